@@ -1,0 +1,117 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+
+namespace app {
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    const char* valueName;  // nullptr for a flag
+    const char* help;
+    std::function<bool(Options&, const std::string&)> apply;
+};
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+const std::vector<OptionSpec>& Specs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--scene", "NAME", "start in this scene",
+         [](Options& o, const std::string& v) {
+             o.scene = v;
+             return !v.empty();
+         }},
+        {"--seed", "N", "seed the random source, so a run repeats",
+         [](Options& o, const std::string& v) {
+             o.seedGiven = true;
+             return ParseNumber(v, o.seed);
+         }},
+        {"--headless", nullptr, "run without a window",
+         [](Options& o, const std::string&) {
+             o.headless = true;
+             return true;
+         }},
+        {"--frames", "N", "with --headless: stop after N frames (default 120)",
+         [](Options& o, const std::string& v) { return ParseNumber(v, o.frames) && o.frames > 0; }},
+        {"--data-dir", "DIR", "keep preferences, logs and events in DIR",
+         [](Options& o, const std::string& v) {
+             o.dataDir = v;
+             return !v.empty();
+         }},
+        {"--help", nullptr, "show this help",
+         [](Options& o, const std::string&) {
+             o.help = true;
+             return true;
+         }},
+    };
+    return specs;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : Specs()) {
+            if (arg == s.name) spec = &s;
+        }
+        if (!spec) {
+            result.error = "unknown option: " + args[i];
+            return result;
+        }
+        if (spec->valueName && !hasInlineValue) {
+            if (i + 1 >= args.size()) {
+                result.error = std::string(spec->name) + " needs a value (" + spec->valueName + ")";
+                return result;
+            }
+            value = args[++i];
+        } else if (!spec->valueName && hasInlineValue) {
+            result.error = std::string(spec->name) + " takes no value";
+            return result;
+        }
+        if (!spec->apply(result.options, value)) {
+            result.error = "bad value for " + std::string(spec->name) + ": " + value;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string Usage() {
+    std::string text = "usage: tiletray [OPTIONS]\n\noptions:\n";
+    for (const OptionSpec& s : Specs()) {
+        std::string left = std::string("  ") + s.name;
+        if (s.valueName) left += std::string(" ") + s.valueName;
+        if (left.size() < 24) left.resize(24, ' ');
+        text += left + " " + s.help + "\n";
+    }
+    return text;
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::string(xdg) + "/tiletray";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/tiletray";
+    }
+    return ".tiletray";
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asks of a run.
+struct Options {
+    std::string scene = "Demo";
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    bool headless = false;
+    // Headless runs stop after this many frames.
+    int frames = 120;
+    std::string dataDir;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    // Empty when the arguments were understood.
+    std::string error;
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+// The per-user data directory: $XDG_DATA_HOME/tiletray, else ~/.local/share/tiletray.
+std::string DefaultDataDir();
+
+}  // namespace app
