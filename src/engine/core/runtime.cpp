@@ -214,6 +214,7 @@ void Runtime::ReplaceScene(const std::string& name) {
 
 void Runtime::Tick(double unscaledDelta) {
     clock_.Advance(unscaledDelta);
+    frameRequested_ = false;
 
     // Gather this frame's components first: objects made during the frame start next frame.
     frameComponents_.clear();
@@ -254,7 +255,7 @@ void Runtime::EndOfFrame() {
 }
 
 bool Runtime::IsBusy() const {
-    if (!pendingDestroy_.empty() || !pendingScene_.empty()) return true;
+    if (frameRequested_ || !pendingDestroy_.empty() || !pendingScene_.empty()) return true;
     for (const auto& system : systems_) {
         if (system->IsBusy()) return true;
     }

@@ -89,6 +89,8 @@ public:
 
     // True while a tween, animation or frame-waiting routine needs frames to keep coming.
     bool IsBusy() const;
+    // Asks for another frame soon; a component that animates calls this from its Update.
+    void RequestFrame() { frameRequested_ = true; }
     // Seconds of real time until a timed routine may become due (infinity if none).
     double SecondsUntilNextDue() const;
     // A request to end the program, honoured by the frame loop.
@@ -121,6 +123,7 @@ private:
     Vec2 screenSize_{1080.0f, 1920.0f};
     uint64_t lastObjectId_ = 0;
     bool quitRequested_ = false;
+    bool frameRequested_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/ui/sprite.h"
+
+namespace engine {
+
+// A short burst of sparkles drawn over its object. Particles are in the object's local space.
+class ParticleBurst : public Component {
+public:
+    struct Particle {
+        Vec2 position;
+        Vec2 velocity;
+        float size = 0;
+        float rotation = 0;
+        float spin = 0;
+        float age = 0;
+        float life = 1;
+        Color color = Color::White();
+    };
+
+    int count = 14;
+    float duration = 0.6f;
+    float speed = 420.0f;  // layout units per second
+    float particleSize = 26.0f;
+    std::vector<Color> palette{Color::Hex(0xffd54a), Color::Hex(0xffffff), Color::Hex(0xff8fb1)};
+    Sprite sprite;  // a shape or emoji; a star-like diamond by default
+    bool playOnStart = true;
+    bool destroyWhenDone = false;
+
+    void Start() override;
+    void Update() override;
+    // Starts a new burst from the object's origin.
+    void Play();
+    bool Playing() const { return !particles_.empty(); }
+    const std::vector<Particle>& Particles() const { return particles_; }
+
+private:
+    std::vector<Particle> particles_;
+};
+
+}  // namespace engine
