@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ad_sdk.h"
+#include "platform/analytics.h"
+#include "platform/device.h"
+#include "platform/preferences.h"
+#include "platform/timer.h"
+
+namespace platform {
+
+// Everything the game reaches outside itself through. Start-up fills it with the desktop
+// implementations; tests fill it with fakes. The pointers stay owned by whoever made them and
+// outlive the game.
+struct Platform {
+    Preferences* preferences = nullptr;
+    Device* device = nullptr;
+    Haptics* haptics = nullptr;
+    OneShotTimer* timer = nullptr;
+    AdSdk* ads = nullptr;
+    Analytics* analytics = nullptr;
+    Attribution* attribution = nullptr;
+};
+
+}  // namespace platform

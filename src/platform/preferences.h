@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A flat key-value store of int, float and string entries that survives restarts. Strings are
+// byte strings: every byte 0..255, NUL included, comes back unchanged. A key holds one type; a
+// getter asked for another type (or a missing key) returns its default.
+class Preferences {
+public:
+    enum class Type { Int, Float, String };
+    struct Entry {
+        std::string key;
+        Type type;
+        long long intValue = 0;
+        double floatValue = 0;
+        std::string stringValue;
+    };
+
+    virtual ~Preferences() = default;
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual std::string GetString(std::string_view key, std::string_view defaultValue = "") const = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+    // Makes every earlier write durable (the desktop store is durable after each setter anyway).
+    virtual void Save() = 0;
+    // Every entry, sorted by key; for support tools.
+    virtual std::vector<Entry> AllEntries() const = 0;
+};
+
+}  // namespace platform
