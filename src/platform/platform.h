@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/system.h"
 #include "platform/ad_sdk.h"
 #include "platform/analytics.h"
 #include "platform/device.h"
@@ -19,6 +20,15 @@ struct Platform {
     AdSdk* ads = nullptr;
     Analytics* analytics = nullptr;
     Attribution* attribution = nullptr;
+};
+
+// The runtime's link to the platform: start-up (or a test) fills it before the first scene, and
+// scene code reads it through GetRuntime().GetSystem<PlatformLink>().
+class PlatformLink : public engine::System {
+public:
+    explicit PlatformLink(engine::Runtime&) {}
+    Platform platform;
+    void Update(const engine::FrameClock&) override {}
 };
 
 }  // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/fake/fake_preferences.h"
+
+namespace platform {
+
+bool FakePreferences::HasKey(std::string_view key) const { return values_.count(key) > 0; }
+
+int FakePreferences::GetInt(std::string_view key, int defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void FakePreferences::SetInt(std::string_view key, int value) {
+    values_[std::string(key)] = value;
+    writes++;
+}
+
+float FakePreferences::GetFloat(std::string_view key, float defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void FakePreferences::SetFloat(std::string_view key, float value) {
+    values_[std::string(key)] = value;
+    writes++;
+}
+
+std::string FakePreferences::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(defaultValue);
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(defaultValue);
+}
+
+void FakePreferences::SetString(std::string_view key, std::string_view value) {
+    values_[std::string(key)] = std::string(value);
+    writes++;
+}
+
+std::vector<Preferences::Entry> FakePreferences::AllEntries() const {
+    std::vector<Entry> all;
+    for (const auto& [key, value] : values_) {
+        Entry e;
+        e.key = key;
+        e.type = Type::Int;
+        if (const int* i = std::get_if<int>(&value)) {
+            e.intValue = *i;
+        } else if (const float* f = std::get_if<float>(&value)) {
+            e.type = Type::Float;
+            e.floatValue = *f;
+        } else {
+            e.type = Type::String;
+            e.stringValue = std::get<std::string>(value);
+        }
+        all.push_back(std::move(e));
+    }
+    return all;
+}
+
+}  // namespace platform

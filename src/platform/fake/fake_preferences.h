@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <variant>
+
+#include "platform/preferences.h"
+
+namespace platform {
+
+// An in-memory preferences store for tests. It counts writes so a test can check that a getter
+// wrote nothing.
+class FakePreferences : public Preferences {
+public:
+    bool HasKey(std::string_view key) const override;
+    int GetInt(std::string_view key, int defaultValue = 0) const override;
+    void SetInt(std::string_view key, int value) override;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
+    void SetFloat(std::string_view key, float value) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void Save() override { saves++; }
+    std::vector<Entry> AllEntries() const override;
+
+    int writes = 0;
+    int saves = 0;
+
+private:
+    std::map<std::string, std::variant<int, float, std::string>, std::less<>> values_;
+};
+
+}  // namespace platform
