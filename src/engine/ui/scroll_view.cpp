@@ -90,7 +90,7 @@ void ScrollView::AnimateTo(float x, float seconds) {
         return;
     moving_ = false;
     velocity_ = 0.0f;
-    if (seconds <= 0.0f) {
+    if (seconds <= 0.0f || std::fabs(x - Position()) < 0.01f) {
         SetPosition(x);
         return;
     }
