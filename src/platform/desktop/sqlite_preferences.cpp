@@ -54,9 +54,9 @@ bool QueryText(sqlite3* db, const char* sql, std::string& answer, std::string& e
     return ok;
 }
 
-// The table must be ours: an entries table with exactly the key, type and value columns. A
-// database without any table is a new one and gets the table (unless opened read-only).
-bool CheckSchema(sqlite3* db, bool readOnly, std::string& error) {
+// The table must be ours: an entries table with exactly the key, type and value columns, or no
+// table at all in a new file.
+bool CheckSchema(sqlite3* db, std::string& error) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('entries') ORDER BY cid", -1,
                            &stmt, nullptr) != SQLITE_OK) {
@@ -86,7 +86,7 @@ bool CheckSchema(sqlite3* db, bool readOnly, std::string& error) {
         error = "the file holds other tables but no entries table";
         return false;
     }
-    return readOnly || Exec(db, kSchema, error);
+    return true;
 }
 
 // Opens and checks a store file; nullptr with a message when it cannot be used.
@@ -99,26 +99,25 @@ sqlite3* OpenChecked(const std::string& path, bool readOnly, std::string& error)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 2000);
+    // The checks only read, so a file that fails them is set aside untouched.
     std::string answer;
-    bool ok = true;
-    if (!readOnly) {
-        // FULL syncs the log on every commit: a setter that returned survives a power cut too,
-        // not only a killed process. Setters are rare enough (menus, level ends) to afford it.
-        ok = QueryText(db, "PRAGMA journal_mode=WAL", answer, error) &&
-             Exec(db, "PRAGMA synchronous=FULL", error);
-        if (ok && answer != "wal") {
-            error = "cannot switch to write-ahead logging (journal mode " + answer + ")";
-            ok = false;
-        }
-    }
-    if (ok)
-        ok = QueryText(db, "PRAGMA quick_check", answer, error);
+    bool ok = QueryText(db, "PRAGMA quick_check", answer, error);
     if (ok && answer != "ok") {
         error = "integrity check failed: " + answer;
         ok = false;
     }
     if (ok)
-        ok = CheckSchema(db, readOnly, error);
+        ok = CheckSchema(db, error);
+    if (ok && !readOnly) {
+        // FULL syncs the log on every commit: a setter that returned survives a power cut too,
+        // not only a killed process. Setters are rare enough (menus, level ends) to afford it.
+        ok = QueryText(db, "PRAGMA journal_mode=WAL", answer, error) &&
+             Exec(db, "PRAGMA synchronous=FULL", error) && Exec(db, kSchema, error);
+        if (ok && answer != "wal") {
+            error = "cannot switch to write-ahead logging (journal mode " + answer + ")";
+            ok = false;
+        }
+    }
     if (!ok) {
         sqlite3_close(db);
         return nullptr;
@@ -140,8 +139,8 @@ std::string AsideName(const std::string& path) {
     return aside;
 }
 
-// Moves a damaged store out of the way, with its write-ahead log: a stale log left beside a fresh
-// file could be replayed into it. The shared-memory index is derived data and simply goes.
+// Moves a damaged store out of the way with its write-ahead log, if it still has one, so what is
+// left of the data stays together. The shared-memory index is derived data and simply goes.
 bool SetAside(const std::string& path, std::string& aside, std::string& error) {
     aside = AsideName(path);
     std::error_code ec;
