@@ -91,9 +91,9 @@ TEST(DesktopDevice, OnlyWebAndMailAddressesAreOpened) {
                            "mailto:help@example.test"}) {
         EXPECT_TRUE(DesktopDevice::IsOpenableUrl(ok)) << ok;
     }
-    for (const char* bad : {"", "https://", "file:///etc/passwd", "javascript:alert(1)",
-                            "--help", "https://example.test/a b", "https://example.test\n-x",
-                            "xhttps://example.test"}) {
+    for (const char* bad :
+         {"", "https://", "file:///etc/passwd", "javascript:alert(1)", "--help",
+          "https://example.test/a b", "https://example.test\n-x", "xhttps://example.test"}) {
         EXPECT_FALSE(DesktopDevice::IsOpenableUrl(bad)) << bad;
     }
 }
@@ -125,7 +125,8 @@ TEST_F(OpenUrlTest, AddressReachesTheOpenerAsOneUntouchedArgument) {
     DeviceOptions options;
     options.urlOpener = MakeOpener(0);
     DesktopDevice device(driver.GetRuntime(), options);
-    const std::string url = "https://example.test/p?q=1;touch${IFS}" + dir.File("pwned") + "&r=`id`";
+    const std::string url =
+        "https://example.test/p?q=1;touch${IFS}" + dir.File("pwned") + "&r=`id`";
     Log::SetStderr(false);
     const int warnings = Log::Count(LogLevel::Warning);
     device.OpenUrl(url);
