@@ -101,6 +101,7 @@ TEST(SqlitePreferencesKill, EverySetterThatReturnedSurvivesSigkill) {
             EXPECT_GE(store.GetInt("last"), round * 100000 + reports.back().index);
         }
     }
+    RecordProperty("setters_returned", int(returned.size()));
     // The kills must have hit a writer at work, not one still opening the store.
     EXPECT_GT(returned.size(), 30u);
 }
