@@ -47,7 +47,7 @@ BENCHMARK(GetInt)->Unit(benchmark::kMicrosecond);
 void SetStarsOnALongMap(benchmark::State& state) {
     StoreDir dir;
     platform::SqlitePreferences store(dir.path);
-    player::PlayerService player(store);
+    game::PlayerService player(store);
     player.SetListStars(std::vector<uint8_t>(500, 3));
     for (auto _ : state)
         player.SetStars(250, 2);

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace player {
+namespace game {
 namespace {
 
 // A piece that does not parse reads as 0: the store only ever holds what the setters wrote, and a
@@ -324,4 +324,4 @@ platform::LocalDate PlayerService::TicksToDate(int64_t ticks) {
     return {int(y), int(m), int(d)};
 }
 
-}  // namespace player
+}  // namespace game

@@ -12,7 +12,7 @@
 #include "platform/device.h"
 #include "platform/preferences.h"
 
-namespace player {
+namespace game {
 
 // Raised when a text list to be saved holds the list separator.
 class InvalidInputError : public std::invalid_argument {
@@ -139,4 +139,4 @@ private:
     platform::Preferences& store_;
 };
 
-}  // namespace player
+}  // namespace game

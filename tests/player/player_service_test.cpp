@@ -11,7 +11,7 @@
 #include "platform/fake/fake_preferences.h"
 #include "platform/temp_dir.h"
 
-namespace player {
+namespace game {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -316,4 +316,4 @@ TEST(PlayerServiceOnSqlite, ValuesSurviveReopeningTheStore) {
 }
 
 }  // namespace
-}  // namespace player
+}  // namespace game
