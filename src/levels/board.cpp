@@ -13,9 +13,11 @@ Board Board::FromLevel(const game::LevelAsset& level) {
         const game::Node& node = *level.Nodes[i];
         board.parentCount[i] = node.ParentCount;
         board.children[i].reserve(node.Childrens.size());
-        for (const game::NodeRef& child : node.Childrens) board.children[i].push_back(child->Id);
+        for (const game::NodeRef& child : node.Childrens)
+            board.children[i].push_back(child->Id);
     }
-    for (const game::NodeRef& free : level.Root.Childrens) board.roots.push_back(free->Id);
+    for (const game::NodeRef& free : level.Root.Childrens)
+        board.roots.push_back(free->Id);
     return board;
 }
 
@@ -33,7 +35,8 @@ BoardShape MeasureShape(const Board& board) {
             depth[child] = std::max(depth[child], depth[i] + 1);
             above[child][i] = true;
             for (int j = 0; j < n; ++j) {
-                if (above[i][j]) above[child][j] = true;
+                if (above[i][j])
+                    above[child][j] = true;
             }
         }
     }

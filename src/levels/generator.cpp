@@ -25,7 +25,8 @@ std::set<Cell> ArtCells(const std::vector<std::string>& art) {
     std::set<Cell> cells;
     for (size_t r = 0; r < art.size(); ++r) {
         for (size_t c = 0; c < art[r].size(); ++c) {
-            if (art[r][c] == 'X') cells.insert({int(c), int(r)});
+            if (art[r][c] == 'X')
+                cells.insert({int(c), int(r)});
         }
     }
     return cells;
@@ -45,7 +46,8 @@ std::set<Cell> Wear(const std::set<Cell>& cells) {
 // Layer l of a picture shape: cards at the layer's offset wherever every picture cell beneath is
 // still there, so no card hangs over empty board.
 Layer GrownLayer(const Shape& shape, const std::set<Cell>& picture, int l) {
-    const GridOffset o = l == 0 ? GridOffset{0, 0} : shape.offsets[size_t(l - 1) % shape.offsets.size()];
+    const GridOffset o =
+        l == 0 ? GridOffset{0, 0} : shape.offsets[size_t(l - 1) % shape.offsets.size()];
     Layer layer;
     for (const Cell& c : picture) {
         bool covered = true;
@@ -54,7 +56,8 @@ Layer GrownLayer(const Shape& shape, const std::set<Cell>& picture, int l) {
                 covered = picture.count({c.x + dx, c.y + dy}) > 0;
             }
         }
-        if (covered) layer.push_back({2 * c.x + o.x, 2 * c.y + o.y});
+        if (covered)
+            layer.push_back({2 * c.x + o.x, 2 * c.y + o.y});
     }
     return layer;
 }
@@ -64,12 +67,15 @@ std::vector<Layer> PictureLayers(const Shape& shape, int cards, int maxLayers) {
     std::set<Cell> picture = ArtCells(shape.art);
     int total = 0;
     for (int l = 0; l < maxLayers; ++l) {
-        if (l > 0 && shape.wearEvery > 0 && l % shape.wearEvery == 0) picture = Wear(picture);
+        if (l > 0 && shape.wearEvery > 0 && l % shape.wearEvery == 0)
+            picture = Wear(picture);
         Layer layer = GrownLayer(shape, picture, l);
-        if (layer.empty()) break;
+        if (layer.empty())
+            break;
         total += int(layer.size());
         layers.push_back(std::move(layer));
-        if (cards > 0 && total >= cards) break;
+        if (cards > 0 && total >= cards)
+            break;
     }
     return layers;
 }
@@ -78,7 +84,8 @@ std::vector<Layer> DrawnLayers(const Shape& shape) {
     std::vector<Layer> layers;
     for (const auto& art : shape.layers) {
         Layer layer;
-        for (const Cell& c : ArtCells(art)) layer.push_back(c);
+        for (const Cell& c : ArtCells(art))
+            layer.push_back(c);
         layers.push_back(std::move(layer));
     }
     return layers;
@@ -105,7 +112,8 @@ void Trim(std::vector<Layer>& layers, int excess, uint64_t seed) {
         std::set<Cell> grouped;
         std::sort(top.begin(), top.end());
         for (const Cell& c : top) {
-            if (grouped.count(c)) continue;
+            if (grouped.count(c))
+                continue;
             const Cell mirror{minX + maxX - c.x, c.y};
             grouped.insert(c);
             if (!(mirror == c) && std::binary_search(top.begin(), top.end(), mirror) &&
@@ -122,7 +130,8 @@ void Trim(std::vector<Layer>& layers, int excess, uint64_t seed) {
                               [&](const auto& g) { return excess % 2 == 1 && g.size() == 1; });
         std::set<Cell> drop;
         for (const auto& g : groups) {
-            if (excess == 0) break;
+            if (excess == 0)
+                break;
             if (int(g.size()) > excess) {
                 drop.insert(g[0]);
                 --excess;
@@ -135,7 +144,9 @@ void Trim(std::vector<Layer>& layers, int excess, uint64_t seed) {
     }
 }
 
-bool Overlap(const Cell& a, const Cell& b) { return std::abs(a.x - b.x) < 2 && std::abs(a.y - b.y) < 2; }
+bool Overlap(const Cell& a, const Cell& b) {
+    return std::abs(a.x - b.x) < 2 && std::abs(a.y - b.y) < 2;
+}
 
 game::LevelAsset Assemble(std::vector<Layer> layers) {
     struct Placed {
@@ -146,7 +157,8 @@ game::LevelAsset Assemble(std::vector<Layer> layers) {
     for (size_t l = 0; l < layers.size(); ++l) {
         std::sort(layers[l].begin(), layers[l].end(),
                   [](const Cell& a, const Cell& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-        for (const Cell& c : layers[l]) placed.push_back({c, int(l)});
+        for (const Cell& c : layers[l])
+            placed.push_back({c, int(l)});
     }
     int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
     int minY = minX, maxY = maxX;
@@ -179,14 +191,16 @@ game::LevelAsset Assemble(std::vector<Layer> layers) {
     }
     level.Root.Id = -1;
     for (const auto& node : level.Nodes) {
-        if (node->ParentCount == 0) level.Root.Childrens.push_back(node);
+        if (node->ParentCount == 0)
+            level.Root.Childrens.push_back(node);
     }
     return level;
 }
 
 int CountCards(const std::vector<Layer>& layers) {
     int total = 0;
-    for (const Layer& l : layers) total += int(l.size());
+    for (const Layer& l : layers)
+        total += int(l.size());
     return total;
 }
 
@@ -210,7 +224,8 @@ GenerateResult GenerateLevel(const GenerateOptions& options) {
     std::vector<Layer> layers;
     if (!shape->layers.empty()) {
         layers = DrawnLayers(*shape);
-        if (options.layers > 0 && options.layers < int(layers.size())) layers.resize(size_t(options.layers));
+        if (options.layers > 0 && options.layers < int(layers.size()))
+            layers.resize(size_t(options.layers));
     } else {
         const int most = options.layers > 0 ? options.layers : (options.cards > 0 ? kMaxLayers : 3);
         layers = PictureLayers(*shape, options.cards, most);
@@ -218,8 +233,9 @@ GenerateResult GenerateLevel(const GenerateOptions& options) {
     const int held = CountCards(layers);
     const int cards = options.cards > 0 ? options.cards : held - held % 3;
     if (held < cards || cards == 0) {
-        result.error = "shape \"" + options.shape + "\" holds " + std::to_string(held) + " cards in " +
-                       std::to_string(layers.size()) + " layers, not " + std::to_string(cards);
+        result.error = "shape \"" + options.shape + "\" holds " + std::to_string(held) +
+                       " cards in " + std::to_string(layers.size()) + " layers, not " +
+                       std::to_string(cards);
         return result;
     }
     Trim(layers, held - cards, options.seed);

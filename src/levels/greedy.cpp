@@ -18,9 +18,9 @@ int ChooseGreedyCard(std::span<const FreeCard> freeCards, std::span<const int> t
     for (const FreeCard& card : freeCards) {
         const int same = InTray(trayKinds, card.kind);
         const int rank = same >= 2 ? 0 : (same == 1 ? 1 : 2);
-        const bool better =
-            best < 0 || rank < bestRank ||
-            (rank == bestRank && (card.frees > bestFrees || (card.frees == bestFrees && card.id > best)));
+        const bool better = best < 0 || rank < bestRank ||
+                            (rank == bestRank && (card.frees > bestFrees ||
+                                                  (card.frees == bestFrees && card.id > best)));
         if (better) {
             best = card.id;
             bestRank = rank;
@@ -36,7 +36,8 @@ int ChooseGreedyCard(const game::Node& root, std::span<const int> kindById,
     cards.reserve(root.Childrens.size());
     for (const game::NodeRef& node : root.Childrens) {
         int frees = 0;
-        for (const game::NodeRef& child : node->Childrens) frees += child->ParentCount <= 1;
+        for (const game::NodeRef& child : node->Childrens)
+            frees += child->ParentCount <= 1;
         cards.push_back({node->Id, kindById[size_t(node->Id)], frees});
     }
     return ChooseGreedyCard(cards, trayKinds);
@@ -52,21 +53,25 @@ bool PlayGreedy(const Board& board, const std::vector<int>& kinds, int capacity)
         view.clear();
         for (int id : freeCards) {
             int frees = 0;
-            for (int child : board.children[size_t(id)]) frees += remaining[size_t(child)] == 1;
+            for (int child : board.children[size_t(id)])
+                frees += remaining[size_t(child)] == 1;
             view.push_back({id, kinds[size_t(id)], frees});
         }
         const int card = ChooseGreedyCard(view, tray);
-        if (card < 0) return false;
+        if (card < 0)
+            return false;
         std::erase(freeCards, card);
         for (int child : board.children[size_t(card)]) {
-            if (--remaining[size_t(child)] == 0) freeCards.push_back(child);
+            if (--remaining[size_t(child)] == 0)
+                freeCards.push_back(child);
         }
         const int kind = kinds[size_t(card)];
         if (InTray(tray, kind) == 2) {
             std::erase(tray, kind);
         } else {
             tray.push_back(kind);
-            if (int(tray.size()) >= capacity) return false;
+            if (int(tray.size()) >= capacity)
+                return false;
         }
     }
     return true;

@@ -10,7 +10,8 @@ using nlohmann::ordered_json;
 std::optional<Manifest> ReadManifest(const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
-        if (error) *error = path + ": cannot read the file";
+        if (error)
+            *error = path + ": cannot read the file";
         return std::nullopt;
     }
     try {
@@ -39,7 +40,8 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string* error
         }
         return m;
     } catch (const nlohmann::json::exception& e) {
-        if (error) *error = path + ": " + e.what();
+        if (error)
+            *error = path + ": " + e.what();
         return std::nullopt;
     }
 }
@@ -73,7 +75,8 @@ bool WriteManifest(const Manifest& m, const std::string& path, std::string* erro
     std::ofstream file(path, std::ios::trunc);
     file << out;
     if (!file) {
-        if (error) *error = path + ": cannot write the file";
+        if (error)
+            *error = path + ": cannot write the file";
         return false;
     }
     return true;

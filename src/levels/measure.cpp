@@ -14,9 +14,11 @@ namespace levels {
 int Measurement::MedianSlotPeak() const {
     std::vector<int> decided;
     for (int p : slotPeaks) {
-        if (p > 0) decided.push_back(p);
+        if (p > 0)
+            decided.push_back(p);
     }
-    if (decided.empty()) return 0;
+    if (decided.empty())
+        return 0;
     std::sort(decided.begin(), decided.end());
     return decided[decided.size() / 2];
 }
@@ -40,7 +42,8 @@ Measurement MeasureLevel(const Board& board, const MeasureOptions& options) {
         for (size_t d = next++; d < deals.size(); d = next++) {
             Outcome& o = outcomes[d];
             o.greedy = PlayGreedy(board, deals[d], options.capacity);
-            if (!options.solve) continue;
+            if (!options.solve)
+                continue;
             const SolveResult r = SolveDeal(board, deals[d], {options.capacity, options.nodeLimit});
             o.solved = r.outcome;
             o.nodes = r.nodes;
@@ -51,9 +54,11 @@ Measurement MeasureLevel(const Board& board, const MeasureOptions& options) {
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < options.threads; ++t) pool.emplace_back(work);
+    for (int t = 1; t < options.threads; ++t)
+        pool.emplace_back(work);
     work();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 
     Measurement m;
     m.deals = int(deals.size());
@@ -62,7 +67,8 @@ Measurement MeasureLevel(const Board& board, const MeasureOptions& options) {
         m.unknowns += options.solve && o.solved == levels::Outcome::Unknown;
         m.greedyWins += o.greedy;
         m.nodes += o.nodes;
-        if (o.peak > 0) m.slotPeaks.push_back(o.peak);
+        if (o.peak > 0)
+            m.slotPeaks.push_back(o.peak);
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return m;

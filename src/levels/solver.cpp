@@ -22,13 +22,16 @@ public:
     bool Contains(Key key) const {
         Fix(key);
         for (size_t i = key.a & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
-            if (slots[i].a == 0) return false;
-            if (slots[i] == key) return true;
+            if (slots[i].a == 0)
+                return false;
+            if (slots[i] == key)
+                return true;
         }
     }
 
     void Insert(Key key) {
-        if ((count + 1) * 2 > slots.size()) Grow();
+        if ((count + 1) * 2 > slots.size())
+            Grow();
         Fix(key);
         Place(key);
     }
@@ -38,7 +41,8 @@ private:
     size_t count = 0;
 
     static void Fix(Key& key) {
-        if (key.a == 0) key.a = 1;
+        if (key.a == 0)
+            key.a = 1;
     }
 
     void Place(Key key) {
@@ -48,7 +52,8 @@ private:
                 ++count;
                 return;
             }
-            if (slots[i] == key) return;
+            if (slots[i] == key)
+                return;
         }
     }
 
@@ -57,7 +62,8 @@ private:
         old.swap(slots);
         count = 0;
         for (const Key& k : old) {
-            if (k.a != 0) Place(k);
+            if (k.a != 0)
+                Place(k);
         }
     }
 };
@@ -75,14 +81,17 @@ public:
         const int n = board.CardCount();
         remaining = board.parentCount;
         freePos.assign(size_t(n), -1);
-        for (int id : board.roots) AddFree(id);
+        for (int id : board.roots)
+            AddFree(id);
         int kindCount = 0;
-        for (int k : kinds) kindCount = std::max(kindCount, k + 1);
+        for (int k : kinds)
+            kindCount = std::max(kindCount, k + 1);
         tray.assign(size_t(kindCount), 0);
         // Fixed keys, so node counts repeat from run to run.
         engine::Random keys(0x5eed1e5ULL);
         zobrist.resize(size_t(n));
-        for (Key& z : zobrist) z = {keys.Next(), keys.Next()};
+        for (Key& z : zobrist)
+            z = {keys.Next(), keys.Next()};
     }
 
     SolveResult Run() {
@@ -90,7 +99,8 @@ public:
         const bool won = Dfs();
         result.nodes = nodes;
         result.outcome = won ? Outcome::Win : (aborted ? Outcome::Unknown : Outcome::Loss);
-        if (won) result.line = line;
+        if (won)
+            result.line = line;
         return result;
     }
 
@@ -137,7 +147,8 @@ private:
             ++trayTotal;
         }
         for (int child : board.children[size_t(card)]) {
-            if (--remaining[size_t(child)] == 0) AddFree(child);
+            if (--remaining[size_t(child)] == 0)
+                AddFree(child);
         }
     }
 
@@ -180,40 +191,49 @@ private:
         for (int card : freeList) {
             const int kind = kinds[size_t(card)];
             const int t = tray[size_t(kind)];
-            if (t < 2 && trayTotal + 1 >= options.capacity) continue;
+            if (t < 2 && trayTotal + 1 >= options.capacity)
+                continue;
             const auto& children = board.children[size_t(card)];
             if (children.empty() && kind < 64) {
                 const uint64_t bit = uint64_t(1) << kind;
-                if (childlessSeen & bit) continue;
+                if (childlessSeen & bit)
+                    continue;
                 childlessSeen |= bit;
             }
             int frees = 0;
-            for (int child : children) frees += remaining[size_t(child)] == 1;
+            for (int child : children)
+                frees += remaining[size_t(child)] == 1;
             moves.push_back({card, t == 2 ? 0 : (t == 1 ? 1 : 2), frees});
         }
         std::sort(moves.begin(), moves.end(), [](const Move& x, const Move& y) {
-            if (x.rank != y.rank) return x.rank < y.rank;
-            if (x.frees != y.frees) return x.frees > y.frees;
+            if (x.rank != y.rank)
+                return x.rank < y.rank;
+            if (x.frees != y.frees)
+                return x.frees > y.frees;
             return x.card > y.card;
         });
     }
 
     bool Dfs() {
-        if (removed == board.CardCount()) return true;
+        if (removed == board.CardCount())
+            return true;
         if (++nodes > options.nodeLimit) {
             aborted = true;
             return false;
         }
-        if (failed.Contains(hash)) return false;
+        if (failed.Contains(hash))
+            return false;
         std::vector<Move> moves;
         Moves(moves);
         for (const Move& m : moves) {
             Apply(m.card);
             line.push_back(m.card);
-            if (Dfs()) return true;
+            if (Dfs())
+                return true;
             line.pop_back();
             Undo(m.card);
-            if (aborted) return false;
+            if (aborted)
+                return false;
         }
         failed.Insert(hash);
         return false;
@@ -231,9 +251,12 @@ int SmallestWinningCapacity(const Board& board, const std::vector<int>& kinds, i
                             int64_t nodeLimit, int64_t* nodes) {
     for (int capacity = 3; capacity <= maxCapacity; ++capacity) {
         const SolveResult r = SolveDeal(board, kinds, {capacity, nodeLimit});
-        if (nodes) *nodes += r.nodes;
-        if (r.outcome == Outcome::Win) return capacity;
-        if (r.outcome == Outcome::Unknown) return 0;
+        if (nodes)
+            *nodes += r.nodes;
+        if (r.outcome == Outcome::Win)
+            return capacity;
+        if (r.outcome == Outcome::Unknown)
+            return 0;
     }
     return 0;
 }
@@ -241,7 +264,8 @@ int SmallestWinningCapacity(const Board& board, const std::vector<int>& kinds, i
 bool LineWins(const Board& board, const std::vector<int>& kinds, const std::vector<int>& line,
               int capacity) {
     const int n = board.CardCount();
-    if (int(line.size()) != n) return false;
+    if (int(line.size()) != n)
+        return false;
     std::vector<int> remaining = board.parentCount;
     std::vector<bool> taken(size_t(n), false);
     std::vector<int> tray;
@@ -250,13 +274,15 @@ bool LineWins(const Board& board, const std::vector<int>& kinds, const std::vect
             return false;
         }
         taken[size_t(card)] = true;
-        for (int child : board.children[size_t(card)]) --remaining[size_t(child)];
+        for (int child : board.children[size_t(card)])
+            --remaining[size_t(child)];
         const int kind = kinds[size_t(card)];
         if (std::count(tray.begin(), tray.end(), kind) == 2) {
             std::erase(tray, kind);
         } else {
             tray.push_back(kind);
-            if (int(tray.size()) >= capacity) return false;
+            if (int(tray.size()) >= capacity)
+                return false;
         }
     }
     return tray.empty();

@@ -11,7 +11,8 @@
 #include "levels/shapes.h"
 
 int ShapesCommand() {
-    for (const levels::Shape& s : levels::AllShapes()) std::cout << s.name << "\n";
+    for (const levels::Shape& s : levels::AllShapes())
+        std::cout << s.name << "\n";
     return 0;
 }
 
@@ -27,9 +28,11 @@ int UsageError(const std::string& what) {
 int ManifestKinds(const std::string& file) {
     const std::filesystem::path path(file);
     const auto manifest = levels::ReadManifest((path.parent_path() / "manifest.json").string());
-    if (!manifest) return 0;
+    if (!manifest)
+        return 0;
     for (const auto& e : manifest->levels) {
-        if (e.file == path.filename().string()) return e.kinds;
+        if (e.file == path.filename().string())
+            return e.kinds;
     }
     return 0;
 }
@@ -37,11 +40,13 @@ int ManifestKinds(const std::string& file) {
 }  // namespace
 
 int Validate(const Args& args) {
-    if (args.empty()) return UsageError("validate needs at least one FILE");
+    if (args.empty())
+        return UsageError("validate needs at least one FILE");
     int faults = 0;
     for (const std::string& file : args) {
         const game::LevelLoadResult r = game::LoadLevelFile(file);
-        for (const std::string& e : r.errors) std::cout << e << "\n";
+        for (const std::string& e : r.errors)
+            std::cout << e << "\n";
         faults += int(r.errors.size());
     }
     std::cout << args.size() << (args.size() == 1 ? " file, " : " files, ") << faults
@@ -50,13 +55,15 @@ int Validate(const Args& args) {
 }
 
 int Stats(const Args& args) {
-    if (args.empty()) return UsageError("stats needs at least one FILE");
+    if (args.empty())
+        return UsageError("stats needs at least one FILE");
     int status = 0;
     std::printf("%-40s %6s %6s %6s %6s %6s\n", "file", "cards", "layers", "free", "stack", "kinds");
     for (const std::string& file : args) {
         const game::LevelLoadResult r = game::LoadLevelFile(file);
         if (!r.level) {
-            for (const std::string& e : r.errors) std::cerr << e << "\n";
+            for (const std::string& e : r.errors)
+                std::cerr << e << "\n";
             status = 1;
             continue;
         }
@@ -76,10 +83,13 @@ int Generate(const Args& args) {
     g.cards = int(o.Number("--cards", 0));
     g.layers = int(o.Number("--layers", 0));
     const std::string out = o.Text("-o", "");
-    if (!o.Ok()) return UsageError(o.Error());
-    if (g.shape.empty() || out.empty()) return UsageError("generate needs --shape NAME and -o FILE");
+    if (!o.Ok())
+        return UsageError(o.Error());
+    if (g.shape.empty() || out.empty())
+        return UsageError("generate needs --shape NAME and -o FILE");
     const levels::GenerateResult r = levels::GenerateLevel(g);
-    if (!r.level) return UsageError(r.error);
+    if (!r.level)
+        return UsageError(r.error);
     std::string error;
     if (!game::SaveLevelFile(*r.level, out, &error)) {
         std::cerr << error << "\n";
@@ -101,26 +111,31 @@ int Solve(const Args& args) {
     m.nodeLimit = o.Number("--nodes", 1'000'000);
     m.threads = int(o.Number("--threads", 1));
     m.slotPeakDeals = m.deals;
-    if (!o.Ok()) return UsageError(o.Error());
-    if (o.Positional().size() != 1) return UsageError("solve needs one FILE");
+    if (!o.Ok())
+        return UsageError(o.Error());
+    if (o.Positional().size() != 1)
+        return UsageError("solve needs one FILE");
     if (m.deals < 1 || m.capacity < 2 || m.nodeLimit < 1 || m.threads < 1) {
         return UsageError("--deals, --capacity, --nodes and --threads must be positive");
     }
     const std::string file = o.Positional()[0];
     const game::LevelLoadResult r = game::LoadLevelFile(file);
     if (!r.level) {
-        for (const std::string& e : r.errors) std::cerr << e << "\n";
+        for (const std::string& e : r.errors)
+            std::cerr << e << "\n";
         return 1;
     }
     m.kinds = int(kinds ? kinds : ManifestKinds(file));
-    if (m.kinds < 1) return UsageError("solve needs --kinds K (the file is in no manifest)");
+    if (m.kinds < 1)
+        return UsageError("solve needs --kinds K (the file is in no manifest)");
     const levels::Board board = levels::Board::FromLevel(*r.level);
     const levels::Measurement res = levels::MeasureLevel(board, m);
     std::printf("%s: %d cards, %d kinds, %d deals, capacity %d, seed %llu\n", file.c_str(),
                 board.CardCount(), m.kinds, res.deals, m.capacity, (unsigned long long)m.seed);
     std::printf("  optimal win rate %.1f%% (%d won, %.1f%% unknown)\n", 100 * res.WinRate(),
                 res.wins, 100 * res.UnknownShare());
-    if (const int peak = res.MedianSlotPeak()) std::printf("  a winning line needs %d slots (median)\n", peak);
+    if (const int peak = res.MedianSlotPeak())
+        std::printf("  a winning line needs %d slots (median)\n", peak);
     std::printf("  casual player win rate %.1f%%\n", 100 * res.GreedyRate());
     std::printf("  %lld nodes in %.3f s (%.0f nodes/s)\n", (long long)res.nodes, res.seconds,
                 res.seconds > 0 ? double(res.nodes) / res.seconds : 0.0);

@@ -8,7 +8,8 @@ namespace {
 void Usage(std::ostream& out) {
     out << "usage: tiletray-levels COMMAND [ARGS...]\n"
            "  validate FILE...                     check every rule of the level files\n"
-           "  stats FILE...                        cards, layers, free cards, deepest stack, kinds\n"
+           "  stats FILE...                        cards, layers, free cards, deepest stack, "
+           "kinds\n"
            "  generate --shape NAME --seed N [--cards C] [--layers L] -o FILE\n"
            "  solve FILE [--kinds K] [--deals N] [--capacity C] [--seed S] [--nodes LIMIT]\n"
            "  pack [--plan FILE] [--out DIR] [--only MODE] [--threads T]\n"
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
         Usage(std::cout);
         return 0;
     }
-    if (command == "shapes") return ShapesCommand();
+    if (command == "shapes")
+        return ShapesCommand();
     auto it = commands.find(command);
     if (it == commands.end()) {
         std::cerr << "unknown command: " << command << "\n";

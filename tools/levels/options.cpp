@@ -25,23 +25,27 @@ Options::Options(const Args& args, const std::vector<std::string>& known) {
 }
 
 bool Options::Has(const std::string& name) const {
-    return std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+    return std::any_of(values.begin(), values.end(),
+                       [&](const auto& v) { return v.first == name; });
 }
 
 std::string Options::Text(const std::string& name, const std::string& fallback) const {
     for (const auto& v : values) {
-        if (v.first == name) return v.second;
+        if (v.first == name)
+            return v.second;
     }
     return fallback;
 }
 
 long long Options::Number(const std::string& name, long long fallback) {
-    if (!Has(name)) return fallback;
+    if (!Has(name))
+        return fallback;
     const std::string text = Text(name, "");
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0') {
-        if (error.empty()) error = name + " needs a whole number, not \"" + text + "\"";
+        if (error.empty())
+            error = name + " needs a whole number, not \"" + text + "\"";
         return fallback;
     }
     return value;

@@ -39,7 +39,8 @@ struct PlanSettings {
 };
 
 std::string Capitalised(std::string s) {
-    if (!s.empty()) s[0] = char(std::toupper(static_cast<unsigned char>(s[0])));
+    if (!s.empty())
+        s[0] = char(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
 }
 
@@ -57,10 +58,14 @@ std::optional<Candidate> Choose(const ordered_json& entry, const std::vector<std
         shapes = entry.at("shapes").get<std::vector<std::string>>();
     } else {
         for (const levels::Shape& s : levels::AllShapes()) {
-            if (s.layers.empty()) shapes.push_back(s.name);
+            if (s.layers.empty())
+                shapes.push_back(s.name);
         }
     }
-    for (const std::string& shape : shapes) {
+    // Start the round at a different shape for each level, so ties do not favour the first ones.
+    const size_t first = size_t(entry.value("index", 0)) * 7;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const std::string& shape = shapes[(first + k) % shapes.size()];
         if (shapes.size() > recent.size() &&
             std::find(recent.begin(), recent.end(), shape) != recent.end()) {
             continue;
@@ -79,7 +84,8 @@ std::optional<Candidate> Choose(const ordered_json& entry, const std::vector<std
             m.seed = plan.seed;
             m.solve = false;
             m.threads = plan.threads;
-            const double greedy = levels::MeasureLevel(levels::Board::FromLevel(*r.level), m).GreedyRate();
+            const double greedy =
+                levels::MeasureLevel(levels::Board::FromLevel(*r.level), m).GreedyRate();
             if (!best || std::abs(greedy - target) < std::abs(best->greedy - target)) {
                 best = Candidate{shape, uint64_t(s), std::move(*r.level), greedy};
             }
@@ -100,20 +106,24 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
     const fs::path dir = outDir / manifest.mode;
     fs::create_directories(dir);
     for (const auto& old : fs::directory_iterator(dir)) {
-        if (old.path().extension() == ".json") fs::remove(old.path());
+        if (old.path().extension() == ".json")
+            fs::remove(old.path());
     }
     // The shapes of the last levels, which the next one must not repeat.
     std::vector<std::string> recent;
     int index = 0;
     for (const auto& entry : pack.at("levels")) {
         std::string error;
-        std::optional<Candidate> c = Choose(entry, recent, plan, error);
+        ordered_json indexed = entry;
+        indexed["index"] = index;
+        std::optional<Candidate> c = Choose(indexed, recent, plan, error);
         if (!c) {
             std::cerr << manifest.mode << " level " << index << ": " << error << "\n";
             return 2;
         }
         recent.push_back(c->shape);
-        if (recent.size() > 2) recent.erase(recent.begin());
+        if (recent.size() > 2)
+            recent.erase(recent.begin());
         char file[16];
         std::snprintf(file, sizeof file, "%03d.json", index);
         std::string writeError;
@@ -150,11 +160,11 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
         e.checkWins = check.wins;
         manifest.levels.push_back(e);
         kindsOut.push_back(e.kinds);
-        std::printf("%s %s %-10s cards %3d kinds %2d optimal %5.1f%% unknown %4.1f%% greedy %5.1f%% "
-                    "slots %d (%.1f s)\n",
-                    manifest.mode.c_str(), file, e.shape.c_str(), e.cards, e.kinds,
-                    100 * e.optimalWinRate, 100 * e.unknownShare, 100 * e.greedyWinRate,
-                    e.slotPeak, full.seconds);
+        std::printf(
+            "%s %s %-10s cards %3d kinds %2d optimal %5.1f%% unknown %4.1f%% greedy %5.1f%% "
+            "slots %d (%.1f s)\n",
+            manifest.mode.c_str(), file, e.shape.c_str(), e.cards, e.kinds, 100 * e.optimalWinRate,
+            100 * e.unknownShare, 100 * e.greedyWinRate, e.slotPeak, full.seconds);
         std::fflush(stdout);
         ++index;
     }
@@ -171,7 +181,8 @@ bool WriteKinds(const fs::path& config, const std::string& key, const std::vecto
     ordered_json doc = ordered_json::object();
     if (std::ifstream in(config); in) {
         doc = ordered_json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) return false;
+        if (doc.is_discarded() || !doc.is_object())
+            return false;
     }
     doc[key] = kinds;
     std::string out = "{\n";
@@ -215,9 +226,11 @@ int Pack(const Args& args) {
         plan.seedsPerShape = doc.value("seedsPerShape", 3);
         for (const auto& pack : doc.at("packs")) {
             const std::string mode = pack.at("mode").get<std::string>();
-            if (!only.empty() && mode != only) continue;
+            if (!only.empty() && mode != only)
+                continue;
             std::vector<int> kinds;
-            if (const int status = BuildPack(pack, plan, outDir, kinds)) return status;
+            if (const int status = BuildPack(pack, plan, outDir, kinds))
+                return status;
             const char* key = mode == "tutorial"    ? "amountImageTutorial"
                               : mode == "adventure" ? "amountImageNormal"
                                                     : nullptr;
