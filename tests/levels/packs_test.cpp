@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 const fs::path kLevels = fs::path(TILETRAY_ASSET_DIR) / "levels";
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer build re-solves every fourth level only; the debug build re-solves them all.
-constexpr size_t kSolveEvery = 4;
-#else
-constexpr size_t kSolveEvery = 1;
-#endif
-
 Manifest Read(const std::string& mode) {
     std::string error;
     auto m = ReadManifest((kLevels / mode / "manifest.json").string(), &error);
