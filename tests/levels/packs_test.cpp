@@ -51,8 +51,6 @@ TEST(PacksTest, RecordedWinRatesHoldOnTheQuickCheck) {
             const ManifestEntry& e = m.levels[i];
             const std::string name = std::string(mode) + "/" + e.file;
             EXPECT_GE(e.optimalWinRate, 0.6) << name;
-            if (i % kSolveEvery != 0)
-                continue;
             const game::LevelLoadResult r = game::LoadLevelFile((kLevels / mode / e.file).string());
             if (!r.level)
                 continue;
