@@ -1,0 +1,27 @@
+#include "levels/deal.h"
+
+namespace levels {
+
+std::vector<int> DealKindsInOrder(int nodeCount, int kindCount) {
+    std::vector<int> kinds;
+    if (nodeCount <= 0 || kindCount <= 0)
+        return kinds;
+    const int triples = nodeCount / 3;
+    const int passes = triples / kindCount;
+    kinds.reserve(size_t(triples) * 3);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int kind = 0; kind < kindCount; ++kind)
+            kinds.insert(kinds.end(), 3, kind);
+    }
+    for (int kind = 0; kind < triples - passes * kindCount; ++kind)
+        kinds.insert(kinds.end(), 3, kind);
+    return kinds;
+}
+
+std::vector<int> DealKinds(int nodeCount, int kindCount, engine::Random& random) {
+    std::vector<int> kinds = DealKindsInOrder(nodeCount, kindCount);
+    random.OrderByKeys(kinds);
+    return kinds;
+}
+
+}  // namespace levels
