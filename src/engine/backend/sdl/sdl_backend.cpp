@@ -42,6 +42,12 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         *error = std::string("no display available (") + SDL_GetError() + ")";
         return false;
     }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // SDL falls back to an invisible window when it finds no display; a player needs a real one.
+    if (!options.headless && (driver == "offscreen" || driver == "dummy")) {
+        *error = "no display available (DISPLAY and WAYLAND_DISPLAY are not usable)";
+        return false;
+    }
     RendererChoice choice = options.renderer;
     if (options.headless) choice = RendererChoice::Software;
     if (choice == RendererChoice::Auto) {

@@ -97,6 +97,7 @@ SdlFonts::SdlFonts() {
             break;
         }
     }
+    fallbackData_ = ReadFile(kTextFaces[1]);
     if (textData_.empty()) {
         Log::Warning("no text font found (looked for Comfortaa and DejaVu Sans Bold)");
     } else if (textPath_ != kTextFaces[0]) {
@@ -114,20 +115,35 @@ SdlFonts::~SdlFonts() {
     if (emojiFace_) TTF_CloseFont(emojiFace_);
 }
 
-TTF_Font* SdlFonts::Face(int pixelSize, int outline) const {
-    if (textData_.empty() || pixelSize <= 0) return nullptr;
-    const auto key = std::make_pair(pixelSize, outline);
+TTF_Font* SdlFonts::Open(size_t face, int pixelSize, int outline) const {
+    const std::vector<unsigned char>& data = face == 0 ? textData_ : fallbackData_;
+    if (data.empty() || pixelSize <= 0) return nullptr;
+    const auto key = std::make_tuple(face, pixelSize, outline);
     if (auto it = faces_.find(key); it != faces_.end()) return it->second;
-    SDL_RWops* rw = SDL_RWFromConstMem(textData_.data(), int(textData_.size()));
-    TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-    if (face && outline > 0) TTF_SetFontOutline(face, outline);
-    if (face) TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
-    faces_[key] = face;
-    return face;
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (font && outline > 0) TTF_SetFontOutline(font, outline);
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    faces_[key] = font;
+    return font;
+}
+
+TTF_Font* SdlFonts::Face(int pixelSize, int outline, const std::string& forText) const {
+    TTF_Font* main = Open(0, pixelSize, outline);
+    if (!main || fallbackData_.empty()) return main;
+    for (size_t i = 0; i < forText.size();) {
+        const char32_t cp = FirstCodePoint(forText.substr(i, 4));
+        const unsigned char lead = static_cast<unsigned char>(forText[i]);
+        i += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (cp >= 0x20 && cp != '\n' && !TTF_GlyphIsProvided32(main, Uint32(cp))) {
+            if (TTF_Font* other = Open(1, pixelSize, outline)) return other;
+        }
+    }
+    return main;
 }
 
 Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
-    TTF_Font* face = Face(std::max(1, int(std::lround(fontSize))), 0);
+    TTF_Font* face = Face(std::max(1, int(std::lround(fontSize))), 0, utf8);
     if (!face) return {0.55f * fontSize * float(utf8.size()), 1.2f * fontSize};
     int w = 0, h = 0;
     if (!utf8.empty()) TTF_SizeUTF8(face, utf8.c_str(), &w, &h);
@@ -138,14 +154,13 @@ Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
 
 SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pixelSize,
                                    int outlinePixels, TextAlign align) {
-    TTF_Font* face = Face(pixelSize, outlinePixels);
-    if (!face) return nullptr;
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) joined += '\n';
         joined += lines[i].empty() ? " " : lines[i];
     }
-    if (joined.empty()) return nullptr;
+    TTF_Font* face = Face(pixelSize, outlinePixels, joined);
+    if (!face || joined.empty()) return nullptr;
     int wrapAlign = TTF_WRAPPED_ALIGN_CENTER;
     if (align == TextAlign::TopLeft || align == TextAlign::Left || align == TextAlign::BottomLeft) {
         wrapAlign = TTF_WRAPPED_ALIGN_LEFT;

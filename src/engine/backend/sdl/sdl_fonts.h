@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,12 +43,16 @@ public:
     const PixelImage& Emoji(const std::string& utf8);
 
 private:
-    TTF_Font* Face(int pixelSize, int outline) const;
+    // The face at a size; the fallback face when the main one lacks a glyph of the text.
+    TTF_Font* Face(int pixelSize, int outline, const std::string& forText) const;
+    TTF_Font* Open(size_t face, int pixelSize, int outline) const;
     PixelImage FallbackEmoji(const std::string& utf8);
 
     std::string textPath_;
     std::vector<unsigned char> textData_;
-    mutable std::map<std::pair<int, int>, TTF_Font*> faces_;
+    // DejaVu covers symbols (stars, arrows) that Comfortaa lacks.
+    std::vector<unsigned char> fallbackData_;
+    mutable std::map<std::tuple<size_t, int, int>, TTF_Font*> faces_;
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
     std::unordered_map<std::string, PixelImage> emoji_;

@@ -236,6 +236,7 @@ void SdlRenderer::DrawRadial(const DrawCommand& c, const Mapping& m, const Cache
 void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapping& m,
                           Bounds* bounds) {
     if (c.kind == DrawKind::Text) {
+        if (!bounds) SetClip(list, c.clip, m);
         DrawTextCommand(c, m, bounds);
         return;
     }
