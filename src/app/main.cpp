@@ -45,7 +45,8 @@ class WindowHost : public app::ScriptHost {
 public:
     explicit WindowHost(engine::SdlBackend& backend) : backend_(backend) {}
     void Frame(engine::Runtime& runtime, double seconds) override {
-        if (!backend_.PumpEvents(runtime)) runtime.Quit();
+        if (!backend_.PumpEvents(runtime))
+            runtime.Quit();
         const double start = backend_.Now();
         runtime.Tick(seconds);
         backend_.Present(runtime);
@@ -77,8 +78,10 @@ bool ReadScript(const std::string& path, app::ParsedScript* script) {
 }
 
 engine::RendererChoice Choice(const std::string& name) {
-    if (name == "software") return engine::RendererChoice::Software;
-    if (name == "accelerated") return engine::RendererChoice::Accelerated;
+    if (name == "software")
+        return engine::RendererChoice::Software;
+    if (name == "accelerated")
+        return engine::RendererChoice::Accelerated;
     return engine::RendererChoice::Auto;
 }
 
@@ -103,7 +106,8 @@ int main(int argc, char** argv) {
     }
 
     app::ParsedScript script;
-    if (!options.scriptFile.empty() && !ReadScript(options.scriptFile, &script)) return 2;
+    if (!options.scriptFile.empty() && !ReadScript(options.scriptFile, &script))
+        return 2;
 
     const std::string dataDir = options.dataDir.empty() ? app::DefaultDataDir() : options.dataDir;
     std::error_code ec;
@@ -142,7 +146,8 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
-    if (!runtime.LoadSceneNow(options.scene)) return 1;
+    if (!runtime.LoadSceneNow(options.scene))
+        return 1;
 
     app::ScriptRecorder recorder(runtime);
     if (!options.recordFile.empty()) {
@@ -156,8 +161,7 @@ int main(int argc, char** argv) {
     if (!options.headless) {
         runtime.Tick(0);
         backend->Present(runtime);
-        const double ms =
-            std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         engine::Log::Debug("first frame after ", ms, " ms on the ", backend->RendererName(),
                            " renderer");
     }
@@ -174,7 +178,8 @@ int main(int argc, char** argv) {
                          outcome.message.c_str());
             return outcome.exitCode;
         }
-        if (outcome.quit || options.headless) return 0;
+        if (outcome.quit || options.headless)
+            return 0;
     } else if (options.headless) {
         for (int i = 0; i < options.frames && !runtime.QuitRequested(); ++i) {
             runtime.Tick(1.0 / 60.0);

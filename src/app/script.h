@@ -10,10 +10,24 @@ namespace app {
 
 // One line of a script. Positions and distances are canvas units of the 1080-wide layout.
 struct ScriptCommand {
-    enum class Verb { Seed, Scene, Tap, TapAt, Drag, DragAt, Key, Type, Paste, Wait, Shot, Print, Quit };
+    enum class Verb {
+        Seed,
+        Scene,
+        Tap,
+        TapAt,
+        Drag,
+        DragAt,
+        Key,
+        Type,
+        Paste,
+        Wait,
+        Shot,
+        Print,
+        Quit
+    };
     Verb verb = Verb::Quit;
     int line = 0;
-    std::string text;  // a path, scene name, file name or typed text
+    std::string text;   // a path, scene name, file name or typed text
     double number = 0;  // seed or seconds
     float x = 0, y = 0, dx = 0, dy = 0;
     engine::Key key = engine::Key::Enter;

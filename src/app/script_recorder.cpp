@@ -23,7 +23,8 @@ constexpr float kDragSlop = 12.0f;
 
 bool ScriptRecorder::Open(const std::string& path, uint64_t seed, const std::string& scene) {
     out_.open(path, std::ios::trunc);
-    if (!out_) return false;
+    if (!out_)
+        return false;
     lastTime_ = runtime_.Clock().time;
     out_ << "# recorded by tiletray --record; replay with tiletray --script\n"
          << "seed " << seed << "\nscene " << scene << "\n"
@@ -57,19 +58,21 @@ void ScriptRecorder::OnPointerDown(engine::Vec2 screen) {
 }
 
 void ScriptRecorder::OnPointerMove(engine::Vec2 screen) {
-    if (!pressed_) return;
+    if (!pressed_)
+        return;
     const engine::Vec2 d = ToCanvas(screen) - ToCanvas(down_);
-    if (d.Length() > kDragSlop) moved_ = true;
+    if (d.Length() > kDragSlop)
+        moved_ = true;
 }
 
 void ScriptRecorder::OnPointerUp(engine::Vec2 screen) {
-    if (!pressed_) return;
+    if (!pressed_)
+        return;
     pressed_ = false;
     const engine::Vec2 at = ToCanvas(down_);
     const engine::Vec2 d = ToCanvas(screen) - at;
     if (moved_ || d.Length() > kDragSlop) {
-        Line("drag-at " + Num(at.x) + " " + Num(at.y) + " " + Num(d.x) + " " + Num(d.y),
-             downTime_);
+        Line("drag-at " + Num(at.x) + " " + Num(at.y) + " " + Num(d.x) + " " + Num(d.y), downTime_);
     } else {
         Line("tap-at " + Num(at.x) + " " + Num(at.y), downTime_);
     }
@@ -86,7 +89,8 @@ void ScriptRecorder::OnText(const std::string& utf8) {
 void ScriptRecorder::OnPaste(const std::string& utf8) {
     std::string oneLine = utf8;
     for (char& c : oneLine) {
-        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '\n' || c == '\r')
+            c = ' ';
     }
     Line("paste " + oneLine, runtime_.Clock().time);
 }

@@ -16,7 +16,9 @@ namespace {
 using Verb = ScriptCommand::Verb;
 
 std::string Hex(const engine::Color& c) {
-    auto b = [](float v) { return unsigned(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255)); };
+    auto b = [](float v) {
+        return unsigned(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255));
+    };
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b(c.r), b(c.g), b(c.b), b(c.a));
     return buf;
@@ -30,7 +32,8 @@ std::string Num(float v) {
 
 bool InSubtree(const engine::GameObject* object, const engine::GameObject* root) {
     for (; object; object = object->Parent()) {
-        if (object == root) return true;
+        if (object == root)
+            return true;
     }
     return false;
 }
@@ -38,7 +41,8 @@ bool InSubtree(const engine::GameObject* object, const engine::GameObject* root)
 // Whether a pointer could press this object: it shows a picture or text that takes taps.
 bool TakesPointer(const engine::GameObject& object) {
     const auto* image = object.GetComponent<engine::Image>();
-    if (image && image->Enabled() && image->raycastTarget) return true;
+    if (image && image->Enabled() && image->raycastTarget)
+        return true;
     const auto* text = object.GetComponent<engine::Text>();
     return text && text->Enabled() && text->raycastTarget;
 }
@@ -53,9 +57,9 @@ engine::Vec2 ScriptRunner::CanvasToWorld(float x, float y) const {
 
 std::string ScriptRunner::Describe(const engine::GameObject& object) {
     const engine::Rect r = object.WorldRect();
-    std::string line = object.Path() + " rect=(" + Num(r.x) + "," + Num(r.y) + "," +
-                       Num(r.width) + "," + Num(r.height) + ") active=" +
-                       (object.ActiveInHierarchy() ? "true" : "false");
+    std::string line = object.Path() + " rect=(" + Num(r.x) + "," + Num(r.y) + "," + Num(r.width) +
+                       "," + Num(r.height) +
+                       ") active=" + (object.ActiveInHierarchy() ? "true" : "false");
     for (size_t i = 0; i < object.ComponentCount(); ++i) {
         const engine::Component* c = object.ComponentAt(i);
         if (const auto* text = dynamic_cast<const engine::Text*>(c)) {
@@ -71,7 +75,8 @@ std::string ScriptRunner::Describe(const engine::GameObject& object) {
                 line += " emoji=" + image->sprite.emoji;
             }
         }
-        if (const std::string more = c->Describe(); !more.empty()) line += " " + more;
+        if (const std::string more = c->Describe(); !more.empty())
+            line += " " + more;
     }
     return line;
 }
@@ -115,7 +120,8 @@ bool ScriptRunner::Step(const ScriptCommand& c, std::string* error) {
     engine::UiInput& ui = runtime_.GetSystem<engine::UiInput>();
     auto find = [&](const std::string& path) -> engine::GameObject* {
         engine::GameObject* o = runtime_.Find(path);
-        if (!o) *error = "no object at \"" + path + "\"";
+        if (!o)
+            *error = "no object at \"" + path + "\"";
         return o;
     };
     const float unitsToPixels = runtime_.ScreenSize().x / engine::Canvas::kReferenceWidth;
@@ -133,7 +139,8 @@ bool ScriptRunner::Step(const ScriptCommand& c, std::string* error) {
             return true;
         case Verb::Tap: {
             engine::GameObject* o = find(c.text);
-            if (o && !o->ActiveInHierarchy()) *error = "\"" + c.text + "\" is not active";
+            if (o && !o->ActiveInHierarchy())
+                *error = "\"" + c.text + "\" is not active";
             return o && o->ActiveInHierarchy() && Tap(*o, error);
         }
         case Verb::TapAt: {
@@ -146,7 +153,8 @@ bool ScriptRunner::Step(const ScriptCommand& c, std::string* error) {
         }
         case Verb::Drag: {
             engine::GameObject* o = find(c.text);
-            if (!o) return false;
+            if (!o)
+                return false;
             Drag(o->WorldRect().Center(), engine::Vec2{c.dx, -c.dy} * unitsToPixels);
             return true;
         }
@@ -167,16 +175,19 @@ bool ScriptRunner::Step(const ScriptCommand& c, std::string* error) {
             return true;
         case Verb::Wait: {
             const long frames = std::lround(c.number / kStep);
-            for (long i = 0; i < frames; ++i) host_.Frame(runtime_, kStep);
+            for (long i = 0; i < frames; ++i)
+                host_.Frame(runtime_, kStep);
             return true;
         }
         case Verb::Shot:
-            if (host_.Screenshot(runtime_, c.text, error)) return true;
+            if (host_.Screenshot(runtime_, c.text, error))
+                return true;
             *error = "cannot save \"" + c.text + "\": " + *error;
             return false;
         case Verb::Print: {
             engine::GameObject* o = find(c.text);
-            if (o) out_ << Describe(*o) << "\n" << std::flush;
+            if (o)
+                out_ << Describe(*o) << "\n" << std::flush;
             return o != nullptr;
         }
         case Verb::Quit:

@@ -12,12 +12,14 @@ void RunFrameLoop(Runtime& runtime, Backend& backend) {
     double last = backend.Now();
     double slept = 0;
     while (!runtime.QuitRequested()) {
-        if (!backend.PumpEvents(runtime)) break;
+        if (!backend.PumpEvents(runtime))
+            break;
         const double start = backend.Now();
         const double delta = std::min(start - last, slept + kMaxStall);
         last = start;
         runtime.Tick(std::max(0.0, delta));
-        if (runtime.QuitRequested()) break;
+        if (runtime.QuitRequested())
+            break;
         backend.Present(runtime);
 
         const double frame = 1.0 / std::max(1, runtime.Clock().targetFrameRate);

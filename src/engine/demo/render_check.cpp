@@ -59,13 +59,13 @@ void RegisterRenderCheckScene(Runtime& runtime) {
         // The board: a pile of cards, cached as one layer.
         GameObject* board = Place(canvas, "Board", {540, 620}, {960, 640});
         board->AddComponent<RenderLayer>();
-        const char* kinds[] = {"🍎", "🍡", "🥕", "🌙", "⭐", "❤️", "🍇", "🦴",
-                               "🍬", "🍉", "☁️", "🥦", "🐬", "🍦", "🍪"};
+        const char* kinds[] = {"🍎", "🍡", "🥕",   "🌙",    "⭐", "❤️", "🍇", "🦴",
+                               "🍬", "🍉", "☁️", "🥦", "🐬", "🍦",      "🍪"};
         for (int i = 0; i < 15; ++i) {
             const int col = i % 5, row = i / 5;
-            GameObject* card = Place(board, "Card" + std::to_string(i),
-                                     {110.0f + col * 185.0f + (row % 2) * 40.0f, 120.0f + row * 200.0f},
-                                     {160, 176});
+            GameObject* card = Place(
+                board, "Card" + std::to_string(i),
+                {110.0f + col * 185.0f + (row % 2) * 40.0f, 120.0f + row * 200.0f}, {160, 176});
             card->AddComponent<Image>(Sprite::Shape(Card()));
             GameObject* face = card->CreateChild("Face");
             face->SetSize({128, 120});
@@ -116,9 +116,10 @@ void RegisterRenderCheckScene(Runtime& runtime) {
         panel.top = panel.bottom = Color::Hex(0xffffff, 0.85f);
         list->AddComponent<Image>(Sprite::Shape(panel));
         for (int i = 0; i < 5; ++i) {
-            GameObject* row = Place(list, "Row" + std::to_string(i), {450, 60.0f + i * 110.0f}, {860, 90});
-            auto* label = row->AddComponent<Text>("Level " + std::to_string(i + 1) + "  ★★☆",
-                                                  56.0f, Color::Hex(0x3b2f4a));
+            GameObject* row =
+                Place(list, "Row" + std::to_string(i), {450, 60.0f + i * 110.0f}, {860, 90});
+            auto* label = row->AddComponent<Text>("Level " + std::to_string(i + 1) + "  ★★☆", 56.0f,
+                                                  Color::Hex(0x3b2f4a));
             label->alignment = TextAlign::Left;
         }
 

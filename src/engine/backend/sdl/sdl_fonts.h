@@ -1,9 +1,9 @@
 #pragma once
 
 #include <map>
-#include <tuple>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,8 +35,8 @@ public:
 
     // White text lines at a pixel size, aligned as a block; with outlinePixels > 0 the outline's
     // picture, which is larger by the outline on every side. nullptr when nothing can be drawn.
-    SDL_Surface* RenderLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
-                             TextAlign align);
+    SDL_Surface* RenderLines(const std::vector<std::string>& lines, int pixelSize,
+                             int outlinePixels, TextAlign align);
 
     // The emoji's picture at its native size (about 136 x 128), rendered once; a coloured disc with
     // a letter when the emoji face is missing or lacks the glyph.
