@@ -318,7 +318,9 @@ int main(int argc, char** argv) {
     row("at rest, re-composed", "<= 2");
     row("at rest, unchanged (not drawn)", "<= 2");
     row("3 tiles fly, timeline drains", "<= 3");
-    row("start-up to first frame", "< 300ms");
+    const Figure& start = figures["start-up to first frame"];
+    std::printf("%-34s %8.3f %8.3f %9s %8s\n", "start-up to first frame", start.median, start.p99,
+                "-", "< 300");
     std::printf(
         "idle CPU over a %.0f s frame-loop run (getrusage user+sys / wall): %.2f%% of one "
         "core (target < 1%%)\n",
