@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/prefs_command.h"
+#include "app/scenes.h"
 #include "app/script.h"
 #include "app/script_recorder.h"
 #include "app/script_runner.h"
@@ -17,6 +19,7 @@
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
 #include "engine/demo/render_check.h"
+#include "platform/desktop/desktop_platform.h"
 #if __has_include("engine/demo/gallery.h")
 #include "engine/demo/gallery.h"
 #define TILETRAY_HAS_GALLERY 1
@@ -77,6 +80,36 @@ bool ReadScript(const std::string& path, app::ParsedScript* script) {
     return true;
 }
 
+// The simulated phone and ad behaviour from the command line; false with a message on error.
+bool PlatformSettings(const app::Options& options, platform::DeviceOptions* device,
+                      platform::AdBehaviour* ads, std::string* error) {
+    if (!options.safeArea.empty()) {
+        platform::PixelRect rect;
+        if (!platform::ParsePixelRect(options.safeArea, rect, *error))
+            return false;
+        device->safeArea = rect;
+    }
+    for (const std::string& text : options.cutouts) {
+        platform::PixelRect rect;
+        if (!platform::ParsePixelRect(text, rect, *error))
+            return false;
+        device->cutouts.push_back(rect);
+    }
+    device->offline = options.offline;
+    return platform::ParseAdBehaviour(options.ads, *ads, *error);
+}
+
+// `tiletray prefs [--data-dir DIR]`: what the store holds, for players and support.
+int PrefsCommand(const std::vector<std::string>& args) {
+    const app::ParseResult parsed = app::ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tiletray prefs: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const std::string& dir = parsed.options.dataDir;
+    return app::RunPrefsCommand(dir.empty() ? app::DefaultDataDir() : dir, std::cout);
+}
+
 engine::RendererChoice Choice(const std::string& name) {
     if (name == "software")
         return engine::RendererChoice::Software;
@@ -90,6 +123,8 @@ engine::RendererChoice Choice(const std::string& name) {
 int main(int argc, char** argv) {
     const Clock::time_point started = Clock::now();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "prefs")
+        return PrefsCommand({args.begin() + 1, args.end()});
     const app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tiletray: %s\n\n%s", parsed.error.c_str(), app::Usage().c_str());
@@ -102,6 +137,13 @@ int main(int argc, char** argv) {
     }
     if (options.headless && !options.recordFile.empty()) {
         std::fprintf(stderr, "tiletray: --record records a player, so it needs a window\n");
+        return 2;
+    }
+
+    platform::DeviceOptions deviceOptions;
+    platform::AdBehaviour adBehaviour = platform::AdBehaviour::Fill;
+    if (std::string error; !PlatformSettings(options, &deviceOptions, &adBehaviour, &error)) {
+        std::fprintf(stderr, "tiletray: %s\n\n%s", error.c_str(), app::Usage().c_str());
         return 2;
     }
 
@@ -124,6 +166,7 @@ int main(int argc, char** argv) {
 #ifdef TILETRAY_HAS_GALLERY
     engine::RegisterGalleryScene(runtime);
 #endif
+    game::RegisterScenes(runtime);
 
     engine::SdlBackendOptions window;
     window.renderer = Choice(options.renderer);
@@ -146,6 +189,14 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
+    // Declared after the runtime and the backend, so it goes before them; the scene goes first of
+    // all, since services call into the platform while they are torn down.
+    platform::DesktopPlatform desktop(runtime, dataDir, deviceOptions, adBehaviour);
+    desktop.Install(runtime);
+    struct SceneTeardown {
+        engine::Runtime& runtime;
+        ~SceneTeardown() { runtime.Shutdown(); }
+    } teardown{runtime};
     if (!runtime.LoadSceneNow(options.scene))
         return 1;
 

@@ -69,6 +69,26 @@ const std::vector<OptionSpec>& Specs() {
                     ParseNumber(v.substr(x + 1), o.height) && o.width >= 16 && o.height >= 16 &&
                     o.width <= 16384 && o.height <= 16384;
          }},
+        {"--safe-area", "X,Y,W,H", "simulate a phone's safe area, in pixels from the bottom-left",
+         [](Options& o, const std::string& v) {
+             o.safeArea = v;
+             return !v.empty();
+         }},
+        {"--cutout", "X,Y,W,H", "simulate a camera cut-out (repeatable)",
+         [](Options& o, const std::string& v) {
+             o.cutouts.push_back(v);
+             return !v.empty();
+         }},
+        {"--offline", nullptr, "behave as if the network were unreachable",
+         [](Options& o, const std::string&) {
+             o.offline = true;
+             return true;
+         }},
+        {"--ads", "MODE", "the local ad network: fill, nofill, fail-load or fail-show",
+         [](Options& o, const std::string& v) {
+             o.ads = v;
+             return v == "fill" || v == "nofill" || v == "fail-load" || v == "fail-show";
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -119,7 +139,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string Usage() {
-    std::string text = "usage: tiletray [OPTIONS]\n\noptions:\n";
+    std::string text =
+        "usage: tiletray [OPTIONS]\n"
+        "       tiletray prefs [--data-dir DIR]   print every stored preference as JSON\n\n"
+        "options:\n";
     for (const OptionSpec& s : Specs()) {
         std::string left = std::string("  ") + s.name;
         if (s.valueName)

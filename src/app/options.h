@@ -9,7 +9,7 @@ namespace app {
 
 // What the command line asks of a run.
 struct Options {
-    std::string scene = "Demo";
+    std::string scene = "Scenes/Entry";
     uint64_t seed = 0;
     bool seedGiven = false;
     bool headless = false;
@@ -24,6 +24,12 @@ struct Options {
     // Window size in points; 0 x 0 fits the desktop (540 x 960 headless).
     int width = 0;
     int height = 0;
+    // A simulated phone: "X,Y,W,H" in pixels, origin bottom-left; checked by start-up.
+    std::string safeArea;
+    std::vector<std::string> cutouts;
+    bool offline = false;
+    // "fill", "nofill", "fail-load" or "fail-show".
+    std::string ads = "fill";
 };
 
 struct ParseResult {

@@ -30,15 +30,20 @@ Runtime::Runtime()
 }
 
 Runtime::~Runtime() {
+    Shutdown();
+    sceneRoot_.reset();
+    survivorRoot_.reset();
+    systems_.clear();
+}
+
+void Runtime::Shutdown() {
     // Routines first: their frames may point at components that are about to go.
     routines_.StopAll();
     for (GameObject* root : {sceneRoot_.get(), survivorRoot_.get()}) {
         for (size_t i = 0; i < root->ChildCount(); ++i) QueueDestroy(root->Child(i));
     }
     DestroyPending();
-    sceneRoot_.reset();
-    survivorRoot_.reset();
-    systems_.clear();
+    pendingScene_.clear();
 }
 
 void Runtime::ResizeRoot(GameObject* root) {

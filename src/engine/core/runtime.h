@@ -93,6 +93,9 @@ public:
     void RequestFrame() { frameRequested_ = true; }
     // Seconds of real time until a timed routine may become due (infinity if none).
     double SecondsUntilNextDue() const;
+    // Destroys every object, survivors included, with their OnDestroy calls, and ends every
+    // routine. Start-up calls it before tearing down what components may still call into.
+    void Shutdown();
     // A request to end the program, honoured by the frame loop.
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
