@@ -157,3 +157,31 @@ TEST_F(ScriptBinaryTest, AHeadlessRunRepeatsExactly) {
 }
 
 }  // namespace
+
+TEST_F(ScriptBinaryTest, GalleryScreenshotShowsItsTextAndEmoji) {
+    const std::string shot = dir + "/gallery.png";
+    const RunResult r = RunScript("seed 1\nscene Gallery\nwait 0.3\nshot " + shot +
+                                  "\nprint Gallery/Panel/Title\n"
+                                  "print Gallery/Panel/EmojiStrip/Apple\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::PixelImage image;
+    std::string error;
+    ASSERT_TRUE(engine::LoadPng(shot, &image, &error)) << error;
+
+    std::set<uint32_t> colours(image.pixels.begin(), image.pixels.end());
+    EXPECT_GT(colours.size(), 2000u) << "not a blank or flat frame";
+
+    using engine::RedOf, engine::GreenOf, engine::BlueOf;
+    const engine::Rect title = RectOf(r.out, "Gallery/Panel/Title");
+    ASSERT_GT(title.width, 0) << r.out;
+    const int ink = Count(image, title, [](uint32_t p) {
+        return RedOf(p) < 140 && GreenOf(p) < 110 && BlueOf(p) < 150;
+    });
+    EXPECT_GT(ink, 800) << "the title's letters are drawn";
+    const engine::Rect apple = RectOf(r.out, "Gallery/Panel/EmojiStrip/Apple");
+    ASSERT_GT(apple.width, 0) << r.out;
+    const int red = Count(image, apple, [](uint32_t p) {
+        return RedOf(p) > 170 && GreenOf(p) < 90 && BlueOf(p) < 90;
+    });
+    EXPECT_GT(red, int(apple.width * apple.height * 0.15f)) << "the apple emoji is drawn";
+}
