@@ -26,7 +26,7 @@ void GameParameter::Write(engine::Runtime& runtime, GameMode mode, int level) {
     parameter->LoadLevel = level;
 }
 
-void GameParameter::PassModeTutorial(engine::Runtime& runtime, PlayerService& player) {
+void GameParameter::PassModeTutorial(engine::Runtime& runtime, player::PlayerService& player) {
     Write(runtime, GameMode::Tutorial, player.GetCurrentLevel());
 }
 
@@ -61,7 +61,7 @@ void GameParameter::OnSceneLeft() {
 }
 
 std::optional<GameParameter::Launch> GameParameter::TakeInto(engine::Runtime& runtime,
-                                                             PlayerService& player) {
+                                                             player::PlayerService& player) {
     engine::GameObject* object = runtime.FindWithTag(Constants::ParamsTag);
     if (!object) return std::nullopt;
     auto* parameter = object->GetComponent<GameParameter>();

@@ -5,9 +5,11 @@
 #include "app/game_mode.h"
 #include "engine/core/object.h"
 
-namespace game {
-
+namespace player {
 class PlayerService;
+}
+
+namespace game {
 
 // The launch parameters the home screen leaves for the game scene: an object named
 // "GameParameter", tagged "Params", that survives the next scene change and no more.
@@ -17,7 +19,7 @@ public:
     int LoadLevel = 0;
 
     // Each writer does nothing when a "Params" object already exists.
-    static void PassModeTutorial(engine::Runtime& runtime, PlayerService& player);
+    static void PassModeTutorial(engine::Runtime& runtime, player::PlayerService& player);
     static void PassModeNormal(engine::Runtime& runtime, int numberLevel);
     static void PassModeRanked(engine::Runtime& runtime);
 
@@ -27,7 +29,7 @@ public:
     };
     // For the game scene at its creation: takes the parameters into the player store (mode,
     // a fresh rank run for Rank, level) and destroys the object. Nothing when there is none.
-    static std::optional<Launch> TakeInto(engine::Runtime& runtime, PlayerService& player);
+    static std::optional<Launch> TakeInto(engine::Runtime& runtime, player::PlayerService& player);
 
     void Awake() override;
     void OnDestroy() override;

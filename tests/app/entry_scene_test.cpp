@@ -34,7 +34,7 @@ TEST_F(EntrySceneTest, BuildsEveryServiceInOrderAndHandsOverToHome) {
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(services->Container().RegistrationOrder(),
               (std::vector<std::type_index>{typeid(AudioService), typeid(DisplayService),
-                                            typeid(PlayerService), typeid(GameService),
+                                            typeid(player::PlayerService), typeid(GameService),
                                             typeid(AnalyticsService), typeid(AdsService),
                                             typeid(AttributionService),
                                             typeid(TrackingService)}));
@@ -97,9 +97,9 @@ TEST_F(EntrySceneTest, StoredSettingsReachTheAudioServiceAndLaterChangesArriveOn
 
     std::vector<float> heard;
     Subscription listen = audio->OnMusicVolumeChanged.Add([&](float v) { heard.push_back(v); });
-    game.Get<PlayerService>()->SetMusicVolume(0.75f);
+    game.Get<player::PlayerService>()->SetMusicVolume(0.75f);
     EXPECT_EQ(heard, (std::vector<float>{0.75f}));
-    game.Get<PlayerService>()->SetVibrate(true);
+    game.Get<player::PlayerService>()->SetVibrate(true);
     EXPECT_TRUE(audio->VibrateOn());
 }
 
