@@ -48,8 +48,7 @@ TEST_F(EntrySceneTest, BuildsEveryServiceInOrderAndHandsOverToHome) {
     EXPECT_EQ(game.fake.attribution.calls, (std::vector<std::string>{"Init", "Start"}));
     EXPECT_EQ(game.fake.attribution.devKey, "local-attribution-key");
     EXPECT_EQ(game.fake.ads.sdkKey, "local-sdk-key");
-    ASSERT_NE(game.Runtime().Find("Home/Title"), nullptr);
-    EXPECT_EQ(game.Runtime().Find("Home/Title")->GetComponent<engine::Text>()->text, "Home");
+    EXPECT_NE(game.Runtime().Find("Home/Screen/Pages/Content/Main/ButtonPlay"), nullptr);
 }
 
 TEST_F(EntrySceneTest, AnySceneOpenedWithoutServicesEndsAtHomeWithOneBuild) {
