@@ -28,6 +28,8 @@ void LevelSelect::SetItemsMap() {
     }
     for (size_t i = 0; i < lstMap.size(); ++i) {
         engine::GameObject* object = itemMapTemplate->Get(itemMapContent);
+        // Named by level, so scripts and tests can reach each button by its path.
+        object->SetName("Level" + std::to_string(i + 1));
         auto* item = object->GetComponent<ItemsButton>();
         item->SetItemInfo(lstMap[i], int(i), itemMapContent, canvasScale);
         Place(*object, int(i));
