@@ -45,7 +45,7 @@ engine::Slider* VolumeSlider(GameObject* parent, const std::string& name, const 
 }
 
 void BuildSettings(GameObject* root, GameObject* parent, HomeView* view) {
-    MadePopup popup = MakePopup(parent, "Settings", {860, 1000}, "Settings",
+    MadePopup popup = MakePopup(parent, "Settings", {860, 820}, "Settings",
                                 [root] { Call(root, &HomeController::ClosePopups); });
     auto* settings = popup.root->AddComponent<SettingsPopup>();
     settings->frame = popup.frame;
@@ -55,7 +55,7 @@ void BuildSettings(GameObject* root, GameObject* parent, HomeView* view) {
         [settings](float) { settings->SliderMusic(*settings->musicSlider); });
     settings->soundSlider->onValueChanged.AddListener(
         [settings](float) { settings->SliderSound(*settings->soundSlider); });
-    settings->buttonQuit = MakeButton(popup.frame, "ButtonQuit", {0.5f, 0}, {0, 220}, {560, 140},
+    settings->buttonQuit = MakeButton(popup.frame, "ButtonQuit", {0.5f, 0}, {0, 200}, {520, 120},
                                       kPink, "Quit", "🚪", [settings] { settings->ButtonQuit(); })
                                .object;
     MakeButton(popup.frame, "ButtonTerms", {0.5f, 0}, {-190, 60}, {340, 120}, kLight, "Terms", "📄",
@@ -154,7 +154,7 @@ void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
         GameObject* starObject = Place(row, "Star" + std::to_string(i), {0.5f, 0.5f},
                                        {float(i - 2) * 160.0f, 0}, {150, 150});
         auto* dark = starObject->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"));
-        dark->color = Color::Hex(0xd8d0e8);
+        dark->color = Color::Hex(0x8a82a0, 0.4f);
         GameObject* lit = Stretch(starObject, "Lit");
         lit->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"))->raycastTarget = false;
         auto* toggle = starObject->AddComponent<engine::Toggle>();

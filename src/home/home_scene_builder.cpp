@@ -164,7 +164,7 @@ void BuildHomePage(GameObject* root, GameObject* page, HomeScene* scene) {
     title->shadowColor = Color::Hex(0x4a2a8a, 0.35f);
 
     MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, 0.42f}, {0, 0}, {680, 220}, kGreen,
-                                 "Tutorial", "▶️", [scene] { scene->ButtonPlay(); });
+                                 "Tutorial", "", [scene] { scene->ButtonPlay(); });
     play.label->fontSize = 96;
     scene->playLabel = play.label;
 

@@ -27,7 +27,7 @@ public:
     engine::Sprite starLight;
     // The look of a star not won; a reused button starts from it again.
     engine::Sprite starDark;
-    engine::Color starDarkColor = engine::Color::Hex(0xd8d0e8);
+    engine::Color starDarkColor = engine::Color::Hex(0x8a82a0, 0.4f);
     engine::GameObject* starArea = nullptr;
     engine::Button* button = nullptr;
     engine::Sprite spriteCurrentLevel;
