@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,11 +81,13 @@ TEST_F(ScriptBinaryTest, WithoutADisplayAWindowedRunSuggestsHeadless) {
 }
 
 engine::Rect RectOf(const std::string& out, const std::string& path) {
-    const std::regex line(path + R"( rect=\(([-\d.]+),([-\d.]+),([-\d.]+),([-\d.]+)\))");
-    std::smatch m;
-    if (!std::regex_search(out, m, line))
-        return {};
-    return {std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
+    const size_t at = out.find(path + " rect=(");
+    engine::Rect r;
+    if (at == std::string::npos)
+        return r;
+    std::sscanf(out.c_str() + at + path.size(), " rect=(%f,%f,%f,%f)", &r.x, &r.y, &r.width,
+                &r.height);
+    return r;
 }
 
 // Counts pixels inside a world rect (y up) of a picture (rows down) that pass a test.

@@ -19,8 +19,9 @@ namespace {
 class DrawListTest : public ::testing::Test {
 protected:
     GameObject* Box(GameObject* parent, float id, Rect r) {
-        GameObject* o = parent ? parent->CreateChild("B" + std::to_string(int(id)))
-                               : rt.CreateObject("B" + std::to_string(int(id)));
+        std::string name = "B";
+        name += std::to_string(int(id));
+        GameObject* o = parent ? parent->CreateChild(name) : rt.CreateObject(name);
         o->rect.anchorMin = o->rect.anchorMax = {0, 0};
         o->rect.pivot = {0, 0};
         o->rect.anchoredPosition = {r.x, r.y};
@@ -141,7 +142,9 @@ TEST_F(LayerCacheTest, AChangeInsideTheLayerMarksItAndAChangeOutsideDoesNot) {
         {"tile sprite",
          [](LayerCacheTest& t) { t.tile->GetComponent<Image>()->sprite = Sprite::Emoji("🍇"); },
          true},
-        {"label text", [](LayerCacheTest& t) { t.label->GetComponent<Text>()->text = "4"; }, true},
+        {"label text",
+         [](LayerCacheTest& t) { t.label->GetComponent<Text>()->text = std::string(1, '4'); },
+         true},
         {"tile hidden", [](LayerCacheTest& t) { t.tile->SetActive(false); }, true},
         {"board scaled",
          [](LayerCacheTest& t) {

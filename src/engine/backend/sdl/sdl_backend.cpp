@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +48,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         *error = "no display available (DISPLAY and WAYLAND_DISPLAY are not usable)";
         return false;
     }
+    offscreen_ = driver == "offscreen" || driver == "dummy";
     RendererChoice choice = options.renderer;
     if (options.headless)
         choice = RendererChoice::Software;
@@ -129,11 +129,8 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyRenderer(sdlRenderer_);
     if (window_)
         SDL_DestroyWindow(window_);
-    IMG_Quit();
-    if (TTF_WasInit())
-        TTF_Quit();
+    // Reference-counted, so another window of the same process (tests, benchmarks) keeps going.
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    SDL_Quit();
 }
 
 std::string SdlBackend::RendererName() const {
@@ -200,6 +197,11 @@ void SdlBackend::Present(Runtime& runtime) {
 void SdlBackend::WaitForEvent(double maxSeconds) {
     if (maxSeconds <= 0)
         return;
+    if (offscreen_) {
+        // SDL would poll here every millisecond for events that cannot come.
+        Sleep(std::min(maxSeconds, 1.0));
+        return;
+    }
     const int ms = int(std::min(maxSeconds * 1000.0, 1000.0 * 60));
     if (ms <= 0) {
         Sleep(maxSeconds);

@@ -111,10 +111,12 @@ char32_t FirstCodePoint(const std::string& utf8) {
 }
 
 SdlFonts::SdlFonts() {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    // TTF_Init counts its callers, so each set of fonts holds the library open.
+    if (TTF_Init() != 0) {
         Log::Warning("text fonts unavailable: ", TTF_GetError());
         return;
     }
+    ttfOpen_ = true;
     for (const char* path : kTextFaces) {
         textData_ = ReadFile(path);
         if (!textData_.empty()) {
@@ -140,6 +142,8 @@ SdlFonts::~SdlFonts() {
         TTF_CloseFont(face);
     if (emojiFace_)
         TTF_CloseFont(emojiFace_);
+    if (ttfOpen_)
+        TTF_Quit();
 }
 
 TTF_Font* SdlFonts::Open(size_t face, int pixelSize, int outline) const {

@@ -55,6 +55,7 @@ private:
     mutable std::map<std::tuple<size_t, int, int>, TTF_Font*> faces_;
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
+    bool ttfOpen_ = false;
     std::unordered_map<std::string, PixelImage> emoji_;
 };
 
