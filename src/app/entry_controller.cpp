@@ -52,7 +52,7 @@ void EntryController::BuildServices() {
     gameServices->AddService(
         std::make_unique<AudioService>(music, sounds, *soundObject, p.haptics, p.device));
     gameServices->AddService(std::make_unique<DisplayService>(runtime, *p.device));
-    gameServices->AddService(std::make_unique<PlayerService>(*p.preferences));
+    gameServices->AddService(std::make_unique<game::PlayerService>(*p.preferences));
     gameServices->AddService(std::make_unique<GameService>(
         model.tosURL, model.privacyURL, model.rateURL, *p.preferences, *p.device));
     gameServices->AddService(std::make_unique<AnalyticsService>(
@@ -64,7 +64,7 @@ void EntryController::BuildServices() {
 
     auto* analytics = gameServices->GetService<AnalyticsService>();
     auto* audio = gameServices->GetService<AudioService>();
-    auto* player = gameServices->GetService<PlayerService>();
+    auto* player = gameServices->GetService<game::PlayerService>();
 
     gameServices->AddService(std::make_unique<TrackingService>(*analytics));
 

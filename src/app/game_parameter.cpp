@@ -28,7 +28,7 @@ void GameParameter::Write(engine::Runtime& runtime, GameMode mode, int level) {
     parameter->LoadLevel = level;
 }
 
-void GameParameter::PassModeTutorial(engine::Runtime& runtime, PlayerService& player) {
+void GameParameter::PassModeTutorial(engine::Runtime& runtime, game::PlayerService& player) {
     Write(runtime, GameMode::Tutorial, player.GetCurrentLevel());
 }
 
@@ -65,7 +65,7 @@ void GameParameter::OnSceneLeft() {
 }
 
 std::optional<GameParameter::Launch> GameParameter::TakeInto(engine::Runtime& runtime,
-                                                             PlayerService& player) {
+                                                             game::PlayerService& player) {
     engine::GameObject* object = runtime.FindWithTag(Constants::ParamsTag);
     if (!object)
         return std::nullopt;

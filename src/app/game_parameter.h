@@ -17,7 +17,7 @@ public:
     int LoadLevel = 0;
 
     // Each writer does nothing when a "Params" object already exists.
-    static void PassModeTutorial(engine::Runtime& runtime, PlayerService& player);
+    static void PassModeTutorial(engine::Runtime& runtime, game::PlayerService& player);
     static void PassModeNormal(engine::Runtime& runtime, int numberLevel);
     static void PassModeRanked(engine::Runtime& runtime);
 
@@ -27,7 +27,7 @@ public:
     };
     // For the game scene at its creation: takes the parameters into the player store (mode,
     // a fresh rank run for Rank, level) and destroys the object. Nothing when there is none.
-    static std::optional<Launch> TakeInto(engine::Runtime& runtime, PlayerService& player);
+    static std::optional<Launch> TakeInto(engine::Runtime& runtime, game::PlayerService& player);
 
     void Awake() override;
     void OnDestroy() override;

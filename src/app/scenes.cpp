@@ -6,7 +6,7 @@
 #include "app/entry_model.h"
 #include "audio/clip_library.h"
 #include "audio/music.h"
-#include "home/home_placeholder.h"
+#include "home/home_scene_builder.h"
 
 namespace game {
 
@@ -22,7 +22,7 @@ void BuildEntryScene(engine::Runtime& runtime) {
 
 void RegisterScenes(engine::Runtime& runtime) {
     runtime.RegisterScene(Constants::EntryScene, BuildEntryScene);
-    runtime.RegisterScene(Constants::MainScene, BuildHomePlaceholder);
+    runtime.RegisterScene(Constants::MainScene, BuildHomeScene);
 }
 
 }  // namespace game

@@ -29,7 +29,8 @@ GameService::GameService(std::string tos, std::string privacy, std::string rate,
       device(deviceInfo) {}
 
 bool GameService::CanShowRate() {
-    if (GetRate()) return false;
+    if (GetRate())
+        return false;
     const int n = prefs.GetInt(TimesRate, 0);
     const platform::LocalDate today = device.Today();
     if (n == 0) {
@@ -39,7 +40,8 @@ bool GameService::CanShowRate() {
         return true;
     }
     platform::LocalDate first = today;
-    if (!ParseDate(prefs.GetString(FirstDayShowRate, DateText(today)), &first)) first = today;
+    if (!ParseDate(prefs.GetString(FirstDayShowRate, DateText(today)), &first))
+        first = today;
     const int threshold = dayShowRate[size_t(std::min(n, 3))];
     if (DaysBetween(first, today) >= threshold) {
         prefs.SetInt(TimesRate, n + 1);
@@ -48,11 +50,21 @@ bool GameService::CanShowRate() {
     return false;
 }
 
-bool GameService::GetRate() const { return prefs.GetInt(IsRateUsKey, 0) != 0; }
-void GameService::SetRate() { prefs.SetInt(IsRateUsKey, 1); }
-void GameService::Rate() { device.OpenUrl(rateURL); }
-void GameService::TOS() { device.OpenUrl(tosURL); }
-void GameService::Privacy() { device.OpenUrl(privacyURL); }
+bool GameService::GetRate() const {
+    return prefs.GetInt(IsRateUsKey, 0) != 0;
+}
+void GameService::SetRate() {
+    prefs.SetInt(IsRateUsKey, 1);
+}
+void GameService::Rate() {
+    device.OpenUrl(rateURL);
+}
+void GameService::TOS() {
+    device.OpenUrl(tosURL);
+}
+void GameService::Privacy() {
+    device.OpenUrl(privacyURL);
+}
 
 std::string GameService::DateText(platform::LocalDate date) {
     char text[32];
@@ -66,7 +78,8 @@ bool GameService::ParseDate(const std::string& text, platform::LocalDate* date) 
     if (std::sscanf(text.c_str(), "%d-%d-%d%c", &d.year, &d.month, &d.day, &tail) != 3) {
         return false;
     }
-    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return false;
+    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
+        return false;
     *date = d;
     return true;
 }

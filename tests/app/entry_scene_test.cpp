@@ -34,7 +34,7 @@ TEST_F(EntrySceneTest, BuildsEveryServiceInOrderAndHandsOverToHome) {
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(services->Container().RegistrationOrder(),
               (std::vector<std::type_index>{typeid(AudioService), typeid(DisplayService),
-                                            typeid(PlayerService), typeid(GameService),
+                                            typeid(game::PlayerService), typeid(GameService),
                                             typeid(AnalyticsService), typeid(AdsService),
                                             typeid(AttributionService),
                                             typeid(TrackingService)}));
@@ -48,8 +48,7 @@ TEST_F(EntrySceneTest, BuildsEveryServiceInOrderAndHandsOverToHome) {
     EXPECT_EQ(game.fake.attribution.calls, (std::vector<std::string>{"Init", "Start"}));
     EXPECT_EQ(game.fake.attribution.devKey, "local-attribution-key");
     EXPECT_EQ(game.fake.ads.sdkKey, "local-sdk-key");
-    ASSERT_NE(game.Runtime().Find("Home/Title"), nullptr);
-    EXPECT_EQ(game.Runtime().Find("Home/Title")->GetComponent<engine::Text>()->text, "Home");
+    EXPECT_NE(game.Runtime().Find("Home/Screen/Pages/Content/Main/ButtonPlay"), nullptr);
 }
 
 TEST_F(EntrySceneTest, AnySceneOpenedWithoutServicesEndsAtHomeWithOneBuild) {
@@ -97,9 +96,9 @@ TEST_F(EntrySceneTest, StoredSettingsReachTheAudioServiceAndLaterChangesArriveOn
 
     std::vector<float> heard;
     Subscription listen = audio->OnMusicVolumeChanged.Add([&](float v) { heard.push_back(v); });
-    game.Get<PlayerService>()->SetMusicVolume(0.75f);
+    game.Get<game::PlayerService>()->SetMusicVolume(0.75f);
     EXPECT_EQ(heard, (std::vector<float>{0.75f}));
-    game.Get<PlayerService>()->SetVibrate(true);
+    game.Get<game::PlayerService>()->SetVibrate(true);
     EXPECT_TRUE(audio->VibrateOn());
 }
 

@@ -14,11 +14,11 @@ protected:
     void SetUp() override {
         game.Runtime().RegisterScene("Game", [this](engine::Runtime& rt) {
             rt.CreateObject("Board");
-            launched = GameParameter::TakeInto(rt, *game.Get<PlayerService>());
+            launched = GameParameter::TakeInto(rt, *game.Get<game::PlayerService>());
             paramsAtCreation = rt.FindWithTag(Constants::ParamsTag) != nullptr;
         });
         ASSERT_TRUE(game.Boot());
-        player = game.Get<PlayerService>();
+        player = game.Get<game::PlayerService>();
     }
     GameParameter* Params() {
         engine::GameObject* object = game.Runtime().FindWithTag(Constants::ParamsTag);
@@ -26,7 +26,7 @@ protected:
     }
 
     GameBoot game;
-    PlayerService* player = nullptr;
+    game::PlayerService* player = nullptr;
     std::optional<GameParameter::Launch> launched;
     bool paramsAtCreation = true;
 };

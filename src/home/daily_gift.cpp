@@ -1,0 +1,16 @@
+#include "home/daily_gift.h"
+
+#include "home/pop_in.h"
+
+namespace game {
+
+void DailyGift::ShowPopup() {
+    PopIn(frame);
+}
+
+void DailyGift::ButtonClaim() {
+    if (OnButtonClaim)
+        OnButtonClaim();
+}
+
+}  // namespace game

@@ -1,0 +1,223 @@
+#include "home/home_controller.h"
+
+#include <numeric>
+#include <string>
+
+#include "app/constants.h"
+#include "app/display_service.h"
+#include "app/game_mode.h"
+#include "app/game_parameter.h"
+#include "app/game_services.h"
+#include "audio/audio_game.h"
+#include "audio/audio_service.h"
+#include "engine/core/runtime.h"
+#include "home/collection_page.h"
+#include "home/game_service.h"
+#include "home/home_model.h"
+#include "home/home_view.h"
+#include "home/leader_boards_popup.h"
+#include "platform/platform.h"
+#include "player/collection_store.h"
+#include "player/local_leaderboard.h"
+#include "player/player_service.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kGameScene = "Game";
+// Dragging a slider changes its value every frame; one click per this many seconds is enough.
+constexpr double kSliderClickInterval = 0.12;
+
+}  // namespace
+
+HomeController::HomeController(const Wiring& wiring)
+    : view(wiring.view),
+      model(wiring.model),
+      audioGame(wiring.audioGame),
+      canvasRectTrasform(wiring.canvas),
+      leaderBoard(wiring.leaderBoard),
+      collection(wiring.collection) {}
+
+HomeController::~HomeController() = default;
+
+void HomeController::Awake() {
+    GameServices = game::GameServices::FindOrLoadEntry(GetRuntime());
+    if (!GameServices)
+        return;
+    playerService = GameServices->GetService<game::PlayerService>();
+    displayService = GameServices->GetService<DisplayService>();
+    audioService = GameServices->GetService<AudioService>();
+    gameService = GameServices->GetService<GameService>();
+    if (platform::Preferences* prefs =
+            GetRuntime().GetSystem<platform::PlatformLink>().platform.preferences) {
+        localLeaderboard = std::make_unique<LocalLeaderboard>(*prefs);
+        collectionStore = std::make_unique<CollectionStore>(*prefs);
+    }
+
+    const float canvasScale = canvasRectTrasform ? canvasRectTrasform->Scale() : 1.0f;
+    view->GetHomeScene()->AvoidCutouts(displayService->SafeArea(), canvasScale);
+    audioGame->Initialized(*audioService);
+    audioService->PlayMusic();
+    model->lstSaveStar = playerService->GetListStars();
+}
+
+void HomeController::Start() {
+    if (!GameServices)
+        return;
+    ClosePopups();
+    const auto mode = GameMode(playerService->GetGameMode());
+    view->GetHomeScene()->Initialize(mode);
+    view->GetHomeScene()->SetPlayLabel(
+        mode == GameMode::Tutorial
+            ? "Tutorial"
+            : "Level " + std::to_string(playerService->GetHighestLevel() + 1));
+    TotalStarsOnMap();
+    FillLeaderBoard();
+    FillCollection();
+    if (playerService->IsRate() && gameService->CanShowRate())
+        OpenRateUs();
+    SetDate();
+}
+
+void HomeController::ClosePopups() {
+    audioGame->PlayButton2();
+    view->OpenPopup(UIPopups::Main);
+}
+
+void HomeController::OpenSetting() {
+    audioGame->PlayButton1();
+    view->GetSettingsPopup()->LoadSetting(playerService->GetMusicVolume(),
+                                          playerService->GetSoundVolume());
+    view->OpenPopup(UIPopups::Settings);
+}
+
+void HomeController::PlayClick() {
+    const double now = GetRuntime().Clock().unscaledTime;
+    if (lastSliderClick_ >= 0 && now - lastSliderClick_ < kSliderClickInterval)
+        return;
+    lastSliderClick_ = now;
+    audioGame->PlayButton1();
+}
+
+void HomeController::SaveMusicVolume(float volume) {
+    PlayClick();
+    playerService->SetMusicVolume(volume);
+    audioService->SetMusicVolume(volume);
+}
+
+void HomeController::SaveSoundVolume(float volume) {
+    PlayClick();
+    playerService->SetSoundVolume(volume);
+    audioService->SetSoundVolume(volume);
+}
+
+void HomeController::OpenTerm() {
+    audioGame->PlayButton1();
+    gameService->TOS();
+}
+
+void HomeController::OpenPrivacy() {
+    audioGame->PlayButton1();
+    gameService->Privacy();
+}
+
+void HomeController::OpenLeaderBoard() {
+    audioGame->PlayButton1();
+}
+
+void HomeController::OpenCollection() {
+    audioGame->PlayButton1();
+}
+
+void HomeController::OpenRateUs() {
+    view->OpenPopup(UIPopups::Rateus);
+}
+
+void HomeController::ButtonYesToRate(int star) {
+    audioGame->PlayButton1();
+    if (star >= 4)
+        gameService->Rate();
+    ClosePopups();
+}
+
+void HomeController::ButtonClaim() {
+    audioGame->PlayButton1();
+    game::PlayerService::BoosterStock stock = playerService->GetDataAdventureMode();
+    for (size_t i = 0; i + 1 < stock.size(); ++i)
+        stock[i] += 1;
+    playerService->SaveQuantityBoosterAdventure(stock);
+    view->OpenPopup(UIPopups::Main);
+}
+
+void HomeController::ButtonPlay() {
+    audioGame->PlayButton1();
+    if (playerService->GetGameMode() != 0) {
+        GameParameter::PassModeNormal(GetRuntime(), playerService->GetHighestLevel());
+    } else {
+        GameParameter::PassModeTutorial(GetRuntime(), *playerService);
+    }
+    GetRuntime().LoadScene(kGameScene);
+}
+
+void HomeController::ButtonRanked() {
+    audioGame->PlayButton1();
+    GameParameter::PassModeRanked(GetRuntime());
+    GetRuntime().LoadScene(kGameScene);
+}
+
+void HomeController::ButtonSelectLevel() {
+    audioGame->PlayButton1();
+    model->lstMap = HomeModel::BuildMapEntries(model->lstSaveStar, model->totalLevelNormal);
+    const float canvasScale = canvasRectTrasform ? canvasRectTrasform->Scale() : 1.0f;
+    view->GetLevelSelect()->Initialized(canvasScale, playerService->GetHighestLevel(),
+                                        model->lstMap,
+                                        [this](int level) { ButtonMapItems(level); });
+    view->OpenPopup(UIPopups::LevelSelect);
+}
+
+void HomeController::ButtonMapItems(int numberLevel) {
+    audioGame->PlayButton1();
+    GameParameter::PassModeNormal(GetRuntime(), numberLevel);
+    GetRuntime().LoadScene(kGameScene);
+}
+
+void HomeController::TotalStarsOnMap() {
+    const int number = std::accumulate(model->lstSaveStar.begin(), model->lstSaveStar.end(), 0);
+    const int total = model->totalLevelNormal * 3;
+    view->GetHomeScene()->SetTotalStarsOnMap(number, total);
+    view->GetLevelSelect()->SetTotalStarsOnMap(number, total);
+}
+
+void HomeController::SetDate() {
+    const int64_t today = game::PlayerService::DateToTicks(
+        GetRuntime().GetSystem<platform::PlatformLink>().platform.device->Today());
+    const int64_t stored = playerService->GetDate();
+    if (stored == 0) {
+        playerService->SetDate(today);
+        playerService->SetUserDay(playerService->GetUserDay() + 1);
+    } else if (today > stored) {
+        playerService->SetDate(today);
+        playerService->SetUserDay(playerService->GetUserDay() +
+                                  (today - stored) / game::PlayerService::TicksPerDay);
+        view->OpenPopup(UIPopups::DailyGift);
+    }
+}
+
+void HomeController::FillLeaderBoard() {
+    if (!leaderBoard || !localLeaderboard)
+        return;
+    std::vector<ItemUser> users;
+    int id = 0;
+    for (const LocalLeaderboard::Entry& e : localLeaderboard->Entries()) {
+        users.push_back(ItemUser{id++, e.name, e.score});
+    }
+    leaderBoard->OnInit(std::move(users));
+    leaderBoard->SetInfoItemsTopUsers();
+}
+
+void HomeController::FillCollection() {
+    if (collection && collectionStore)
+        collection->Refresh(*collectionStore);
+}
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/object.h"
+#include "engine/ui/canvas.h"
+
+namespace game {
+
+class PlayerService;
+
+class AudioGame;
+class AudioService;
+class CollectionPage;
+class DisplayService;
+class GameService;
+class GameServices;
+class HomeModel;
+class HomeView;
+class LeaderBoardsPopup;
+class LocalLeaderboard;
+class CollectionStore;
+
+// The home scene's controller: prepares the screen from the player store, launches the three
+// kinds of game, counts the player's days, hands out the daily gift and offers the rate prompt.
+class HomeController : public engine::Component {
+public:
+    struct Wiring {
+        HomeView* view = nullptr;
+        HomeModel* model = nullptr;
+        AudioGame* audioGame = nullptr;
+        engine::Canvas* canvas = nullptr;
+        LeaderBoardsPopup* leaderBoard = nullptr;
+        CollectionPage* collection = nullptr;
+    };
+
+    explicit HomeController(const Wiring& wiring);
+    ~HomeController() override;
+
+    // False when the scene was opened without the services and hands over to the entry scene.
+    bool Ready() const { return GameServices != nullptr; }
+
+    void ClosePopups();
+    void OpenSetting();
+    void SaveMusicVolume(float volume);
+    void SaveSoundVolume(float volume);
+    void OpenTerm();
+    void OpenPrivacy();
+    void OpenLeaderBoard();
+    void OpenCollection();
+    void OpenRateUs();
+    // Four or five stars send the player to the store page; any answer closes the prompt.
+    void ButtonYesToRate(int star);
+    // One more remove, undo and shuffle booster.
+    void ButtonClaim();
+    // The next adventure level after the tutorial, else the stored tutorial level.
+    void ButtonPlay();
+    void ButtonRanked();
+    void ButtonSelectLevel();
+    void ButtonMapItems(int numberLevel);
+    void TotalStarsOnMap();
+    // Counts the days since the stored date and opens the daily gift on a later day.
+    void SetDate();
+
+    void Awake() override;
+    void Start() override;
+
+    class GameServices* GameServices = nullptr;
+
+private:
+    void PlayClick();
+    void FillLeaderBoard();
+    void FillCollection();
+
+    game::PlayerService* playerService = nullptr;
+    DisplayService* displayService = nullptr;
+    AudioService* audioService = nullptr;
+    GameService* gameService = nullptr;
+    HomeView* view;
+    HomeModel* model;
+    AudioGame* audioGame;
+    engine::Canvas* canvasRectTrasform;
+    LeaderBoardsPopup* leaderBoard;
+    CollectionPage* collection;
+    std::unique_ptr<LocalLeaderboard> localLeaderboard;
+    std::unique_ptr<CollectionStore> collectionStore;
+    double lastSliderClick_ = -1.0;
+};
+
+}  // namespace game

@@ -1,0 +1,214 @@
+#include "engine/core/pool.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/page_scroll.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
+#include "home/home_controller.h"
+#include "home/home_scene_builder.h"
+#include "home/home_view.h"
+#include "home/home_widgets.h"
+#include "home/toggle_controller.h"
+
+namespace game::home_build {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Text;
+using engine::Vec2;
+using namespace home_ui;
+
+namespace {
+
+engine::Slider* VolumeSlider(GameObject* parent, const std::string& name, const std::string& emoji,
+                             const std::string& label, float y) {
+    GameObject* row = Place(parent, name + "Row", {0.5f, 1}, {0, y}, {720, 170});
+    Emoji(row, "Icon", emoji, {0, 0.5f}, {0, 0}, 100);
+    GameObject* labelArea = Place(row, "LabelArea", {0, 1}, {130, 0}, {400, 70});
+    Label(labelArea, "Label", label, 48, kInk, engine::TextAlign::Left);
+    GameObject* track = Place(row, name, {0, 0}, {130, 20}, {590, 64});
+    Fill(track, Rounded(Color::Hex(0xe6e0f5), Color::Hex(0xd9d0ee), 32, 0));
+    GameObject* fill = track->CreateChild("Fill");
+    fill->StretchToParent();
+    Fill(fill, Rounded(Color::Hex(0xa98bff), Color::Hex(0x7f5cf0), 32, 0))->raycastTarget = false;
+    GameObject* handle = Place(track, "Handle", {0, 0.5f}, {0, 0}, {96, 96});
+    handle->rect.pivot = {0.5f, 0.5f};
+    engine::ShapeStyle knob = Rounded(Color::Hex(0xffffff), Color::Hex(0xf1ecff), 48, 12);
+    knob.circle = true;
+    knob.borderWidth = 4;
+    knob.border = Color::Hex(0x7f5cf0);
+    Fill(handle, knob)->raycastTarget = false;
+    auto* slider = track->AddComponent<engine::Slider>();
+    slider->fill = fill;
+    slider->handle = handle;
+    return slider;
+}
+
+void BuildSettings(GameObject* root, GameObject* parent, HomeView* view) {
+    MadePopup popup = MakePopup(parent, "Settings", {860, 820}, "Settings",
+                                [root] { Call(root, &HomeController::ClosePopups); });
+    auto* settings = popup.root->AddComponent<SettingsPopup>();
+    settings->frame = popup.frame;
+    settings->musicSlider = VolumeSlider(popup.frame, "MusicSlider", "🎵", "Music", -190);
+    settings->soundSlider = VolumeSlider(popup.frame, "SoundSlider", "🔊", "Sound", -390);
+    settings->musicSlider->onValueChanged.AddListener(
+        [settings](float) { settings->SliderMusic(*settings->musicSlider); });
+    settings->soundSlider->onValueChanged.AddListener(
+        [settings](float) { settings->SliderSound(*settings->soundSlider); });
+    settings->buttonQuit = MakeButton(popup.frame, "ButtonQuit", {0.5f, 0}, {0, 200}, {520, 120},
+                                      kPink, "Quit", "🚪", [settings] { settings->ButtonQuit(); })
+                               .object;
+    MakeButton(popup.frame, "ButtonTerms", {0.5f, 0}, {-190, 60}, {340, 120}, kLight, "Terms", "📄",
+               [settings] { settings->ButtonTerms(); });
+    MakeButton(popup.frame, "ButtonPrivacy", {0.5f, 0}, {190, 60}, {340, 120}, kLight, "Privacy",
+               "🔒", [settings] { settings->ButtonPrivacy(); });
+    settings->onButtonMusicChange = [root](float v) {
+        if (auto* c = root->GetComponent<HomeController>())
+            c->SaveMusicVolume(v);
+    };
+    settings->onButtonSoundChange = [root](float v) {
+        if (auto* c = root->GetComponent<HomeController>())
+            c->SaveSoundVolume(v);
+    };
+    settings->onButtonExit = [root] { Call(root, &HomeController::ClosePopups); };
+    settings->onButtonTerms = [root] { Call(root, &HomeController::OpenTerm); };
+    settings->onButtonPrivacy = [root] { Call(root, &HomeController::OpenPrivacy); };
+    view->settingsPopup = settings;
+}
+
+GameObject* MakeMapButton(GameObject* parent) {
+    GameObject* object = parent->CreateChild("Level");
+    object->rect.sizeDelta = {196, 226};
+    auto* item = object->AddComponent<ItemsButton>();
+    item->rect = object;
+    item->spriteNormal =
+        engine::Sprite::Shape(Rounded(Color::Hex(0xffffff), Color::Hex(0xefe8ff), 44, 12));
+    engine::ShapeStyle current = Rounded(Color::Hex(0xffe07a), Color::Hex(0xffb347), 44, 16);
+    current.borderWidth = 6;
+    current.border = Color::Hex(0xffffff);
+    item->spriteCurrentLevel = engine::Sprite::Shape(current);
+    item->BG = Fill(object, item->spriteNormal.shape);
+    item->button = object->AddComponent<engine::Button>();
+    item->button->playPressSound = false;
+    item->button->AddListener([item] { item->ClickedItem(); });
+    GameObject* numberArea = Place(object, "NumberArea", {0.5f, 1}, {0, -18}, {180, 120});
+    item->txtNumberMap = Label(numberArea, "Number", "", 80, kInk);
+    item->lockMap = &Emoji(object, "Lock", "🔒", {0.5f, 0.5f}, {0, 8}, 110)->Object();
+    item->starArea = Place(object, "Stars", {0.5f, 0}, {0, 22}, {180, 60});
+    item->starLight = engine::Sprite::Emoji("⭐");
+    item->starDark = engine::Sprite::Emoji("⭐");
+    for (int i = 0; i < 3; ++i) {
+        engine::Image* star = Emoji(item->starArea, "Star" + std::to_string(i), "⭐", {0.5f, 0.5f},
+                                    {float(i - 1) * 58.0f, i == 1 ? 6.0f : 0.0f}, 56);
+        item->stars[size_t(i)] = star;
+    }
+    return object;
+}
+
+void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
+    MadePopup popup = MakePopup(parent, "LevelSelect", {1000, 1560}, "Level Map",
+                                [root] { Call(root, &HomeController::ClosePopups); });
+    auto* map = popup.root->AddComponent<LevelSelect>();
+    map->frame = popup.frame;
+    map->onButtonExit = [root] { Call(root, &HomeController::ClosePopups); };
+    map->cellSize = {225, 250};
+
+    GameObject* stars = Place(popup.frame, "TotalStars", {0.5f, 1}, {0, -160}, {320, 90});
+    Fill(stars, Rounded(Color::Hex(0xfff3cf), Color::Hex(0xffe6a8), 45, 0))->raycastTarget = false;
+    Emoji(stars, "Icon", "⭐", {0, 0.5f}, {14, 0}, 70);
+    GameObject* starsArea = Stretch(stars, "TextArea", 90, 6, 16, 6);
+    map->totalStars = Label(starsArea, "Text", "0/90", 50, kInk);
+
+    GameObject* viewport = Place(popup.frame, "Grid", {0.5f, 1}, {0, -280}, {920, 1260});
+    viewport->AddComponent<engine::RectMask>();
+    auto* hit = viewport->AddComponent<engine::Image>();
+    hit->color = Color::Clear();
+    GameObject* content = viewport->CreateChild("Content");
+    content->rect.anchorMin = {0, 0};
+    content->rect.anchorMax = {0, 1};
+    content->rect.pivot = {0, 0.5f};
+    content->rect.sizeDelta = {920, 0};
+    auto* pages = viewport->AddComponent<engine::PageScroll>();
+    pages->content = content;
+    map->pages = pages;
+    map->itemMapContent = content;
+    GameObject* poolObject = popup.frame->CreateChild("ButtonPool");
+    map->itemMapTemplate = poolObject->AddComponent<engine::ObjectPool>(MakeMapButton);
+
+    MakeButton(popup.frame, "ButtonPrevious", {0, 0}, {30, 24}, {120, 100}, kLight, "", "◀️",
+               [pages] { pages->ChangePage(pages->CurrentPage() - 1); });
+    MakeButton(popup.frame, "ButtonNext", {1, 0}, {-30, 24}, {120, 100}, kLight, "", "▶️",
+               [pages] { pages->ChangePage(pages->CurrentPage() + 1); });
+    view->levelSelect = map;
+}
+
+void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
+    MadePopup popup = MakePopup(parent, "RateUs", {900, 860}, "Enjoying Tile Tray?",
+                                [root] { Call(root, &HomeController::ClosePopups); });
+    auto* rate = popup.root->AddComponent<RateUs>();
+    rate->frame = popup.frame;
+    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -160}, {760, 90});
+    Label(hintArea, "Hint", "Tap a star to rate us", 50, kSoftInk);
+    GameObject* row = Place(popup.frame, "Stars", {0.5f, 0.5f}, {0, 10}, {800, 170});
+    for (int i = 0; i < 5; ++i) {
+        GameObject* starObject = Place(row, "Star" + std::to_string(i), {0.5f, 0.5f},
+                                       {float(i - 2) * 160.0f, 0}, {150, 150});
+        auto* dark = starObject->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"));
+        dark->color = Color::Hex(0x8a82a0, 0.4f);
+        GameObject* lit = Stretch(starObject, "Lit");
+        lit->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"))->raycastTarget = false;
+        auto* toggle = starObject->AddComponent<engine::Toggle>();
+        toggle->checkmark = lit;
+        auto* animator = starObject->AddComponent<engine::Animator>();
+        animator->MapTrigger("open", engine::AnimationKind::Pulse, 0.25f);
+        auto* controller = starObject->AddComponent<ToggleController>();
+        controller->Bind(toggle, animator);
+        rate->starToggles.push_back(toggle);
+    }
+    rate->BindStars();
+    MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {0, 60}, {560, 160}, kGreen, "Rate", "💖",
+               [rate] { rate->ButtonYes(); });
+    rate->onButtonYes = [root](int star) {
+        if (auto* c = root->GetComponent<HomeController>())
+            c->ButtonYesToRate(star);
+    };
+    rate->onButtonExit = [root] { Call(root, &HomeController::ClosePopups); };
+    view->rateUsPopup = rate;
+}
+
+void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
+    MadePopup popup = MakePopup(parent, "DailyGift", {900, 1000}, "Daily Gift", nullptr);
+    auto* gift = popup.root->AddComponent<DailyGift>();
+    gift->frame = popup.frame;
+    Emoji(popup.frame, "Icon", "🎁", {0.5f, 1}, {0, -150}, 240);
+    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -410}, {780, 90});
+    Label(hintArea, "Hint", "A new day, a new gift!", 54, kSoftInk);
+    const char* boosters[] = {"🧹", "↩️", "🔀"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* cell = Place(popup.frame, std::string("Booster") + std::to_string(i), {0.5f, 0},
+                                 {float(i - 1) * 230.0f, 250}, {200, 200});
+        Fill(cell, Rounded(Color::Hex(0xf3edff), Color::Hex(0xe4daff), 40, 6))->raycastTarget =
+            false;
+        Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 14}, 120);
+        GameObject* countArea = Place(cell, "CountArea", {1, 0}, {6, -6}, {100, 70});
+        Fill(countArea, Rounded(Color::Hex(0x7ee37c), Color::Hex(0x36b24a), 35, 0))->raycastTarget =
+            false;
+        Text* count = Label(countArea, "Count", "+1", 44, kWhite);
+        count->shadow = true;
+    }
+    MakeButton(popup.frame, "ButtonClaim", {0.5f, 0}, {0, 60}, {560, 160}, kGreen, "Claim", "",
+               [gift] { gift->ButtonClaim(); });
+    gift->OnButtonClaim = [root] { Call(root, &HomeController::ButtonClaim); };
+    view->dailyGiftPopup = gift;
+}
+
+}  // namespace
+
+void BuildPopups(GameObject* root, GameObject* parent, HomeView* view) {
+    BuildLevelSelect(root, parent, view);
+    BuildSettings(root, parent, view);
+    BuildDailyGift(root, parent, view);
+    BuildRateUs(root, parent, view);
+}
+
+}  // namespace game::home_build

@@ -1,0 +1,80 @@
+#include "home/home_scene.h"
+
+namespace game {
+
+void HomeScene::Created() {
+    for (engine::GameObject* tab : tabGroup)
+        tab->SetActive(true);
+    if (scrollRect) {
+        scrollRect->onPageChanged.AddListener([this](int page) { HighlightTab(page); });
+        scrollRect->ChangePage(startingPage, false);
+    }
+    HighlightTab(startingPage);
+}
+
+void HomeScene::Initialize(GameMode gameMode) {
+    const bool tutorial = gameMode == GameMode::Tutorial;
+    if (scrollRect)
+        scrollRect->locked = tutorial;
+    if (toggleRank)
+        toggleRank->SetActive(!tutorial);
+    if (buttonSelectLevel)
+        buttonSelectLevel->SetActive(!tutorial);
+}
+
+void HomeScene::AvoidCutouts(platform::PixelRect safeArea, float canvasScale) {
+    if (!rectTransform)
+        return;
+    const float scale = canvasScale > 0 ? canvasScale : 1.0f;
+    engine::Vec2 offsetMax = rectTransform->OffsetMax();
+    offsetMax.y = -safeArea.y / scale;
+    rectTransform->SetOffsets(rectTransform->OffsetMin(), offsetMax);
+}
+
+void HomeScene::ChangePage(int numberPage) {
+    if (scrollRect)
+        scrollRect->ChangePage(numberPage);
+}
+
+void HomeScene::ChangeTab(int i) {
+    ChangePage(i);
+}
+
+void HomeScene::SetTotalStarsOnMap(int number, int total) {
+    if (totalStars)
+        totalStars->text = std::to_string(number) + "/" + std::to_string(total);
+}
+
+void HomeScene::SetPlayLabel(const std::string& label) {
+    if (playLabel)
+        playLabel->text = label;
+}
+
+void HomeScene::ButtonRanked() {
+    if (onButtonRanked)
+        onButtonRanked();
+}
+
+void HomeScene::ButtonPlay() {
+    if (onButtonPlay)
+        onButtonPlay();
+}
+
+void HomeScene::ButtonSelectLevel() {
+    if (onButtonSelectLevel)
+        onButtonSelectLevel();
+}
+
+void HomeScene::ButtonSetting() {
+    if (onButtonSetting)
+        onButtonSetting();
+}
+
+void HomeScene::HighlightTab(int page) {
+    for (size_t i = 0; i < tabHighlights.size(); ++i) {
+        if (tabHighlights[i])
+            tabHighlights[i]->Object().SetActive(int(i) == page);
+    }
+}
+
+}  // namespace game

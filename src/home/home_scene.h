@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_mode.h"
+#include "engine/core/object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/page_scroll.h"
+#include "engine/ui/text.h"
+#include "platform/device.h"
+
+namespace game {
+
+// The home screen itself: the paged view with its tab bar and the buttons of the home page.
+class HomeScene : public engine::Component {
+public:
+    static constexpr int kLeaderboardPage = 0;
+    static constexpr int kHomePage = 1;
+    static constexpr int kCollectionPage = 2;
+
+    engine::GameObject* rectTransform = nullptr;
+    engine::PageScroll* scrollRect = nullptr;
+    int startingPage = kHomePage;
+    std::vector<engine::GameObject*> tabGroup;
+    // The highlight behind each tab, shown on the current page's tab.
+    std::vector<engine::Image*> tabHighlights;
+    engine::GameObject* toggleRank = nullptr;
+    engine::Text* totalStars = nullptr;
+    engine::GameObject* buttonSelectLevel = nullptr;
+    engine::Text* playLabel = nullptr;
+
+    std::function<void()> onButtonRanked;
+    std::function<void()> onButtonPlay;
+    std::function<void()> onButtonSelectLevel;
+    std::function<void()> onButtonSetting;
+
+    // What the scene does once its widgets are wired: every tab shown, the starting page.
+    void Created();
+    // Paging, the ranked control and the map button exist only after the tutorial.
+    void Initialize(GameMode gameMode);
+    // Keeps the screen below the top inset (safe area in screen pixels).
+    void AvoidCutouts(platform::PixelRect safeArea, float canvasScale);
+    void ChangePage(int numberPage);
+    void ChangeTab(int i);
+    void SetTotalStarsOnMap(int number, int total);
+    void SetPlayLabel(const std::string& label);
+    void ButtonRanked();
+    void ButtonPlay();
+    void ButtonSelectLevel();
+    void ButtonSetting();
+
+private:
+    void HighlightTab(int page);
+};
+
+}  // namespace game

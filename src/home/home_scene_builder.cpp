@@ -1,0 +1,313 @@
+#include "home/home_scene_builder.h"
+
+#include "app/asset_path.h"
+#include "audio/audio_game.h"
+#include "audio/clip_library.h"
+#include "audio/sounds.h"
+#include "engine/core/pool.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/modal.h"
+#include "engine/ui/page_scroll.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/ui_input.h"
+#include "home/collection_page.h"
+#include "home/home_controller.h"
+#include "home/home_model.h"
+#include "home/home_scene.h"
+#include "home/home_view.h"
+#include "home/home_widgets.h"
+#include "home/items_collection.h"
+#include "home/items_top_player.h"
+#include "home/leader_boards_popup.h"
+#include "home/vertical_scroll.h"
+#include "player/collection_store.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Text;
+using engine::Vec2;
+using namespace home_ui;
+
+namespace home_build {
+namespace {
+
+constexpr float kTabBarHeight = 230.0f;
+constexpr float kPageWidth = engine::Canvas::kReferenceWidth;
+
+GameObject* PageHeader(GameObject* page, const std::string& emoji, const std::string& title) {
+    GameObject* header = Place(page, "Header", {0.5f, 1}, {0, -50}, {900, 150});
+    Emoji(header, "Icon", emoji, {0, 0.5f}, {20, 0}, 120);
+    GameObject* area = Stretch(header, "TitleArea", 160, 0, 0, 0);
+    Text* text = Label(area, "Title", title, 84, kWhite, engine::TextAlign::Left);
+    text->shadow = true;
+    text->shadowColor = Color::Hex(0x5a3d8a, 0.35f);
+    return header;
+}
+
+GameObject* MakeLeaderRow(GameObject* parent) {
+    GameObject* row = parent->CreateChild("Row");
+    row->rect.anchorMin = {0, 1};
+    row->rect.anchorMax = {1, 1};
+    row->rect.pivot = {0.5f, 1};
+    row->rect.sizeDelta = {0, 150};
+    GameObject* card = Stretch(row, "Card", 10, 12, 10, 12);
+    Fill(card, Rounded(Color::Hex(0xffffff), Color::Hex(0xf7f3ff), 40, 10))->raycastTarget = false;
+    auto* item = row->AddComponent<ItemsTopPlayer>();
+    GameObject* rankArea = Place(card, "Rank", {0, 0.5f}, {20, 0}, {110, 110});
+    item->numberTop = Label(rankArea, "Number", "", 56, kSoftInk);
+    item->imgTop = Emoji(card, "Medal", "🥇", {0, 0.5f}, {130, 0}, 100);
+    GameObject* nameArea = Stretch(card, "NameArea", 250, 0, 260, 0);
+    item->nameUser = Label(nameArea, "Name", "", 56, kInk, engine::TextAlign::Left);
+    GameObject* pointArea = Place(card, "Points", {1, 0.5f}, {-30, 0}, {240, 100});
+    item->point = Label(pointArea, "Value", "", 56, Color::Hex(0xf07a2a), engine::TextAlign::Right);
+    return row;
+}
+
+LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pages) {
+    PageHeader(page, "🏆", "Leaderboard");
+    GameObject* frame = Stretch(page, "Frame", 50, 40, 50, 230);
+    Fill(frame, PanelStyle())->raycastTarget = false;
+    auto* board = page->AddComponent<LeaderBoardsPopup>();
+    board->frame = frame;
+    board->spriteTop = {engine::Sprite::Emoji("🥇"), engine::Sprite::Emoji("🥈"),
+                        engine::Sprite::Emoji("🥉")};
+
+    GameObject* view = Stretch(frame, "List", 24, 30, 24, 30);
+    view->AddComponent<engine::RectMask>();
+    auto* hit = view->AddComponent<engine::Image>();
+    hit->color = Color::Clear();
+    GameObject* content = Place(view, "Content", {0.5f, 1}, {0, 0}, {0, 150});
+    content->rect.anchorMin = {0, 1};
+    content->rect.anchorMax = {1, 1};
+    content->rect.pivot = {0.5f, 1};
+    auto* scroll = view->AddComponent<VerticalScroll>();
+    scroll->content = content;
+    scroll->crossAxis = pages;
+    board->listContent = content;
+
+    GameObject* poolObject = frame->CreateChild("RowPool");
+    board->userTemplate = poolObject->AddComponent<engine::ObjectPool>(MakeLeaderRow);
+
+    GameObject* empty = Stretch(frame, "Empty", 60, 200, 60, 200);
+    Emoji(empty, "Icon", "🏆", {0.5f, 0.5f}, {0, 170}, 260);
+    GameObject* textArea = Place(empty, "TextArea", {0.5f, 0.5f}, {0, -120}, {780, 220});
+    Text* text = Label(textArea, "Text", "Play a ranked run to get on the board!", 60, kSoftInk);
+    text->wrap = true;
+    board->emptyState = empty;
+    return board;
+}
+
+CollectionPage* BuildCollectionPage(GameObject* page) {
+    PageHeader(page, "📚", "Collection");
+    auto* collection = page->AddComponent<CollectionPage>();
+    GameObject* progressArea = Place(page, "Progress", {0.5f, 1}, {0, -200}, {900, 80});
+    collection->progress = Label(progressArea, "Text", "", 48, kWhite);
+    GameObject* frame = Stretch(page, "Frame", 50, 40, 50, 300);
+    Fill(frame, PanelStyle())->raycastTarget = false;
+    GameObject* grid = Stretch(frame, "Grid", 30, 30, 30, 30);
+    collection->grid = grid;
+    constexpr int kColumns = 3;
+    constexpr int kRows = CollectionStore::kKindCount / kColumns;
+    for (int kind = 0; kind < CollectionStore::kKindCount; ++kind) {
+        const int row = kind / kColumns;
+        const int column = kind % kColumns;
+        GameObject* cell = grid->CreateChild(CardKind(kind).name);
+        cell->rect.anchorMin = {float(column) / kColumns, 1.0f - float(row + 1) / kRows};
+        cell->rect.anchorMax = {float(column + 1) / kColumns, 1.0f - float(row) / kRows};
+        cell->SetOffsets({10, 10}, {-10, -10});
+        Fill(cell, Rounded(Color::Hex(0xfdf6ff), Color::Hex(0xece4ff), 36, 8))->raycastTarget =
+            false;
+        auto* entry = cell->AddComponent<ItemsCollection>();
+        entry->rect = cell;
+        GameObject* picture = Stretch(cell, "Picture", 20, 70, 20, 14);
+        entry->imgMeme = picture->AddComponent<engine::Image>();
+        entry->imgMeme->raycastTarget = false;
+        GameObject* nameArea = Place(cell, "NameArea", {0.5f, 0}, {0, 12}, {270, 60});
+        nameArea->rect.anchorMin = {0, 0};
+        nameArea->rect.anchorMax = {1, 0};
+        nameArea->rect.sizeDelta = {-16, 60};
+        entry->txtNameMeme = Label(nameArea, "Name", "", 40, kInk);
+        collection->entries.push_back(entry);
+    }
+    return collection;
+}
+
+void BuildHomePage(GameObject* root, GameObject* page, HomeScene* scene) {
+    GameObject* stars = Place(page, "TotalStars", {0, 1}, {40, -40}, {330, 120});
+    Fill(stars, Rounded(Color::Hex(0xffffff, 0.92f), Color::Hex(0xfff6e0, 0.92f), 60, 12))
+        ->raycastTarget = false;
+    Emoji(stars, "Icon", "⭐", {0, 0.5f}, {18, 0}, 90);
+    GameObject* starsArea = Stretch(stars, "TextArea", 115, 10, 20, 10);
+    scene->totalStars = Label(starsArea, "Text", "0/90", 56, kInk);
+
+    MakeButton(page, "ButtonSetting", {1, 1}, {-40, -40}, {130, 130}, kLight, "", "⚙️",
+               [scene] { scene->ButtonSetting(); });
+
+    GameObject* logo = Place(page, "Logo", {0.5f, 0.72f}, {0, 60}, {900, 420});
+    const char* tiles[] = {"🍎", "🍇", "🍪"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* tile =
+            Place(logo, std::string("Tile") + char('A' + i), {0.5f, 1},
+                  {float(i - 1) * 210.0f, -10.0f - (i == 1 ? 0.0f : 30.0f)}, {190, 190});
+        tile->rect.localRotation = float(1 - i) * 8.0f;
+        Fill(tile, Rounded(Color::Hex(0xffffff), Color::Hex(0xf1eaff), 40, 16))->raycastTarget =
+            false;
+        Emoji(tile, "Picture", tiles[i], {0.5f, 0.5f}, {0, 0}, 140);
+    }
+    GameObject* titleArea = Place(logo, "TitleArea", {0.5f, 0}, {0, 20}, {900, 190});
+    Text* title = Label(titleArea, "Title", "Tile Tray", 150, kWhite);
+    title->outlineWidth = 6;
+    title->outlineColor = Color::Hex(0x8a5cd6);
+    title->shadow = true;
+    title->shadowColor = Color::Hex(0x4a2a8a, 0.35f);
+
+    MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, 0.42f}, {0, 0}, {680, 220}, kGreen,
+                                 "Tutorial", "", [scene] { scene->ButtonPlay(); });
+    play.label->fontSize = 96;
+    scene->playLabel = play.label;
+
+    MadeButton ranked = MakeButton(page, "ButtonRanked", {0.5f, 0.42f}, {0, -250}, {600, 160},
+                                   kOrange, "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
+    scene->toggleRank = ranked.object;
+    MadeButton map =
+        MakeButton(page, "ButtonSelectLevel", {0.5f, 0.42f}, {0, -440}, {600, 160}, kBlue,
+                   "Level Map", "🗺️", [scene] { scene->ButtonSelectLevel(); });
+    scene->buttonSelectLevel = map.object;
+    (void)root;
+}
+
+void BuildTabBar(GameObject* root, GameObject* screen, HomeScene* scene) {
+    GameObject* bar = Place(screen, "TabBar", {0.5f, 0}, {0, 0}, {0, kTabBarHeight});
+    bar->rect.anchorMin = {0, 0};
+    bar->rect.anchorMax = {1, 0};
+    engine::ShapeStyle style = Rounded(Color::Hex(0xffffff), Color::Hex(0xf4efff), 0, 30);
+    style.shadowOffset = {0, 6};
+    Fill(bar, style);
+    struct Tab {
+        const char* name;
+        const char* emoji;
+        const char* label;
+        void (HomeController::*open)();
+    };
+    const Tab tabs[] = {{"TabLeaderboard", "🏆", "Ranking", &HomeController::OpenLeaderBoard},
+                        {"TabHome", "🏠", "Home", nullptr},
+                        {"TabCollection", "📚", "Collection", &HomeController::OpenCollection}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* tab = bar->CreateChild(tabs[i].name);
+        tab->rect.anchorMin = {float(i) / 3.0f, 0};
+        tab->rect.anchorMax = {float(i + 1) / 3.0f, 1};
+        tab->SetOffsets({12, 16}, {-12, -16});
+        auto* hit = tab->AddComponent<engine::Image>();
+        hit->color = Color::Clear();
+        GameObject* highlight = Stretch(tab, "Highlight", 14, 0, 14, 0);
+        scene->tabHighlights.push_back(
+            Fill(highlight, Rounded(Color::Hex(0xe3d7ff), Color::Hex(0xd2c2ff), 50, 0)));
+        Emoji(tab, "Icon", tabs[i].emoji, {0.5f, 1}, {0, -8}, 110);
+        GameObject* labelArea = Place(tab, "LabelArea", {0.5f, 0}, {0, 6}, {320, 64});
+        Label(labelArea, "Label", tabs[i].label, 40, kInk);
+        auto* button = tab->AddComponent<engine::Button>();
+        button->playPressSound = false;
+        const auto open = tabs[i].open;
+        button->AddListener([root, scene, open, i] {
+            if (open)
+                Call(root, open);
+            scene->ChangeTab(i);
+        });
+        scene->tabGroup.push_back(tab);
+    }
+}
+
+}  // namespace
+
+void Call(GameObject* root, void (HomeController::*handler)()) {
+    if (auto* controller = root->GetComponent<HomeController>())
+        (controller->*handler)();
+}
+
+Pages BuildPages(GameObject* root, GameObject* screen) {
+    Pages made;
+    auto* scene = screen->AddComponent<HomeScene>();
+    scene->rectTransform = screen;
+    made.scene = scene;
+
+    GameObject* view = Stretch(screen, "Pages", 0, kTabBarHeight, 0, 0);
+    view->AddComponent<engine::RectMask>();
+    auto* drag = view->AddComponent<engine::Image>();
+    drag->color = Color::Clear();
+    GameObject* content = view->CreateChild("Content");
+    content->rect.anchorMin = {0, 0};
+    content->rect.anchorMax = {0, 1};
+    content->rect.pivot = {0, 0.5f};
+    content->rect.sizeDelta = {kPageWidth * 3, 0};
+    auto* pages = view->AddComponent<engine::PageScroll>();
+    pages->content = content;
+    pages->pageCount = 3;
+    scene->scrollRect = pages;
+
+    const char* names[] = {"Leaderboard", "Main", "Collection"};
+    GameObject* page[3];
+    for (int i = 0; i < 3; ++i) {
+        page[i] = content->CreateChild(names[i]);
+        page[i]->rect.anchorMin = {0, 0};
+        page[i]->rect.anchorMax = {0, 1};
+        page[i]->rect.pivot = {0, 0.5f};
+        page[i]->rect.anchoredPosition = {kPageWidth * float(i), 0};
+        page[i]->rect.sizeDelta = {kPageWidth, 0};
+    }
+    made.leaderBoard = BuildLeaderboardPage(page[0], pages);
+    BuildHomePage(root, page[1], scene);
+    made.collection = BuildCollectionPage(page[2]);
+    BuildTabBar(root, screen, scene);
+
+    scene->onButtonPlay = [root] { Call(root, &HomeController::ButtonPlay); };
+    scene->onButtonRanked = [root] { Call(root, &HomeController::ButtonRanked); };
+    scene->onButtonSelectLevel = [root] { Call(root, &HomeController::ButtonSelectLevel); };
+    scene->onButtonSetting = [root] { Call(root, &HomeController::OpenSetting); };
+    return made;
+}
+
+}  // namespace home_build
+
+void BuildHomeScene(engine::Runtime& runtime) {
+    GameObject* root = runtime.CreateObject("Home");
+    auto* canvas = root->AddComponent<engine::Canvas>();
+
+    GameObject* background = Stretch(root, "Background");
+    engine::ShapeStyle sky;
+    sky.top = Color::Hex(0x9fd8ff);
+    sky.bottom = Color::Hex(0xf7c6e4);
+    Fill(background, sky)->raycastTarget = false;
+
+    GameObject* soundObject = root->CreateChild("Sounds");
+    auto* sounds =
+        soundObject->AddComponent<Sounds>(runtime.GetSystem<ClipLibrary>().SceneSounds());
+    auto* audioGame = root->AddComponent<AudioGame>();
+    audioGame->sounds = sounds;
+
+    auto* model = root->AddComponent<HomeModel>();
+    model->totalLevelNormal = HomeModel::LevelsInManifest(
+        AssetPath("levels/adventure/manifest.json"), HomeModel::kDefaultLevels);
+
+    GameObject* screen = Stretch(root, "Screen");
+    home_build::Pages pages = home_build::BuildPages(root, screen);
+
+    auto* view = root->AddComponent<HomeView>();
+    view->homeScene = pages.scene;
+    GameObject* popups = Stretch(root, "Popups");
+    home_build::BuildPopups(root, popups, view);
+
+    pages.scene->Created();
+
+    HomeController::Wiring wiring;
+    wiring.view = view;
+    wiring.model = model;
+    wiring.audioGame = audioGame;
+    wiring.canvas = canvas;
+    wiring.leaderBoard = pages.leaderBoard;
+    wiring.collection = pages.collection;
+    root->AddComponent<HomeController>(wiring);
+}
+
+}  // namespace game

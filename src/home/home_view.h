@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/core/object.h"
+#include "home/daily_gift.h"
+#include "home/home_scene.h"
+#include "home/level_select.h"
+#include "home/rate_us.h"
+#include "home/settings_popup.h"
+#include "home/ui_popups.h"
+
+namespace game {
+
+// Switches the home scene's popups.
+class HomeView : public engine::Component {
+public:
+    HomeScene* homeScene = nullptr;
+    SettingsPopup* settingsPopup = nullptr;
+    LevelSelect* levelSelect = nullptr;
+    RateUs* rateUsPopup = nullptr;
+    DailyGift* dailyGiftPopup = nullptr;
+
+    HomeScene* GetHomeScene() const { return homeScene; }
+    SettingsPopup* GetSettingsPopup() const { return settingsPopup; }
+    LevelSelect* GetLevelSelect() const { return levelSelect; }
+    RateUs* GetRateUsPopup() const { return rateUsPopup; }
+    DailyGift* GetDailyGiftPopup() const { return dailyGiftPopup; }
+
+    // Main hides every popup; the others show one popup over whatever is open.
+    void OpenPopup(UIPopups popup);
+};
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#include "home/items_button.h"
+
+#include <string>
+
+namespace game {
+
+void ItemsButton::SetItemInfo(const ItemMapInfo& item, int id, engine::GameObject* parent,
+                              float /*scale*/) {
+    Id = id;
+    if (parent && Object().Parent() != parent)
+        Object().SetParent(parent, false);
+    if (BG)
+        BG->sprite = spriteNormal;
+    for (engine::Image* s : stars) {
+        if (!s)
+            continue;
+        s->sprite = starDark;
+        s->color = starDarkColor;
+    }
+    const bool locked = item.numberStar < 0;
+    if (lockMap)
+        lockMap->SetActive(locked);
+    if (txtNumberMap)
+        txtNumberMap->text = locked ? "" : std::to_string(Id + 1);
+    if (button)
+        button->interactable = !locked;
+    if (starArea)
+        starArea->SetActive(!locked);
+    if (locked)
+        return;
+    for (int i = 0; i < item.numberStar && i < int(stars.size()); ++i) {
+        if (engine::Image* s = stars[size_t(i)]) {
+            s->sprite = starLight;
+            s->color = engine::Color::White();
+        }
+    }
+}
+
+void ItemsButton::ChangeBGCurrentLevel() {
+    if (BG)
+        BG->sprite = spriteCurrentLevel;
+}
+
+void ItemsButton::ClickedItem() {
+    if (OnItemClicked)
+        OnItemClicked();
+}
+
+int ItemsButton::LitStars() const {
+    int lit = 0;
+    for (engine::Image* s : stars) {
+        if (s && s->sprite == starLight && s->color == engine::Color::White())
+            lit++;
+    }
+    return lit;
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace game {
+
+// One player of the leaderboard.
+struct ItemUser {
+    int idUser = 0;
+    std::string name;
+    int point = 0;
+};
+
+// A leaderboard row: medal, rank, name and points.
+class ItemsTopPlayer : public engine::Component {
+public:
+    engine::Image* imgTop = nullptr;
+    engine::Text* numberTop = nullptr;
+    engine::Text* nameUser = nullptr;
+    engine::Text* point = nullptr;
+
+    // A null medal hides the medal image.
+    void SetItemDetailsInfomation(int rank, const std::string& name, int points,
+                                  const engine::Sprite* medal);
+};
+
+}  // namespace game

@@ -1,0 +1,76 @@
+#include "home/level_select.h"
+
+#include <algorithm>
+#include <string>
+
+#include "home/pop_in.h"
+
+namespace game {
+
+void LevelSelect::Initialized(float scale, int highest, std::vector<ItemMapInfo> entries,
+                              std::function<void(int)> onItemClicked) {
+    canvasScale = scale;
+    highestLevel = highest;
+    lstMap = std::move(entries);
+    OnItemClicked = std::move(onItemClicked);
+    SetItemsMap();
+}
+
+void LevelSelect::SetItemsMap() {
+    for (ItemsButton* b : buttons_)
+        itemMapTemplate->Release(&b->Object());
+    buttons_.clear();
+    const int pageCount = std::max(1, (int(lstMap.size()) + kPerPage - 1) / kPerPage);
+    if (pages) {
+        const float pageWidth = pages->Object().Size().x;
+        itemMapContent->SetSize({pageWidth * float(pageCount), itemMapContent->Size().y});
+        pages->pageCount = pageCount;
+    }
+    for (size_t i = 0; i < lstMap.size(); ++i) {
+        engine::GameObject* object = itemMapTemplate->Get(itemMapContent);
+        // Named by level, so scripts and tests can reach each button by its path.
+        object->SetName("Level" + std::to_string(i + 1));
+        auto* item = object->GetComponent<ItemsButton>();
+        item->SetItemInfo(lstMap[i], int(i), itemMapContent, canvasScale);
+        Place(*object, int(i));
+        item->OnItemClicked = [this, item] {
+            if (OnItemClicked)
+                OnItemClicked(item->Id);
+        };
+        if (int(i) == highestLevel)
+            item->ChangeBGCurrentLevel();
+        buttons_.push_back(item);
+    }
+    // Open on the page that holds the level to play next.
+    if (pages)
+        pages->ChangePage(std::clamp(highestLevel, 0, int(lstMap.size())) / kPerPage, false);
+}
+
+void LevelSelect::Place(engine::GameObject& button, int index) const {
+    const int page = index / kPerPage;
+    const int row = (index % kPerPage) / kColumns;
+    const int column = index % kColumns;
+    const float pageWidth = pages ? pages->Object().Size().x : cellSize.x * kColumns;
+    const float left = (pageWidth - cellSize.x * kColumns) * 0.5f;
+    button.rect.anchorMin = button.rect.anchorMax = {0, 1};
+    button.rect.pivot = {0.5f, 0.5f};
+    button.rect.anchoredPosition = {
+        float(page) * pageWidth + left + (float(column) + 0.5f) * cellSize.x,
+        -(float(row) + 0.5f) * cellSize.y};
+}
+
+void LevelSelect::SetTotalStarsOnMap(int number, int total) {
+    if (totalStars)
+        totalStars->text = std::to_string(number) + "/" + std::to_string(total);
+}
+
+void LevelSelect::ShowPopup() {
+    PopIn(frame);
+}
+
+void LevelSelect::ButtonExit() {
+    if (onButtonExit)
+        onButtonExit();
+}
+
+}  // namespace game

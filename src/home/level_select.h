@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/pool.h"
+#include "engine/ui/page_scroll.h"
+#include "engine/ui/text.h"
+#include "home/items_button.h"
+
+namespace game {
+
+// The level map popup: one numbered button per adventure level, in pages of a grid.
+class LevelSelect : public engine::Component {
+public:
+    static constexpr int kColumns = 4;
+    static constexpr int kRows = 5;
+    static constexpr int kPerPage = kColumns * kRows;
+
+    engine::GameObject* frame = nullptr;
+    engine::Text* totalStars = nullptr;
+    engine::GameObject* itemMapContent = nullptr;
+    // Hands out the buttons, built from the button template.
+    engine::ObjectPool* itemMapTemplate = nullptr;
+    engine::PageScroll* pages = nullptr;
+    // Size of one grid cell in the content's units.
+    engine::Vec2 cellSize{220, 250};
+    std::function<void()> onButtonExit;
+    std::vector<ItemMapInfo> lstMap;
+    std::function<void(int)> OnItemClicked;
+    float canvasScale = 1.0f;
+    int highestLevel = 0;
+
+    // Keeps the values and builds the buttons.
+    void Initialized(float scale, int highest, std::vector<ItemMapInfo> entries,
+                     std::function<void(int)> onItemClicked);
+    // Hands the buttons of an earlier opening back, then makes one per entry.
+    void SetItemsMap();
+    void SetTotalStarsOnMap(int number, int total);
+    void ShowPopup();
+    void ButtonExit();
+    const std::vector<ItemsButton*>& Buttons() const { return buttons_; }
+
+private:
+    void Place(engine::GameObject& button, int index) const;
+    std::vector<ItemsButton*> buttons_;
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#include "home/pop_in.h"
+
+#include "engine/tween/tween.h"
+
+namespace game {
+
+void PopIn(engine::GameObject* frame) {
+    if (!frame)
+        return;
+    frame->rect.localScale = {0, 0};
+    engine::Tweens(*frame).ScaleTo(frame, {1, 1}, 0.1f);
+}
+
+}  // namespace game

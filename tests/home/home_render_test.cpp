@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_png.h"
+#include "home/collection_page.h"
+#include "home/rate_us.h"
+#include "home_fixture.h"
+#include "player/collection_store.h"
+#include "player/local_leaderboard.h"
+
+namespace game {
+namespace {
+
+// The home screen drawn by the real renderer off-screen. Every picture is saved, so the screens
+// can be looked at ($TILETRAY_SHOTS_DIR, else a temporary folder).
+class HomeRenderTest : public HomeTest {
+protected:
+    void Start(int width, int height) {
+        engine::SdlBackendOptions options;
+        options.headless = true;
+        options.audio = false;
+        options.width = width;
+        options.height = height;
+        std::string error;
+        backend = engine::SdlBackend::Create(game.Runtime(), options, &error);
+        ASSERT_TRUE(backend) << error;
+        game.fake.device.SetScreen(game.Runtime().ScreenSize().x, game.Runtime().ScreenSize().y);
+        const char* dir = std::getenv("TILETRAY_SHOTS_DIR");
+        shots = dir ? dir : ::testing::TempDir() + "/home_shots";
+        std::filesystem::create_directories(shots);
+        Open();
+        game.driver.Advance(0.5);
+    }
+    engine::PixelImage Shot(const std::string& name) {
+        game.driver.Advance(0.5);
+        const std::string path = shots + "/" + name + ".png";
+        std::string error;
+        engine::PixelImage image;
+        EXPECT_TRUE(backend->Screenshot(game.Runtime(), path, &error)) << error;
+        EXPECT_TRUE(engine::LoadPng(path, &image, &error)) << error;
+        return image;
+    }
+    // The picture's pixel under the centre of an object.
+    static uint32_t PixelAt(const engine::PixelImage& image, engine::GameObject* object,
+                            float fx = 0.5f, float fy = 0.5f) {
+        const engine::Rect r = object->WorldRect();
+        const engine::Vec2 c{r.x + r.width * fx, r.y + r.height * fy};
+        return image.At(int(c.x), image.height - 1 - int(c.y));
+    }
+    static bool Greenish(uint32_t p) {
+        return engine::GreenOf(p) > engine::RedOf(p) + 30 && engine::GreenOf(p) > engine::BlueOf(p);
+    }
+    static bool Dark(uint32_t p) {
+        return engine::RedOf(p) < 70 && engine::GreenOf(p) < 70 && engine::BlueOf(p) < 70;
+    }
+
+    std::unique_ptr<engine::SdlBackend> backend;
+    std::string shots;
+};
+
+TEST_F(HomeRenderTest, EveryPageAndPopupIsDrawnAtPhoneSize) {
+    prefs.SetInt("gm", 1);
+    prefs.SetInt("lvl", 3);
+    prefs.SetString("str", game::PlayerService::ConvertBytesToString({3, 2, 3}));
+    prefs.SetString("dtm", std::to_string(Ticks(2024, 2, 28)));
+    LocalLeaderboard board(prefs);
+    const char* names[] = {"Mia", "Leo", "Ava", "Noah", "Zoe", "Kai", "Ivy"};
+    for (int i = 0; i < 7; ++i)
+        board.Add(names[i], 4200 - i * 430, {2024, 2, 20 + i});
+    CollectionStore collection(prefs);
+    for (int kind : {0, 2, 4, 5, 9, 13})
+        collection.MarkCollected(kind);
+    ASSERT_NO_FATAL_FAILURE(Start(360, 640));
+
+    Shot("home_daily_gift");
+    ASSERT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+    const engine::PixelImage home = Shot("home_main");
+    EXPECT_TRUE(Greenish(PixelAt(home, Find(std::string(kMain) + "ButtonPlay"), 0.1f, 0.5f)));
+
+    ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSelectLevel"));
+    Shot("home_level_map");
+    ASSERT_TRUE(game.driver.Press("Home/Popups/LevelSelect/Frame/ButtonClose"));
+
+    ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSetting"));
+    Shot("home_settings");
+    ASSERT_TRUE(game.driver.Press("Home/Popups/Settings/Frame/ButtonClose"));
+
+    Controller().OpenRateUs();
+    game.driver.Get<RateUs>("Home/Popups/RateUs")->OnClickStar(4);
+    Shot("home_rate");
+    Controller().ClosePopups();
+
+    ASSERT_TRUE(game.driver.Press("Home/Screen/TabBar/TabLeaderboard"));
+    Shot("home_leaderboard");
+
+    ASSERT_TRUE(game.driver.Press("Home/Screen/TabBar/TabCollection"));
+    const engine::PixelImage page = Shot("home_collection");
+    auto* entries = game.driver.Get<CollectionPage>("Home/Screen/Pages/Content/Collection");
+    // Dango is not collected: a black silhouette.
+    EXPECT_TRUE(Dark(PixelAt(page, &entries->entries[1]->imgMeme->Object())));
+    EXPECT_FALSE(Dark(PixelAt(page, &entries->entries[0]->imgMeme->Object())));
+}
+
+TEST_F(HomeRenderTest, AFirstStartIsDrawnAt4K) {
+    ASSERT_NO_FATAL_FAILURE(Start(2160, 3840));
+    const engine::PixelImage home = Shot("home_first_start_4k");
+    EXPECT_TRUE(Greenish(PixelAt(home, Find(std::string(kMain) + "ButtonPlay"), 0.1f, 0.5f)));
+    ASSERT_TRUE(game.driver.Press("Home/Screen/TabBar/TabLeaderboard"));
+    Shot("home_leaderboard_empty_4k");
+}
+
+}  // namespace
+}  // namespace game

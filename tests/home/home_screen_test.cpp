@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "audio/audio_service.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "home/home_view.h"
+#include "home_fixture.h"
+
+namespace game {
+namespace {
+
+using HomeScreenTest = HomeTest;
+
+TEST_F(HomeScreenTest, FirstStartCountsDayOneWithoutGiftAndKeepsTheTutorialPlayerHome) {
+    Open();
+    EXPECT_EQ(Player().GetUserDay(), 1);
+    EXPECT_EQ(Player().GetDate(), Ticks(2024, 3, 1));
+    EXPECT_FALSE(Shown("DailyGift"));
+    EXPECT_FALSE(Shown("RateUs"));
+    EXPECT_FALSE(Find(std::string(kMain) + "ButtonSelectLevel")->ActiveInHierarchy());
+    EXPECT_FALSE(Find(std::string(kMain) + "ButtonRanked")->ActiveInHierarchy());
+    auto* pages = game.driver.Get<engine::PageScroll>("Home/Screen/Pages");
+    EXPECT_TRUE(pages->locked);
+    EXPECT_FALSE(pages->IsDragSurface());
+    EXPECT_EQ(pages->CurrentPage(), HomeScene::kHomePage);
+    EXPECT_EQ(game.driver.Get<engine::Text>(std::string(kMain) + "TotalStars/TextArea/Text")->text,
+              StarTotal(0));
+    EXPECT_EQ(
+        game.driver.Get<engine::Text>(std::string(kMain) + "ButtonPlay/LabelArea/Label")->text,
+        "Tutorial");
+}
+
+TEST_F(HomeScreenTest, AfterTheTutorialPagingMapAndRankedAreOpen) {
+    prefs.SetInt("gm", int(GameMode::Adventure));
+    prefs.SetInt("lvl", 4);
+    Open();
+    EXPECT_TRUE(Find(std::string(kMain) + "ButtonSelectLevel")->ActiveInHierarchy());
+    EXPECT_TRUE(Find(std::string(kMain) + "ButtonRanked")->ActiveInHierarchy());
+    EXPECT_FALSE(game.driver.Get<engine::PageScroll>("Home/Screen/Pages")->locked);
+    EXPECT_EQ(
+        game.driver.Get<engine::Text>(std::string(kMain) + "ButtonPlay/LabelArea/Label")->text,
+        "Level 5");
+    EXPECT_TRUE(game.driver.Press("Home/Screen/TabBar/TabCollection"));
+    EXPECT_EQ(game.driver.Get<engine::PageScroll>("Home/Screen/Pages")->CurrentPage(),
+              HomeScene::kCollectionPage);
+}
+
+TEST_F(HomeScreenTest, DayCountAndDailyGiftFollowTheCalendar) {
+    struct Case {
+        const char* what;
+        int64_t stored;
+        int64_t dayBefore;
+        int64_t dayAfter;
+        bool gift;
+        int64_t storedAfter;
+    };
+    const int64_t today = Ticks(2024, 3, 1);
+    const Case cases[] = {
+        {"same day", today, 4, 4, false, today},
+        {"three days later", Ticks(2024, 2, 27), 4, 7, true, today},
+        {"across a leap day", Ticks(2024, 2, 28), 1, 3, true, today},
+        {"clock set back", Ticks(2024, 3, 9), 4, 4, false, Ticks(2024, 3, 9)},
+    };
+    for (const Case& c : cases) {
+        GameBoot fresh;
+        fresh.fake.preferences.SetString("dtm", std::to_string(c.stored));
+        fresh.fake.preferences.SetString("udt", std::to_string(c.dayBefore));
+        ASSERT_TRUE(fresh.Boot("Scenes/Entry", 3));
+        auto* player = fresh.Get<game::PlayerService>();
+        EXPECT_EQ(player->GetUserDay(), c.dayAfter) << c.what;
+        EXPECT_EQ(player->GetDate(), c.storedAfter) << c.what;
+        engine::GameObject* gift = fresh.Runtime().Find("Home/Popups/DailyGift");
+        EXPECT_EQ(gift->ActiveInHierarchy(), c.gift) << c.what;
+    }
+}
+
+TEST_F(HomeScreenTest, SecondVisitOnTheSameDayGivesNoSecondGift) {
+    StoreDate(Ticks(2024, 2, 29));
+    prefs.SetString("udt", "1");
+    Open();
+    EXPECT_TRUE(Shown("DailyGift"));
+    EXPECT_EQ(Player().GetUserDay(), 2);
+    Reopen();
+    EXPECT_FALSE(Shown("DailyGift"));
+    EXPECT_EQ(Player().GetUserDay(), 2);
+}
+
+TEST_F(HomeScreenTest, ClaimingTheGiftAddsOneOfEachButTheSlot) {
+    StoreDate(Ticks(2024, 2, 20));
+    prefs.SetInt("brm", 0);
+    prefs.SetInt("bud", 2);
+    prefs.SetInt("bsf", 5);
+    Open();
+    ASSERT_TRUE(Shown("DailyGift"));
+    EXPECT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+    EXPECT_EQ(Player().GetDataAdventureMode(), (game::PlayerService::BoosterStock{1, 3, 6, 0}));
+    EXPECT_FALSE(Shown("DailyGift"));
+}
+
+TEST_F(HomeScreenTest, PlayStartsWhatItShows) {
+    struct Case {
+        const char* what;
+        int mode;
+        int highest;
+        int current;
+        GameMode launchedMode;
+        int launchedLevel;
+    };
+    const Case cases[] = {
+        {"tutorial plays the stored tutorial level", 0, 0, 2, GameMode::Tutorial, 2},
+        {"adventure plays the highest level", 1, 7, 3, GameMode::Adventure, 7},
+        {"after a ranked run still the highest level", 2, 7, 4, GameMode::Adventure, 7},
+    };
+    Open();
+    for (const Case& c : cases) {
+        launched.reset();
+        prefs.SetInt("gm", c.mode);
+        prefs.SetInt("lvl", c.highest);
+        prefs.SetInt("crl", c.current);
+        Reopen();
+        ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonPlay")) << c.what;
+        game.driver.Frames(1);
+        ASSERT_TRUE(launched.has_value()) << c.what;
+        EXPECT_EQ(launched->mode, c.launchedMode) << c.what;
+        EXPECT_EQ(launched->level, c.launchedLevel) << c.what;
+        EXPECT_EQ(game.Runtime().CurrentSceneName(), "Game") << c.what;
+    }
+}
+
+TEST_F(HomeScreenTest, RankedStartsAFreshRunAtLevelZero) {
+    prefs.SetInt("gm", 1);
+    prefs.SetInt("rks", 900);
+    Open();
+    ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonRanked"));
+    game.driver.Frames(1);
+    ASSERT_TRUE(launched.has_value());
+    EXPECT_EQ(launched->mode, GameMode::Rank);
+    EXPECT_EQ(launched->level, 0);
+    EXPECT_EQ(Player().GetScoreRankMode(), 0);
+}
+
+TEST_F(HomeScreenTest, SettingsLoadTheStoredVolumesAndSaveMoves) {
+    prefs.SetFloat("mvl", 0.25f);
+    prefs.SetFloat("svl", 0.5f);
+    Open();
+    ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSetting"));
+    ASSERT_TRUE(Shown("Settings"));
+    EXPECT_FALSE(Find("Home/Popups/Settings/Frame/ButtonQuit")->ActiveInHierarchy());
+    auto* music =
+        game.driver.Get<engine::Slider>("Home/Popups/Settings/Frame/MusicSliderRow/MusicSlider");
+    auto* sound =
+        game.driver.Get<engine::Slider>("Home/Popups/Settings/Frame/SoundSliderRow/SoundSlider");
+    EXPECT_FLOAT_EQ(music->Value(), 0.25f);
+    EXPECT_FLOAT_EQ(sound->Value(), 0.5f);
+    // Loading the sliders is not a change: nothing was written back.
+    EXPECT_FLOAT_EQ(prefs.GetFloat("mvl"), 0.25f);
+
+    music->SetValue(0.8f);
+    sound->SetValue(0.1f);
+    EXPECT_FLOAT_EQ(Player().GetMusicVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(Player().GetSoundVolume(), 0.1f);
+    EXPECT_FLOAT_EQ(game.Get<AudioService>()->MusicVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(game.Get<AudioService>()->SoundVolume(), 0.1f);
+
+    EXPECT_TRUE(game.driver.Press("Home/Popups/Settings/Frame/ButtonTerms"));
+    EXPECT_TRUE(game.driver.Press("Home/Popups/Settings/Frame/ButtonPrivacy"));
+    EXPECT_EQ(game.fake.device.openedUrls.size(), 2u);
+    EXPECT_TRUE(game.driver.Press("Home/Popups/Settings/Frame/ButtonClose"));
+    EXPECT_FALSE(Shown("Settings"));
+}
+
+}  // namespace
+}  // namespace game
