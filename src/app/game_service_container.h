@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace game {
+
+// Owns the services of a run, one per exact type. The first registration of a type wins.
+class GameServiceContainer {
+public:
+    // Ignored when the service is missing or the type is already registered.
+    void AddService(std::type_index interfaceType, std::shared_ptr<void> service);
+    template <typename T>
+    void AddService(std::shared_ptr<T> provider) {
+        if (!provider)
+            return;
+        AddService(std::type_index(typeid(T)), std::shared_ptr<void>(std::move(provider)));
+    }
+    template <typename T>
+    void AddService(std::unique_ptr<T> provider) {
+        AddService<T>(std::shared_ptr<T>(std::move(provider)));
+    }
+
+    // The service registered under exactly this type, or null.
+    void* GetService(std::type_index interfaceType) const;
+    template <typename T>
+    T* GetService() const {
+        return static_cast<T*>(GetService(std::type_index(typeid(T))));
+    }
+
+    void RemoveService(std::type_index interfaceType);
+    template <typename T>
+    void RemoveService() {
+        RemoveService(std::type_index(typeid(T)));
+    }
+
+    size_t Count() const { return container_.size(); }
+
+private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> container_;
+};
+
+}  // namespace game

@@ -1,0 +1,10 @@
+#include "audio/audio_game.h"
+
+namespace game {
+
+void AudioGame::Initialized(AudioService& audioService) {
+    if (sounds)
+        sounds->Initialized(audioService);
+}
+
+}  // namespace game
