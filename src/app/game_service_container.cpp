@@ -1,12 +1,15 @@
 #include "app/game_service_container.h"
 
+#include <algorithm>
+
 namespace game {
 
 void GameServiceContainer::AddService(std::type_index interfaceType,
                                       std::shared_ptr<void> service) {
-    if (!service)
-        return;
-    container_.try_emplace(interfaceType, std::move(service));
+    if (!service) return;
+    if (container_.try_emplace(interfaceType, std::move(service)).second) {
+        order_.push_back(interfaceType);
+    }
 }
 
 void* GameServiceContainer::GetService(std::type_index interfaceType) const {
@@ -15,7 +18,15 @@ void* GameServiceContainer::GetService(std::type_index interfaceType) const {
 }
 
 void GameServiceContainer::RemoveService(std::type_index interfaceType) {
-    container_.erase(interfaceType);
+    if (container_.erase(interfaceType)) std::erase(order_, interfaceType);
+}
+
+void GameServiceContainer::Clear() {
+    while (!order_.empty()) {
+        container_.erase(order_.back());
+        order_.pop_back();
+    }
+    container_.clear();
 }
 
 }  // namespace game

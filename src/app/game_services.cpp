@@ -26,7 +26,7 @@ void GameServices::Awake() {
 void GameServices::OnDestroy() {
     OnDestroyAction.Raise();
     // Services go before the objects they point into (music player, sound channels).
-    gameServiceContainer = GameServiceContainer();
+    gameServiceContainer.Clear();
 }
 
 }  // namespace game

@@ -1,0 +1,81 @@
+#include "app/entry_controller.h"
+
+#include "ads_analytics/ads_service.h"
+#include "ads_analytics/analytics_service.h"
+#include "ads_analytics/attribution_service.h"
+#include "ads_analytics/tracking_service.h"
+#include "app/constants.h"
+#include "app/display_service.h"
+#include "audio/audio_service.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "home/game_service.h"
+#include "platform/platform.h"
+#include "player/player_service.h"
+
+namespace game {
+
+void EntryController::OnFetchSuccess(engine::Runtime& runtime) {
+    if (runtime.CurrentSceneName() != Constants::EntryScene) return;
+    runtime.SetTimeScale(1.0f);
+    runtime.LoadScene(Constants::MainScene);
+}
+
+void EntryController::Awake() {
+    if (GetRuntime().FindWithTag(Constants::ServicesTag)) return;
+    BuildServices();
+}
+
+void EntryController::Start() {
+    GetRuntime().SetTimeScale(1.0f);
+    GetRuntime().LoadScene(Constants::MainScene);
+}
+
+void EntryController::BuildServices() {
+    engine::Runtime& runtime = GetRuntime();
+    const platform::Platform& p = runtime.GetSystem<platform::PlatformLink>().platform;
+    if (!p.preferences || !p.device || !p.timer || !p.ads || !p.analytics || !p.attribution) {
+        engine::Log::Error("the platform is not set up; the services cannot be built");
+        return;
+    }
+
+    engine::GameObject* holder = runtime.CreateObject("GameServices");
+    holder->SetTag(Constants::ServicesTag);
+    gameServices = holder->AddComponent<GameServices>();
+
+    runtime.MarkSurvivor(&musicObject);
+    engine::GameObject* soundObject = runtime.CreateObject(soundObjectName);
+    runtime.MarkSurvivor(soundObject);
+
+    gameServices->AddService(
+        std::make_unique<AudioService>(music, sounds, *soundObject, p.haptics, p.device));
+    gameServices->AddService(std::make_unique<DisplayService>(runtime, *p.device));
+    gameServices->AddService(std::make_unique<PlayerService>(*p.preferences));
+    gameServices->AddService(std::make_unique<GameService>(
+        model.tosURL, model.privacyURL, model.rateURL, *p.preferences, *p.device));
+    gameServices->AddService(std::make_unique<AnalyticsService>(
+        [&runtime] { OnFetchSuccess(runtime); }, *p.analytics, *p.device, *p.preferences));
+    gameServices->AddService(std::make_unique<AdsService>(
+        model.sdkKey, model.rewardedIdAndroid, *p.ads, *p.timer, *p.analytics, *p.attribution));
+    gameServices->AddService(std::make_unique<AttributionService>(
+        model.attributionDevKey, model.attributionAppIdAndroid, *p.attribution));
+
+    auto* analytics = gameServices->GetService<AnalyticsService>();
+    auto* audio = gameServices->GetService<AudioService>();
+    auto* player = gameServices->GetService<PlayerService>();
+
+    gameServices->AddService(std::make_unique<TrackingService>(*analytics));
+
+    player->OnMusicVolumeChange = [audio](float volume) { audio->SetMusicVolume(volume); };
+    player->OnSoundVolumeChange = [audio](float volume) { audio->SetSoundVolume(volume); };
+    player->OnVibrateChange = [audio](bool isOn) { audio->SetVibrate(isOn); };
+
+    audio->SetMusicVolume(player->GetMusicVolume());
+    audio->SetSoundVolume(player->GetSoundVolume());
+    audio->SetVibrate(player->GetVibrate());
+    audio->SetMusicOn(true);
+    audio->SetSoundOn(true);
+    audio->StopMusic();
+}
+
+}  // namespace game

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include "app/game_mode.h"
+#include "engine/core/object.h"
+
+namespace game {
+
+class PlayerService;
+
+// The launch parameters the home screen leaves for the game scene: an object named
+// "GameParameter", tagged "Params", that survives the next scene change and no more.
+class GameParameter : public engine::Component {
+public:
+    GameMode OnGameMode = GameMode::Tutorial;
+    int LoadLevel = 0;
+
+    // Each writer does nothing when a "Params" object already exists.
+    static void PassModeTutorial(engine::Runtime& runtime, PlayerService& player);
+    static void PassModeNormal(engine::Runtime& runtime, int numberLevel);
+    static void PassModeRanked(engine::Runtime& runtime);
+
+    struct Launch {
+        GameMode mode;
+        int level;
+    };
+    // For the game scene at its creation: takes the parameters into the player store (mode,
+    // a fresh rank run for Rank, level) and destroys the object. Nothing when there is none.
+    static std::optional<Launch> TakeInto(engine::Runtime& runtime, PlayerService& player);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    friend class SceneChangeWatch;
+    static void Write(engine::Runtime& runtime, GameMode mode, int level);
+    void OnSceneLeft();
+
+    class SceneChangeWatch* watch_ = nullptr;
+};
+
+}  // namespace game

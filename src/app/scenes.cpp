@@ -1,0 +1,28 @@
+#include "app/scenes.h"
+
+#include "app/asset_path.h"
+#include "app/constants.h"
+#include "app/entry_controller.h"
+#include "app/entry_model.h"
+#include "audio/clip_library.h"
+#include "audio/music.h"
+#include "home/home_placeholder.h"
+
+namespace game {
+
+void BuildEntryScene(engine::Runtime& runtime) {
+    ClipLibrary& clips = runtime.GetSystem<ClipLibrary>();
+    engine::GameObject* entry = runtime.CreateObject("Entry");
+    auto* model = entry->AddComponent<EntryModel>();
+    model->LoadFrom(AssetPath("config/build.json"));
+    engine::GameObject* musicObject = runtime.CreateObject("Music");
+    auto* music = musicObject->AddComponent<Music>(clips.MusicTracks());
+    entry->AddComponent<EntryController>(*model, clips.ServiceSounds(), *music, *musicObject);
+}
+
+void RegisterScenes(engine::Runtime& runtime) {
+    runtime.RegisterScene(Constants::EntryScene, BuildEntryScene);
+    runtime.RegisterScene(Constants::MainScene, BuildHomePlaceholder);
+}
+
+}  // namespace game
