@@ -17,6 +17,10 @@ public:
     virtual void Present(Runtime& runtime) = 0;
     // Blocks until input arrives or the time runs out.
     virtual void WaitForEvent(double maxSeconds) = 0;
+    // Sleeps without waking for input, to pace frames while something moves.
+    virtual void Sleep(double seconds) { WaitForEvent(seconds); }
+    // True while the window itself needs frames to keep coming (a pointer is held down).
+    virtual bool WantsFrames() const { return false; }
 };
 
 // Runs frames until the runtime or the window asks to quit. While anything moves, frames come at

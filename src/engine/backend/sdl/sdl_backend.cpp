@@ -1,0 +1,215 @@
+#include "engine/backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/backend/sdl/sdl_gl_probe.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/render/text_metrics.h"
+
+namespace engine {
+namespace {
+
+SDL_Renderer* MakeSoftwareRenderer(SDL_Window* window) {
+    // Without this the window surface would be drawn through a GL texture on a CPU rasteriser.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(Runtime& runtime, const SdlBackendOptions& options,
+                                               std::string* error) {
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(runtime));
+    if (!backend->Open(options, error)) return nullptr;
+    return backend;
+}
+
+bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
+    if (options.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        *error = std::string("no display available (") + SDL_GetError() + ")";
+        return false;
+    }
+    RendererChoice choice = options.renderer;
+    if (options.headless) choice = RendererChoice::Software;
+    if (choice == RendererChoice::Auto) {
+        const std::string gl = ProbeGlRenderer();
+        if (IsCpuRasteriser(gl)) {
+            Log::Debug("GL renders on the CPU (", gl, "); using the software renderer");
+            choice = RendererChoice::Software;
+        }
+    }
+
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 540, 960};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 540, 1000};
+        // Leave room for the title bar the window manager adds.
+        height = std::max(320, usable.h - 48);
+        width = height * 9 / 16;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow("Tile Tray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
+    if (!window_) {
+        *error = std::string("cannot open a window (") + SDL_GetError() + ")";
+        return false;
+    }
+    if (choice == RendererChoice::Software) {
+        sdlRenderer_ = MakeSoftwareRenderer(window_);
+    } else {
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED |
+                                                           SDL_RENDERER_TARGETTEXTURE);
+        if (!sdlRenderer_) {
+            Log::Warning("no accelerated renderer (", SDL_GetError(), "); drawing in software");
+            sdlRenderer_ = MakeSoftwareRenderer(window_);
+        }
+    }
+    if (!sdlRenderer_) {
+        *error = std::string("cannot create a renderer (") + SDL_GetError() + ")";
+        return false;
+    }
+    Log::Debug("renderer: ", RendererName());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        Log::Warning("PNG support unavailable: ", IMG_GetError());
+    }
+
+    fonts_ = std::make_unique<SdlFonts>();
+    runtime_.GetSystem<TextMetrics>().SetMeasurer(fonts_.get());
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, *fonts_,
+                                              runtime_.GetSystem<TextMetrics>());
+    if (options.audio && !options.headless) {
+        audio_ = std::make_unique<SdlAudioOutput>();
+        std::string why;
+        if (audio_->Open(&why)) {
+            runtime_.GetSystem<Audio>().SetOutput(audio_.get());
+        } else {
+            Log::Warning("no audio device (", why, "); the game plays silently");
+            audio_.reset();
+        }
+    }
+    SDL_StopTextInput();
+    SyncScreenSize(runtime_);
+    return true;
+}
+
+SdlBackend::~SdlBackend() {
+    if (audio_) runtime_.GetSystem<Audio>().SetOutput(nullptr);
+    if (fonts_) runtime_.GetSystem<TextMetrics>().SetMeasurer(nullptr);
+    // Audio sources may still hold channels of this output; the silent output takes over.
+    audio_.reset();
+    renderer_.reset();
+    fonts_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    IMG_Quit();
+    if (TTF_WasInit()) TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
+}
+
+std::string SdlBackend::RendererName() const {
+    SDL_RendererInfo info;
+    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &info) != 0) return "none";
+    return info.name;
+}
+
+double SdlBackend::Now() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::SyncScreenSize(Runtime& runtime) {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    pixelsPerPoint_ = {ww > 0 ? float(dw) / float(ww) : 1.0f, wh > 0 ? float(dh) / float(wh) : 1.0f};
+    const Viewport v = FitPortrait(dw, dh);
+    if (!(v == viewport_)) forceRedraw_ = true;
+    viewport_ = v;
+    const Vec2 size{float(v.width), float(v.height)};
+    if (!(runtime.ScreenSize() == size)) runtime.SetScreenSize(size);
+}
+
+bool SdlBackend::PumpEvents(Runtime& runtime) {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            open = false;
+        } else if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                SyncScreenSize(runtime);
+            }
+            // The window system may have lost the picture; an unchanged frame must be re-sent.
+            forceRedraw_ = true;
+        } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+            forceRedraw_ = true;
+        } else {
+            input_.Handle(e, runtime, viewport_, pixelsPerPoint_);
+        }
+    }
+    input_.SyncTextInput(runtime);
+    return open;
+}
+
+void SdlBackend::Present(Runtime& runtime) {
+    BuildDrawList(runtime, list_);
+    if (!renderer_->Draw(list_, viewport_, forceRedraw_)) return;
+    forceRedraw_ = false;
+    SDL_RenderPresent(sdlRenderer_);
+    presented_++;
+}
+
+void SdlBackend::WaitForEvent(double maxSeconds) {
+    if (maxSeconds <= 0) return;
+    const int ms = int(std::min(maxSeconds * 1000.0, 1000.0 * 60));
+    if (ms <= 0) {
+        Sleep(maxSeconds);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void SdlBackend::Sleep(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path, std::string* error) {
+    BuildDrawList(runtime, list_);
+    renderer_->Draw(list_, viewport_, true);
+    PixelImage image;
+    bool ok = renderer_->ReadPixels(viewport_, &image);
+    if (ok) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            image.pixels.data(), image.width, image.height, 32, image.width * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
+        if (!ok && error) *error = IMG_GetError();
+        if (surface) SDL_FreeSurface(surface);
+    } else if (error) {
+        *error = SDL_GetError();
+    }
+    forceRedraw_ = false;
+    SDL_RenderPresent(sdlRenderer_);
+    presented_++;
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/backend/backend.h"
+#include "engine/backend/sdl/sdl_audio.h"
+#include "engine/backend/sdl/sdl_fonts.h"
+#include "engine/backend/sdl/sdl_input.h"
+#include "engine/backend/sdl/sdl_renderer.h"
+#include "engine/render/draw_list.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class InputListener;
+
+enum class RendererChoice { Auto, Accelerated, Software };
+
+struct SdlBackendOptions {
+    RendererChoice renderer = RendererChoice::Auto;
+    // Off-screen video, the software renderer and no sound device: for scripts and tests.
+    bool headless = false;
+    // Window size in points; 0 fits a 9:16 window to the desktop's usable height.
+    int width = 0;
+    int height = 0;
+    bool audio = true;
+};
+
+// The desktop window "Tile Tray": an SDL window and renderer, input, fonts, the mixer and
+// screenshots. It installs its text measurer and audio output into the runtime and removes them
+// again when it goes.
+class SdlBackend : public Backend {
+public:
+    // Opens the window; nullptr with a message when there is no display or no renderer.
+    static std::unique_ptr<SdlBackend> Create(Runtime& runtime, const SdlBackendOptions& options,
+                                              std::string* error);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    double Now() override;
+    bool PumpEvents(Runtime& runtime) override;
+    void Present(Runtime& runtime) override;
+    void WaitForEvent(double maxSeconds) override;
+    void Sleep(double seconds) override;
+    bool WantsFrames() const override { return input_.PointerHeld(); }
+
+    // Draws the current frame afresh and saves it as a PNG (the game's viewport, without bars).
+    bool Screenshot(Runtime& runtime, const std::string& path, std::string* error);
+    void SetInputListener(InputListener* listener) { input_.SetListener(listener); }
+    // Sets the runtime's screen size from the window now (Create does it once).
+    void SyncScreenSize(Runtime& runtime);
+
+    const Viewport& GetViewport() const { return viewport_; }
+    // The SDL renderer in use ("software", "opengl", ...).
+    std::string RendererName() const;
+    SdlRenderer& Renderer() { return *renderer_; }
+    long Presented() const { return presented_; }
+
+private:
+    SdlBackend(Runtime& runtime) : runtime_(runtime) {}
+    bool Open(const SdlBackendOptions& options, std::string* error);
+
+    Runtime& runtime_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlFonts> fonts_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<SdlAudioOutput> audio_;
+    SdlInput input_;
+    DrawList list_;
+    Viewport viewport_;
+    Vec2 pixelsPerPoint_{1, 1};
+    bool forceRedraw_ = true;
+    long presented_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/backend/sdl/sdl_fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/log.h"
+#include "engine/render/shape_raster.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTextFaces[] = {
+    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+constexpr const char* kEmojiFace = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+// The colour emoji face holds bitmaps of one size only.
+constexpr int kEmojiPointSize = 109;
+constexpr int kEmojiWidth = 136;
+constexpr int kEmojiHeight = 128;
+
+std::vector<unsigned char> ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+PixelImage FromSurface(SDL_Surface* surface) {
+    PixelImage out;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return out;
+    out = PixelImage(argb->w, argb->h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                            size_t(y) * size_t(argb->pitch));
+        std::copy(row, row + argb->w, &out.At(0, y));
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return out;
+}
+
+// Initials of the pictures the game uses, for the stand-in disc.
+char FallbackLetter(char32_t cp) {
+    switch (cp) {
+        case 0x1F34E: return 'A';
+        case 0x1F361: return 'D';
+        case 0x1F955: return 'C';
+        case 0x1F319: return 'M';
+        case 0x2B50: return 'S';
+        case 0x2764: return 'H';
+        case 0x1F347: return 'G';
+        case 0x1F9B4: return 'B';
+        case 0x1F36C: return 'C';
+        case 0x1F349: return 'W';
+        case 0x2601: return 'C';
+        case 0x1F966: return 'B';
+        case 0x1F42C: return 'D';
+        case 0x1F366: return 'I';
+        case 0x1F36A: return 'C';
+        default: return '?';
+    }
+}
+
+}  // namespace
+
+char32_t FirstCodePoint(const std::string& utf8) {
+    if (utf8.empty()) return 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    if (s[0] < 0x80) return s[0];
+    int extra = (s[0] & 0xE0) == 0xC0 ? 1 : (s[0] & 0xF0) == 0xE0 ? 2 : (s[0] & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || size_t(extra) >= n) return 0;
+    char32_t cp = s[0] & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (s[i] & 0x3F);
+    }
+    return cp;
+}
+
+SdlFonts::SdlFonts() {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Log::Warning("text fonts unavailable: ", TTF_GetError());
+        return;
+    }
+    for (const char* path : kTextFaces) {
+        textData_ = ReadFile(path);
+        if (!textData_.empty()) {
+            textPath_ = path;
+            break;
+        }
+    }
+    if (textData_.empty()) {
+        Log::Warning("no text font found (looked for Comfortaa and DejaVu Sans Bold)");
+    } else if (textPath_ != kTextFaces[0]) {
+        Log::Warning("Comfortaa Bold not found; text uses ", textPath_);
+    }
+    emojiFace_ = TTF_OpenFont(kEmojiFace, kEmojiPointSize);
+    if (!emojiFace_) {
+        Log::Warning("emoji font unavailable (", kEmojiFace, "): pictures are drawn as letters");
+        warnedEmoji_ = true;
+    }
+}
+
+SdlFonts::~SdlFonts() {
+    for (auto& [key, face] : faces_) TTF_CloseFont(face);
+    if (emojiFace_) TTF_CloseFont(emojiFace_);
+}
+
+TTF_Font* SdlFonts::Face(int pixelSize, int outline) const {
+    if (textData_.empty() || pixelSize <= 0) return nullptr;
+    const auto key = std::make_pair(pixelSize, outline);
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+    SDL_RWops* rw = SDL_RWFromConstMem(textData_.data(), int(textData_.size()));
+    TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (face && outline > 0) TTF_SetFontOutline(face, outline);
+    if (face) TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+    faces_[key] = face;
+    return face;
+}
+
+Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
+    TTF_Font* face = Face(std::max(1, int(std::lround(fontSize))), 0);
+    if (!face) return {0.55f * fontSize * float(utf8.size()), 1.2f * fontSize};
+    int w = 0, h = 0;
+    if (!utf8.empty()) TTF_SizeUTF8(face, utf8.c_str(), &w, &h);
+    // Scale back from the rounded pixel size to the exact size asked for.
+    const float k = fontSize / float(std::max(1, int(std::lround(fontSize))));
+    return {float(w) * k, float(TTF_FontHeight(face)) * k};
+}
+
+SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pixelSize,
+                                   int outlinePixels, TextAlign align) {
+    TTF_Font* face = Face(pixelSize, outlinePixels);
+    if (!face) return nullptr;
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) joined += '\n';
+        joined += lines[i].empty() ? " " : lines[i];
+    }
+    if (joined.empty()) return nullptr;
+    int wrapAlign = TTF_WRAPPED_ALIGN_CENTER;
+    if (align == TextAlign::TopLeft || align == TextAlign::Left || align == TextAlign::BottomLeft) {
+        wrapAlign = TTF_WRAPPED_ALIGN_LEFT;
+    } else if (align == TextAlign::TopRight || align == TextAlign::Right ||
+               align == TextAlign::BottomRight) {
+        wrapAlign = TTF_WRAPPED_ALIGN_RIGHT;
+    }
+    TTF_SetFontWrappedAlign(face, wrapAlign);
+    const SDL_Color white{255, 255, 255, 255};
+    return lines.size() == 1 ? TTF_RenderUTF8_Blended(face, joined.c_str(), white)
+                             : TTF_RenderUTF8_Blended_Wrapped(face, joined.c_str(), white, 0);
+}
+
+const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
+    if (auto it = emoji_.find(utf8); it != emoji_.end()) return it->second;
+    PixelImage picture;
+    const char32_t cp = FirstCodePoint(utf8);
+    if (emojiFace_ && cp && TTF_GlyphIsProvided32(emojiFace_, Uint32(cp))) {
+        const SDL_Color white{255, 255, 255, 255};
+        if (SDL_Surface* s = TTF_RenderGlyph32_Blended(emojiFace_, Uint32(cp), white)) {
+            picture = FromSurface(s);
+            SDL_FreeSurface(s);
+        }
+    }
+    if (picture.width == 0) {
+        if (!warnedEmoji_) {
+            Log::Warning("emoji ", utf8, " cannot be drawn; showing a letter instead");
+            warnedEmoji_ = true;
+        }
+        picture = FallbackEmoji(utf8);
+    }
+    return emoji_.emplace(utf8, std::move(picture)).first->second;
+}
+
+PixelImage SdlFonts::FallbackEmoji(const std::string& utf8) {
+    const uint32_t h = uint32_t(std::hash<std::string>()(utf8));
+    ShapeStyle disc;
+    disc.circle = true;
+    disc.top = Color::Hex(0x808080 | (h & 0x7f7f7f));
+    disc.bottom = disc.top;
+    PixelImage out = RasterizeShape(disc, kEmojiWidth, kEmojiHeight, 1.0f).image;
+    const char letter[2] = {FallbackLetter(FirstCodePoint(utf8)), 0};
+    SDL_Surface* glyph = RenderLines({letter}, 80, 0, TextAlign::Center);
+    if (!glyph) return out;
+    const PixelImage text = FromSurface(glyph);
+    SDL_FreeSurface(glyph);
+    const int ox = (out.width - text.width) / 2, oy = (out.height - text.height) / 2;
+    for (int y = 0; y < text.height; ++y) {
+        for (int x = 0; x < text.width; ++x) {
+            const int tx = x + ox, ty = y + oy;
+            if (tx < 0 || ty < 0 || tx >= out.width || ty >= out.height) continue;
+            const uint32_t a = AlphaOf(text.At(x, y));
+            uint32_t& d = out.At(tx, ty);
+            auto mix = [a](uint32_t under) { return (255u * a + under * (255u - a)) / 255u; };
+            d = (d & 0xff000000u) | mix(RedOf(d)) << 16 | mix(GreenOf(d)) << 8 | mix(BlueOf(d));
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/render/pixel_image.h"
+#include "engine/render/text_metrics.h"
+#include "engine/ui/text.h"
+
+typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
+
+namespace engine {
+
+// The game's fonts through SDL2_ttf: the text face (Comfortaa Bold, else DejaVu Sans Bold) opened
+// once per pixel size, and the colour emoji face, whose pictures are kept at their native size.
+// A missing face is reported once and replaced, never fatal.
+class SdlFonts : public TextMeasurer {
+public:
+    SdlFonts();
+    ~SdlFonts() override;
+    SdlFonts(const SdlFonts&) = delete;
+    SdlFonts& operator=(const SdlFonts&) = delete;
+
+    // False when no text face could be opened at all (text is then not drawn).
+    bool HasTextFace() const { return !textData_.empty(); }
+    const std::string& TextFacePath() const { return textPath_; }
+
+    Vec2 MeasureLine(const std::string& utf8, float fontSize) const override;
+
+    // White text lines at a pixel size, aligned as a block; with outlinePixels > 0 the outline's
+    // picture, which is larger by the outline on every side. nullptr when nothing can be drawn.
+    SDL_Surface* RenderLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
+                             TextAlign align);
+
+    // The emoji's picture at its native size (about 136 x 128), rendered once; a coloured disc with
+    // a letter when the emoji face is missing or lacks the glyph.
+    const PixelImage& Emoji(const std::string& utf8);
+
+private:
+    TTF_Font* Face(int pixelSize, int outline) const;
+    PixelImage FallbackEmoji(const std::string& utf8);
+
+    std::string textPath_;
+    std::vector<unsigned char> textData_;
+    mutable std::map<std::pair<int, int>, TTF_Font*> faces_;
+    TTF_Font* emojiFace_ = nullptr;
+    bool warnedEmoji_ = false;
+    std::unordered_map<std::string, PixelImage> emoji_;
+};
+
+// The first code point of a UTF-8 string (0 for an empty or broken one).
+char32_t FirstCodePoint(const std::string& utf8);
+
+}  // namespace engine

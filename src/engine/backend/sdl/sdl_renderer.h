@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/viewport.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace engine {
+
+class SdlFonts;
+class TextMetrics;
+
+// Draws draw lists with an SDL renderer. Shapes, emoji, sparkles and text are made at their final
+// size in pixels and cached as textures, so nearly every blit is unscaled. Each RenderLayer's
+// picture is kept in a texture of the size of what it covers and redrawn only when its hash
+// changes. A frame whose hash equals the last one drawn is not drawn at all.
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetrics& metrics);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Draws the frame into the viewport (the rest of the window gets the bar colour). Returns
+    // false, and draws nothing, when the frame would look like the last one drawn and `force` is
+    // false.
+    bool Draw(const DrawList& list, const Viewport& viewport, bool force);
+    // Reads back the viewport of the frame just drawn (before it is presented).
+    bool ReadPixels(const Viewport& viewport, PixelImage* out);
+
+    void SetBarColor(Color color) { barColor_ = color; }
+    void SetBackgroundColor(Color color) { backgroundColor_ = color; }
+    // How many layer pictures the last drawn frame had to redraw.
+    int LayersRedrawn() const { return layersRedrawn_; }
+    size_t CachedTextureBytes() const { return cacheBytes_; }
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        int pad = 0;
+        size_t bytes = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct Layer {
+        SDL_Texture* target = nullptr;
+        SDL_Texture* picture = nullptr;  // the target's pixels with straight alpha
+        int width = 0;
+        int height = 0;
+        int x = 0;  // window position of the picture
+        int y = 0;
+        uint64_t hash = 0;
+        Viewport viewport;
+        bool seen = false;
+        bool empty = true;
+    };
+    // World (y up, origin at the viewport's bottom-left) to pixels of the current target.
+    struct Mapping {
+        float dx = 0;
+        float dy = 0;
+    };
+    struct Bounds {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+        void Add(float x, float y, float w, float h);
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
+    void UpdateLayer(const DrawList& list, const DrawLayer& layer, const Viewport& viewport);
+    // Draws one command, or with `bounds` only notes where it would draw.
+    void Command(const DrawCommand& c, const DrawList& list, const Mapping& m, Bounds* bounds);
+    void SetClip(const DrawList& list, int clip, const Mapping& m);
+    void DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds);
+    void DrawRadial(const DrawCommand& c, const Mapping& m, const Cached* tex);
+    const Cached* Texture(const std::string& key, int kind, const DrawCommand& c, int width,
+                          int height, float ppu);
+    const Cached* TextTexture(const std::vector<std::string>& lines, int pixels, int outline,
+                              int align);
+    const Cached* Store(const std::string& key, SDL_Texture* texture, int w, int h, int pad);
+    SDL_Texture* Upload(const PixelImage& image);
+    void Evict();
+
+    SDL_Renderer* renderer_;
+    SdlFonts& fonts_;
+    const TextMetrics& metrics_;
+    std::unordered_map<std::string, Cached> cache_;
+    std::unordered_map<uint64_t, Layer> layers_;
+    size_t cacheBytes_ = 0;
+    uint64_t frame_ = 0;
+    uint64_t lastHash_ = 0;
+    Viewport lastViewport_;
+    bool drewOnce_ = false;
+    bool premultipliedBlend_ = false;
+    int premultipliedMode_ = 0;
+    int currentClip_ = -2;
+    int layersRedrawn_ = 0;
+    Color barColor_ = Color::Hex(0x17131f);
+    Color backgroundColor_ = Color::Hex(0x2a2238);
+};
+
+}  // namespace engine
