@@ -6,6 +6,7 @@
 #include "app/entry_model.h"
 #include "audio/clip_library.h"
 #include "audio/music.h"
+#include "gameplay/game_scene_builder.h"
 #include "home/home_placeholder.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void BuildEntryScene(engine::Runtime& runtime) {
 void RegisterScenes(engine::Runtime& runtime) {
     runtime.RegisterScene(Constants::EntryScene, BuildEntryScene);
     runtime.RegisterScene(Constants::MainScene, BuildHomePlaceholder);
+    runtime.RegisterScene("Game", BuildGameScene);
 }
 
 }  // namespace game

@@ -47,8 +47,12 @@ void GameView::AvoidCutouts(platform::PixelRect safeArea) {
     rectTransform->SetOffsets(rectTransform->OffsetMin(), {max.x, -inset});
 }
 
-void GameView::GoToHome() { GetRuntime().LoadScene("Home"); }
+void GameView::GoToHome() {
+    GetRuntime().LoadScene("Home");
+}
 
-void GameView::ReLoadScene() { GetRuntime().LoadScene("Game"); }
+void GameView::ReLoadScene() {
+    GetRuntime().LoadScene("Game");
+}
 
 }  // namespace game

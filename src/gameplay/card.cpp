@@ -54,13 +54,16 @@ void Card::Awake() {
     }
 }
 
-void Card::Initialize(int32_t id, engine::Vec2 position, std::function<void(int32_t, Card*)> click) {
+void Card::Initialize(int32_t id, engine::Vec2 position,
+                      std::function<void(int32_t, Card*)> click) {
     Id = id;
     SetupPosition(position);
     onClick = std::move(click);
 }
 
-void Card::SetupPosition(engine::Vec2 position) { Object().SetLocalPosition(position); }
+void Card::SetupPosition(engine::Vec2 position) {
+    Object().SetLocalPosition(position);
+}
 
 void Card::SetInteractable(bool interactable) {
     if (!button)

@@ -27,8 +27,8 @@ void Cards::Initialize(LevelAsset& level, const std::vector<TypeCard>& lstTypeCa
     map.clear();
     // The same deal the solver checks: dealing order, then ordered by a fresh 128-bit key each.
     lstType.clear();
-    const std::vector<int> kinds = levels::DealKinds(
-        int(level.Nodes.size()), int(lstTypeCard.size()), GetRuntime().Rng());
+    const std::vector<int> kinds =
+        levels::DealKinds(int(level.Nodes.size()), int(lstTypeCard.size()), GetRuntime().Rng());
     lstType.reserve(kinds.size());
     for (int kind : kinds)
         lstType.push_back(lstTypeCard[size_t(kind)].typeCard);

@@ -51,8 +51,7 @@ const std::vector<std::string>& GameModel::LevelsOf(GameMode mode) const {
     return levelsNormal;
 }
 
-LevelLoadResult GameModel::Load(const std::vector<std::string>& list, int level,
-                                const char* mode) {
+LevelLoadResult GameModel::Load(const std::vector<std::string>& list, int level, const char* mode) {
     if (level < 0 || size_t(level) >= list.size()) {
         LevelLoadResult result;
         result.errors.push_back("level " + std::to_string(level) + " is not in the " + mode +

@@ -43,7 +43,9 @@ public:
 
     // A private copy of entry `level` of a mode's list; the index is used as it is. A number
     // outside the list or a file that cannot be read comes back as errors, never a crash.
-    LevelLoadResult LevelTutorial(int level) const { return Load(levelsTutorial, level, "tutorial"); }
+    LevelLoadResult LevelTutorial(int level) const {
+        return Load(levelsTutorial, level, "tutorial");
+    }
     LevelLoadResult LevelNormal(int level) const { return Load(levelsNormal, level, "adventure"); }
     LevelLoadResult LevelRank(int level) const { return Load(levelsRank, level, "rank"); }
     const std::vector<std::string>& LevelsOf(GameMode mode) const;

@@ -37,8 +37,9 @@ struct TypeCard {
 
 // The emoji of each kind, indexed by Type.
 inline const std::array<const char*, kTypeCount>& TypeEmoji() {
-    static const std::array<const char*, kTypeCount> emoji = {
-        "🍎", "🍡", "🥕", "🌙", "⭐", "❤️", "🍇", "🦴", "🍬", "🍉", "☁️", "🥦", "🐬", "🍦", "🍪"};
+    static const std::array<const char*, kTypeCount> emoji = {"🍎",      "🍡",    "🥕", "🌙", "⭐",
+                                                              "❤️", "🍇",    "🦴", "🍬", "🍉",
+                                                              "☁️", "🥦", "🐬",    "🍦", "🍪"};
     return emoji;
 }
 
