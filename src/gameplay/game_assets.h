@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/asset_path.h"
+#include "engine/core/runtime.h"
 #include "engine/core/system.h"
 
 namespace game {
