@@ -5,7 +5,8 @@
 namespace game {
 
 std::string AssetDir() {
-    if (const char* fromEnv = std::getenv("TILETRAY_ASSETS"); fromEnv && *fromEnv) return fromEnv;
+    if (const char* fromEnv = std::getenv("TILETRAY_ASSETS"); fromEnv && *fromEnv)
+        return fromEnv;
 #ifdef TILETRAY_ASSET_DIR
     return TILETRAY_ASSET_DIR;
 #else
@@ -13,6 +14,8 @@ std::string AssetDir() {
 #endif
 }
 
-std::string AssetPath(const std::string& relative) { return AssetDir() + "/" + relative; }
+std::string AssetPath(const std::string& relative) {
+    return AssetDir() + "/" + relative;
+}
 
 }  // namespace game

@@ -13,18 +13,21 @@ float CameraAutoSize::SizeFor(float screenWidth, float screenHeight) const {
 void CameraAutoSize::AutoSize() {
     engine::Runtime& runtime = GetRuntime();
     float width = runtime.ScreenSize().x, height = runtime.ScreenSize().y;
-    if (const auto* link = runtime.FindSystem<platform::PlatformLink>(); link && link->platform.device) {
+    if (const auto* link = runtime.FindSystem<platform::PlatformLink>();
+        link && link->platform.device) {
         width = link->platform.device->ScreenWidth();
         height = link->platform.device->ScreenHeight();
     }
     const float size = SizeFor(width, height);
-    if (mainCamera) mainCamera->orthographicSize = size;
+    if (mainCamera)
+        mainCamera->orthographicSize = size;
     maxPosX = width / height * size;
     currentSize = size;
 }
 
 void CameraAutoSize::Start() {
-    if (background) background->rect.localScale = {scale, scale};
+    if (background)
+        background->rect.localScale = {scale, scale};
     AutoSize();
 }
 

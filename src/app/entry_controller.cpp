@@ -16,13 +16,15 @@
 namespace game {
 
 void EntryController::OnFetchSuccess(engine::Runtime& runtime) {
-    if (runtime.CurrentSceneName() != Constants::EntryScene) return;
+    if (runtime.CurrentSceneName() != Constants::EntryScene)
+        return;
     runtime.SetTimeScale(1.0f);
     runtime.LoadScene(Constants::MainScene);
 }
 
 void EntryController::Awake() {
-    if (GetRuntime().FindWithTag(Constants::ServicesTag)) return;
+    if (GetRuntime().FindWithTag(Constants::ServicesTag))
+        return;
     BuildServices();
 }
 

@@ -18,7 +18,9 @@ public:
 
     EntryController(EntryModel& entryModel, std::vector<Sound> serviceSounds, Music& musicPlayer,
                     engine::GameObject& musicHolder)
-        : model(entryModel), sounds(std::move(serviceSounds)), music(musicPlayer),
+        : model(entryModel),
+          sounds(std::move(serviceSounds)),
+          music(musicPlayer),
           musicObject(musicHolder) {}
 
     // Loads the home scene while the entry scene is still the current one. A fetch that ends

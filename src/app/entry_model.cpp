@@ -33,7 +33,8 @@ bool EntryModel::LoadFrom(const std::string& path) {
         {"rewardedIdAndroid", &rewardedIdAndroid}};
     for (const auto& [name, field] : fields) {
         auto it = json.find(name);
-        if (it == json.end()) continue;
+        if (it == json.end())
+            continue;
         if (!it->is_string()) {
             // Only the field's name: its value may be a key.
             engine::Log::Warning("the build settings ", path, ": \"", name,

@@ -12,13 +12,15 @@ class SceneChangeWatch : public engine::Component {
 public:
     GameParameter* parameter = nullptr;
     void OnDestroy() override {
-        if (parameter) parameter->OnSceneLeft();
+        if (parameter)
+            parameter->OnSceneLeft();
         parameter = nullptr;
     }
 };
 
 void GameParameter::Write(engine::Runtime& runtime, GameMode mode, int level) {
-    if (runtime.FindWithTag(Constants::ParamsTag)) return;
+    if (runtime.FindWithTag(Constants::ParamsTag))
+        return;
     engine::GameObject* object = runtime.CreateObject("GameParameter");
     object->SetTag(Constants::ParamsTag);
     auto* parameter = object->AddComponent<GameParameter>();
@@ -49,26 +51,31 @@ void GameParameter::Awake() {
 }
 
 void GameParameter::OnDestroy() {
-    if (watch_) watch_->parameter = nullptr;
+    if (watch_)
+        watch_->parameter = nullptr;
     watch_ = nullptr;
 }
 
 // Back into the scene now being built, so the change after it takes the object away.
 void GameParameter::OnSceneLeft() {
     watch_ = nullptr;
-    if (Object().IsDestroying()) return;
+    if (Object().IsDestroying())
+        return;
     Object().SetParent(GetRuntime().SceneRoot(), true);
 }
 
 std::optional<GameParameter::Launch> GameParameter::TakeInto(engine::Runtime& runtime,
                                                              PlayerService& player) {
     engine::GameObject* object = runtime.FindWithTag(Constants::ParamsTag);
-    if (!object) return std::nullopt;
+    if (!object)
+        return std::nullopt;
     auto* parameter = object->GetComponent<GameParameter>();
-    if (!parameter) return std::nullopt;
+    if (!parameter)
+        return std::nullopt;
     const Launch launch{parameter->OnGameMode, parameter->LoadLevel};
     player.SetGameMode(int(launch.mode));
-    if (launch.mode == GameMode::Rank) player.SaveDataRankMode(0, {0, 0, 0, 0});
+    if (launch.mode == GameMode::Rank)
+        player.SaveDataRankMode(0, {0, 0, 0, 0});
     player.SetCurrentLevel(launch.level);
     object->Destroy();
     return launch;

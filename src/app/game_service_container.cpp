@@ -6,7 +6,8 @@ namespace game {
 
 void GameServiceContainer::AddService(std::type_index interfaceType,
                                       std::shared_ptr<void> service) {
-    if (!service) return;
+    if (!service)
+        return;
     if (container_.try_emplace(interfaceType, std::move(service)).second) {
         order_.push_back(interfaceType);
     }
@@ -18,7 +19,8 @@ void* GameServiceContainer::GetService(std::type_index interfaceType) const {
 }
 
 void GameServiceContainer::RemoveService(std::type_index interfaceType) {
-    if (container_.erase(interfaceType)) std::erase(order_, interfaceType);
+    if (container_.erase(interfaceType))
+        std::erase(order_, interfaceType);
 }
 
 void GameServiceContainer::Clear() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace game {
 namespace {
@@ -40,10 +41,10 @@ struct Mix {
     size_t Length() const { return left.size(); }
 
     void Add(size_t index, double value, const double (&gains)[2]) {
-        if (wrap) {
+        if (index >= Length()) {
+            if (!wrap)
+                return;
             index %= Length();
-        } else if (index >= Length()) {
-            return;
         }
         left[index] += float(value * gains[0]);
         right[index] += float(value * gains[1]);
@@ -71,18 +72,42 @@ void AddNote(Mix& mix, double start, double freq, double duration, double amp,
         const double cw = std::cos(w), sw = std::sin(w);
         const double fall = std::exp(-p.decay / kRate);
         double re = 1.0, im = 0.0, level = amp * p.amp;
+        const double attackSamples = std::max(1.0, env.attack * kRate);
+        const double releaseSamples = std::max(1.0, env.release * kRate);
         for (size_t i = 0; i < count; ++i) {
-            const double t = double(i) / kRate;
-            double shape = t < env.attack ? t / env.attack : 1.0;
-            const double left = duration - t;
-            if (left < env.release)
-                shape *= left / env.release;
+            double shape = double(i) < attackSamples ? double(i) / attackSamples : 1.0;
+            const double left = double(count - i);
+            if (left < releaseSamples)
+                shape *= left / releaseSamples;
             mix.Add(first + i, im * level * shape, gains);
             const double nre = re * cw - im * sw;
             im = re * sw + im * cw;
             re = nre;
             level *= fall;
         }
+    }
+}
+
+// One note at unit level, mono, for the music: its notes repeat, so each is made once.
+std::vector<float> RenderNote(double freq, double duration, const std::vector<Partial>& partials,
+                              Envelope env) {
+    Mix mono(duration);
+    AddNote(mono, 0, freq, duration, 1.0, partials, env, 0.0);
+    // The centre pan gives each side the full level; keep one side.
+    return std::move(mono.left);
+}
+
+void MixNote(Mix& mix, double start, const std::vector<float>& note, double amp, double pan) {
+    double gains[2];
+    PanGains(pan, gains);
+    const float gl = float(amp * gains[0] / std::sqrt(2.0));
+    const float gr = float(amp * gains[1] / std::sqrt(2.0));
+    size_t index = size_t(start * kRate) % mix.Length();
+    for (float s : note) {
+        mix.left[index] += s * gl;
+        mix.right[index] += s * gr;
+        if (++index == mix.Length())
+            index = 0;
     }
 }
 
@@ -257,18 +282,31 @@ std::shared_ptr<const engine::AudioClip> SynthClips::MakeMusic() {
     const int patterns[2][8] = {{0, 1, 2, 3, 2, 1, 2, 3}, {0, 2, 1, 3, 0, 3, 2, 1}};
     Mix mix(kBar * double(chords.size()), true);
     Touch touch;
+    std::map<std::tuple<int, int, int>, std::vector<float>> made;
+    enum Voice { kBassVoice, kPadVoice, kPluckVoice, kBellVoice };
+    auto play = [&](Voice voice, int note, double start, double duration, double amp, double pan) {
+        const auto key = std::make_tuple(int(voice), note, int(duration * 1000));
+        auto it = made.find(key);
+        if (it == made.end()) {
+            static const std::vector<Partial>* partials[] = {&kBass, &kSoft, &kPluck, &kBell};
+            static const Envelope envelopes[] = {
+                {0.01, 0.2}, {0.9, 0.9}, {0.004, 0.3}, {0.003, 0.5}};
+            it = made.emplace(key, RenderNote(MidiToHz(note), duration, *partials[voice],
+                                              envelopes[voice]))
+                     .first;
+        }
+        MixNote(mix, start, it->second, amp, pan);
+    };
     for (size_t bar = 0; bar < chords.size(); ++bar) {
         const std::vector<int>& chord = chords[bar];
         const double t0 = kBar * double(bar);
         const bool secondHalf = bar >= 8;
 
-        AddNote(mix, t0, MidiToHz(chord[0] - 12), 1.45, 0.55, kBass, {0.01, 0.2}, -0.05);
-        AddNote(mix, t0 + 2 * kBeat, MidiToHz(chord[0] - 12 + (bar % 2 ? 7 : 0)), 1.2, 0.35, kBass,
-                {0.01, 0.2}, -0.05);
+        play(kBassVoice, chord[0] - 12, t0, 1.45, 0.55, -0.05);
+        play(kBassVoice, chord[0] - 12 + (bar % 2 ? 7 : 0), t0 + 2 * kBeat, 1.2, 0.35, -0.05);
 
-        for (int note : chord) {
-            AddNote(mix, t0, MidiToHz(note + 12), kBar + 0.5, 0.045, kSoft, {0.9, 0.9}, 0.0);
-        }
+        for (int note : chord)
+            play(kPadVoice, note + 12, t0, kBar + 0.5, 0.045, 0.0);
 
         const int(&pattern)[8] = patterns[(bar / 4) % 2];
         for (int step = 0; step < 8; ++step) {
@@ -278,14 +316,13 @@ std::shared_ptr<const engine::AudioClip> SynthClips::MakeMusic() {
             const int note =
                 chord[size_t(pattern[step])] + 24 + (step >= 6 && bar % 4 == 3 ? 12 : 0);
             const double velocity = 0.16 * (0.85 + 0.3 * touch.Next()) * (step % 2 ? 0.8 : 1.0);
-            AddNote(mix, t0 + step * kBeat / 2, MidiToHz(note), 1.1, velocity, kPluck, {0.004, 0.3},
-                    step % 2 ? 0.3 : -0.3);
+            play(kPluckVoice, note, t0 + step * kBeat / 2, 1.1, velocity, step % 2 ? 0.3 : -0.3);
         }
 
         if (secondHalf || bar % 2 == 0) {
             const int top = chord[size_t((bar * 3) % 4)] + 36;
-            AddNote(mix, t0 + (bar % 2 ? kBeat : 0), MidiToHz(top), 2.6,
-                    0.07 * (0.9 + 0.2 * touch.Next()), kBell, {0.003, 0.5}, 0.15);
+            play(kBellVoice, top, t0 + (bar % 2 ? kBeat : 0), 2.6,
+                 0.07 * (0.9 + 0.2 * touch.Next()), 0.15);
         }
     }
     return Finish("music", mix, SynthClips::kMusicLoudness);
