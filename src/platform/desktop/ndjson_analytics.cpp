@@ -1,0 +1,226 @@
+#include "platform/desktop/ndjson_analytics.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "platform/desktop/main_thread.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+using Json = nlohmann::ordered_json;
+using Values = Analytics::Defaults;
+
+enum class ReadResult { Ok, Missing, Malformed };
+
+// Reads a JSON file; a file that is there but does not parse is Malformed, with the reason.
+ReadResult ReadJson(const std::string& path, Json& out, std::string& reason) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ReadResult::Missing;
+    try {
+        out = Json::parse(in);
+    } catch (const Json::exception& e) {
+        reason = e.what();
+        return ReadResult::Malformed;
+    }
+    return ReadResult::Ok;
+}
+
+// Keeps the bool and integer entries of a JSON object; anything else is reported in `reason`.
+bool ToValues(const Json& json, Values& values, std::string& reason) {
+    if (!json.is_object()) {
+        reason = "expected a JSON object of names to true, false or whole numbers";
+        return false;
+    }
+    for (const auto& [key, value] : json.items()) {
+        if (value.is_boolean()) {
+            values[key] = value.get<bool>();
+        } else if (value.is_number_integer() &&
+                   !(value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX))) {
+            values[key] = value.get<int64_t>();
+        } else {
+            reason = "\"" + key + "\" is neither true, false nor a whole number";
+            return false;
+        }
+    }
+    return true;
+}
+
+Json ToJson(const Values& values) {
+    Json json = Json::object();
+    for (const auto& [key, value] : values) {
+        std::visit([&json, &key](auto v) { json[key] = v; }, value);
+    }
+    return json;
+}
+
+std::string Dump(const Json& json) {
+    // Byte strings from the game need not be UTF-8; a bad sequence must not lose the event.
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Writes the file whole or not at all, so a crash never leaves half a cache.
+void WriteAtomically(const std::string& path, const std::string& content) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << content;
+        if (!out) {
+            Log::Warning("cannot write ", temp);
+            return;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec)
+        Log::Warning("cannot write ", path, ": ", ec.message());
+}
+
+}  // namespace
+
+NdjsonAnalytics::NdjsonAnalytics(engine::Runtime& runtime, std::string dataDir,
+                                 std::function<int64_t()> nowMs)
+    : runtime_(runtime),
+      dataDir_(std::move(dataDir)),
+      nowMs_(nowMs ? std::move(nowMs) : std::function<int64_t()>(UnixMillis)),
+      events_((fs::path(dataDir_) / kEventsFile).string()) {}
+
+NdjsonAnalytics::~NdjsonAnalytics() {
+    *alive_ = false;
+}
+
+void NdjsonAnalytics::Later(std::function<void()> action) {
+    RunLater(runtime_, 0, [alive = std::weak_ptr<bool>(alive_), action = std::move(action)] {
+        if (auto a = alive.lock(); a && *a)
+            action();
+    });
+}
+
+void NdjsonAnalytics::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
+    if (!done)
+        return;
+    Later([done = std::move(done)] { done(DependencyStatus::Available); });
+}
+
+void NdjsonAnalytics::LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) {
+    Json list = Json::array();
+    for (const AnalyticsParam& p : params) {
+        if (const int64_t* i = std::get_if<int64_t>(&p.value)) {
+            list.push_back(Json::array({p.name, "int", *i}));
+        } else if (const double* d = std::get_if<double>(&p.value)) {
+            list.push_back(Json::array({p.name, "double", *d}));
+        } else {
+            const auto& s = std::get<std::optional<std::string>>(p.value);
+            list.push_back(Json::array({p.name, "string", s ? Json(*s) : Json(nullptr)}));
+        }
+    }
+    Json line = Json::object();
+    line["t"] = nowMs_();
+    line["name"] = name;
+    line["params"] = std::move(list);
+    events_.Append(Dump(line));
+}
+
+void NdjsonAnalytics::SetDefaults(const Defaults& defaults, std::function<void()> done) {
+    defaults_ = defaults;
+    if (done)
+        Later(std::move(done));
+}
+
+void NdjsonAnalytics::Fetch(double cacheExpirationSeconds, std::function<void(bool ok)> done) {
+    lastFetch_ = FetchStatus::Pending;
+    Later([this, cacheExpirationSeconds, done = std::move(done)] {
+        DoFetch(cacheExpirationSeconds, done);
+    });
+}
+
+void NdjsonAnalytics::DoFetch(double cacheExpirationSeconds,
+                              const std::function<void(bool)>& done) {
+    auto finish = [this, &done](bool ok) {
+        lastFetch_ = ok ? FetchStatus::Success : FetchStatus::Failure;
+        if (done)
+            done(ok);
+    };
+    const int64_t now = nowMs_();
+    const std::string cachePath = (fs::path(dataDir_) / kCacheFile).string();
+    Json cache;
+    std::string reason;
+    if (ReadJson(cachePath, cache, reason) == ReadResult::Ok && cache.is_object() &&
+        cache.contains("fetched") && cache["fetched"].is_number_integer() &&
+        cache.contains("values")) {
+        const int64_t fetched = cache["fetched"].get<int64_t>();
+        Values values;
+        // A clock set back makes the cache look stale rather than fresh for ever.
+        if (now >= fetched && double(now - fetched) < cacheExpirationSeconds * 1000.0 &&
+            ToValues(cache["values"], values, reason)) {
+            fetched_ = std::move(values);
+            finish(true);
+            return;
+        }
+    }
+
+    const std::string configPath = (fs::path(dataDir_) / kConfigFile).string();
+    Json config;
+    const ReadResult read = ReadJson(configPath, config, reason);
+    if (read == ReadResult::Missing) {
+        finish(false);
+        return;
+    }
+    Values values;
+    if (read == ReadResult::Malformed || !ToValues(config, values, reason)) {
+        Log::Warning("remote configuration ", configPath, " is not usable: ", reason);
+        finish(false);
+        return;
+    }
+    Json stored = Json::object();
+    stored["fetched"] = now;
+    stored["values"] = ToJson(values);
+    WriteAtomically(cachePath, Dump(stored));
+    fetched_ = std::move(values);
+    finish(true);
+}
+
+void NdjsonAnalytics::Activate(std::function<void(bool)> done) {
+    Later([this, done = std::move(done)] {
+        const bool activated = fetched_.has_value();
+        if (activated) {
+            active_ = std::move(*fetched_);
+            fetched_.reset();
+        }
+        if (done)
+            done(activated);
+    });
+}
+
+const std::variant<bool, int64_t>* NdjsonAnalytics::Find(const std::string& key) const {
+    if (auto it = active_.find(key); it != active_.end())
+        return &it->second;
+    if (auto it = defaults_.find(key); it != defaults_.end())
+        return &it->second;
+    return nullptr;
+}
+
+int64_t NdjsonAnalytics::GetLong(const std::string& key) const {
+    const auto* value = Find(key);
+    if (!value)
+        return 0;
+    if (const bool* b = std::get_if<bool>(value))
+        return *b ? 1 : 0;
+    return std::get<int64_t>(*value);
+}
+
+bool NdjsonAnalytics::GetBool(const std::string& key) const {
+    const auto* value = Find(key);
+    if (!value)
+        return false;
+    if (const bool* b = std::get_if<bool>(value))
+        return *b;
+    return std::get<int64_t>(*value) != 0;
+}
+
+}  // namespace platform

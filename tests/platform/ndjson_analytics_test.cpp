@@ -1,0 +1,203 @@
+#include "platform/desktop/ndjson_analytics.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/backend/null/test_driver.h"
+#include "engine/core/log.h"
+#include "platform/desktop/ndjson_attribution.h"
+#include "platform/temp_dir.h"
+
+namespace platform {
+namespace {
+
+using engine::Log;
+using engine::LogLevel;
+using nlohmann::json;
+
+constexpr int64_t kHour = 3600 * 1000;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    NdjsonAnalytics Make() {
+        return NdjsonAnalytics(driver.GetRuntime(), dir.Path(), [this] { return now; });
+    }
+
+    // Fetches with the 12-hour expiration the game uses and waits for the answer.
+    bool FetchNow(NdjsonAnalytics& analytics) {
+        std::optional<bool> ok;
+        analytics.Fetch(12 * 3600.0, [&](bool result) { ok = result; });
+        EXPECT_FALSE(ok.has_value());  // never inside the call
+        driver.Frames(1);
+        EXPECT_TRUE(ok.has_value());
+        return ok.value_or(false);
+    }
+
+    void ActivateNow(NdjsonAnalytics& analytics) {
+        analytics.Activate(nullptr);
+        driver.Frames(1);
+    }
+
+    tests::TempDir dir;
+    engine::TestDriver driver;
+    int64_t now = 1700000000000;
+};
+
+TEST_F(AnalyticsTest, EachEventIsOneJsonLineWithTypedParametersInOrder) {
+    NdjsonAnalytics analytics = Make();
+    analytics.LogEvent("level_end", {{"stage", int64_t(4)},
+                                     {"complete_time", 2.5},
+                                     {"result", std::optional<std::string>("win")},
+                                     {"placement", std::optional<std::string>()}});
+    now += 1500;
+    analytics.LogEvent("odd", {{"bytes", std::optional<std::string>(std::string("a\0\"\xff", 4))}});
+    analytics.LogEvent("empty", {});
+
+    const std::vector<std::string> lines = Lines(dir.Read("analytics.ndjson"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "{\"t\":1700000000000,\"name\":\"level_end\",\"params\":[[\"stage\",\"int\",4],"
+              "[\"complete_time\",\"double\",2.5],[\"result\",\"string\",\"win\"],"
+              "[\"placement\",\"string\",null]]}");
+    const json odd = json::parse(lines[1]);
+    EXPECT_EQ(odd["t"], 1700000001500);
+    EXPECT_EQ(odd["params"][0][2], std::string("a\0\"\xef\xbf\xbd", 6));
+    EXPECT_EQ(json::parse(lines[2])["params"], json::array());
+
+    // A second run appends to the same file.
+    NdjsonAnalytics again = Make();
+    again.LogEvent("booster", {});
+    EXPECT_EQ(Lines(dir.Read("analytics.ndjson")).size(), 4u);
+}
+
+TEST_F(AnalyticsTest, DependencyCheckAnswersAvailableOnTheNextFrame) {
+    NdjsonAnalytics analytics = Make();
+    std::optional<DependencyStatus> status;
+    analytics.CheckAndFixDependencies([&](DependencyStatus s) { status = s; });
+    bool defaultsSet = false;
+    analytics.SetDefaults({{"limited_time_ads", int64_t(70)}}, [&] { defaultsSet = true; });
+    EXPECT_FALSE(status.has_value());
+    EXPECT_FALSE(defaultsSet);
+    driver.Frames(1);
+    EXPECT_EQ(status, DependencyStatus::Available);
+    EXPECT_TRUE(defaultsSet);
+}
+
+TEST_F(AnalyticsTest, ConfigFileDecidesTheFetchOutcome) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        bool ok;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, false, false},
+        {"malformed", "{\"limited_time_ads\": 12", false, true},
+        {"not an object", "[1, 2]", false, true},
+        {"a text value", "{\"limited_time_ads\": \"many\"}", false, true},
+        {"good", "{\"limited_time_ads\": 120, \"show_app_open_ad\": true}", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("remote_config_cache.json"));
+        std::filesystem::remove(dir.File("remote_config.json"));
+        if (c.file)
+            dir.Write("remote_config.json", *c.file);
+        NdjsonAnalytics analytics = Make();
+        analytics.SetDefaults({{"limited_time_ads", int64_t(70)}, {"show_app_open_ad", false}},
+                              nullptr);
+        Log::SetStderr(false);
+        const int warnings = Log::Count(LogLevel::Warning);
+        EXPECT_EQ(FetchNow(analytics), c.ok);
+        Log::SetStderr(true);
+        EXPECT_EQ(Log::Count(LogLevel::Warning) - warnings, c.warns ? 1 : 0);
+        if (c.warns) {
+            EXPECT_NE(Log::LastMessage().find(dir.File("remote_config.json")), std::string::npos);
+        }
+        EXPECT_EQ(analytics.LastFetchStatus(), c.ok ? FetchStatus::Success : FetchStatus::Failure);
+
+        ActivateNow(analytics);
+        EXPECT_EQ(analytics.GetLong("limited_time_ads"), c.ok ? 120 : 70);
+        EXPECT_EQ(analytics.GetBool("show_app_open_ad"), c.ok);
+        EXPECT_EQ(analytics.GetLong("unknown"), 0);
+    }
+}
+
+TEST_F(AnalyticsTest, FetchWithinTheExpirationAnswersFromTheLastSuccessfulOne) {
+    dir.Write("remote_config.json", "{\"limited_time_ads\": 120}");
+    {
+        NdjsonAnalytics first = Make();
+        ASSERT_TRUE(FetchNow(first));
+    }
+    dir.Write("remote_config.json", "{\"limited_time_ads\": 30}");
+    now += 11 * kHour;
+    {
+        // A new run within 12 hours still sees the cached values.
+        NdjsonAnalytics second = Make();
+        ASSERT_TRUE(FetchNow(second));
+        ActivateNow(second);
+        EXPECT_EQ(second.GetLong("limited_time_ads"), 120);
+    }
+    std::filesystem::remove(dir.File("remote_config.json"));
+    {
+        NdjsonAnalytics offlineFile = Make();
+        EXPECT_TRUE(FetchNow(offlineFile));
+    }
+    dir.Write("remote_config.json", "{\"limited_time_ads\": 30}");
+    now += 2 * kHour;
+    NdjsonAnalytics later = Make();
+    ASSERT_TRUE(FetchNow(later));
+    ActivateNow(later);
+    EXPECT_EQ(later.GetLong("limited_time_ads"), 30);
+    // A clock set back before the cached fetch does not keep the cache fresh.
+    dir.Write("remote_config.json", "{\"limited_time_ads\": 5}");
+    now -= 48 * kHour;
+    ASSERT_TRUE(FetchNow(later));
+    ActivateNow(later);
+    EXPECT_EQ(later.GetLong("limited_time_ads"), 5);
+}
+
+TEST_F(AnalyticsTest, ActivateTakesOnlyFreshlyFetchedValues) {
+    NdjsonAnalytics analytics = Make();
+    std::optional<bool> activated;
+    analytics.Activate([&](bool a) { activated = a; });
+    driver.Frames(1);
+    EXPECT_EQ(activated, false);
+    dir.Write("remote_config.json", "{\"show_app_open_ad\": 1}");
+    ASSERT_TRUE(FetchNow(analytics));
+    EXPECT_FALSE(analytics.GetBool("show_app_open_ad"));  // fetched, not yet active
+    analytics.Activate([&](bool a) { activated = a; });
+    driver.Frames(1);
+    EXPECT_EQ(activated, true);
+    EXPECT_TRUE(analytics.GetBool("show_app_open_ad"));
+}
+
+TEST(Attribution, LinesCarryTheValuesAndNeverTheDevKey) {
+    tests::TempDir dir;
+    NdjsonAttribution attribution(dir.Path(), [] { return int64_t(42); });
+    attribution.Init("SECRET-dev-key", "app.example");
+    attribution.Start();
+    attribution.SendEvent("af_rewarded_displayed", {{"key1", "value1"}, {"key2", "value2"}});
+    const std::string text = dir.Read("attribution.ndjson");
+    EXPECT_EQ(text.find("SECRET"), std::string::npos);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "{\"t\":42,\"name\":\"init\",\"values\":{\"app_id\":\"app.example\","
+              "\"dev_key\":\"***\"}}");
+    EXPECT_EQ(lines[1], "{\"t\":42,\"name\":\"start\",\"values\":{}}");
+    EXPECT_EQ(json::parse(lines[2])["values"], (json{{"key1", "value1"}, {"key2", "value2"}}));
+}
+
+}  // namespace
+}  // namespace platform
