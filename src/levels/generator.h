@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gameplay/level_asset.h"
+
+namespace levels {
+
+// Card size in layout units; piles are laid out on a grid of half cards.
+inline constexpr float kCardWidth = 100.0f;
+inline constexpr float kCardHeight = 110.0f;
+
+struct GenerateOptions {
+    std::string shape;
+    uint64_t seed = 1;
+    // 0 keeps every card the shape's layers hold, rounded down to a multiple of 3.
+    int cards = 0;
+    // 0 grows as many layers as the cards need.
+    int layers = 0;
+};
+
+struct GenerateResult {
+    std::optional<game::LevelAsset> level;
+    std::string error;
+};
+
+// Builds a layered pile: a card lies on every card of a lower layer whose rectangle it overlaps,
+// ids follow the drawing order (bottom layer first, rows from the top), and the rectangle is the
+// bounding box of the card centres, centred on the origin. Same options, same level.
+GenerateResult GenerateLevel(const GenerateOptions& options);
+
+}  // namespace levels

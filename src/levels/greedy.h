@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "gameplay/level_asset.h"
+#include "levels/board.h"
+
+namespace levels {
+
+// A free card as the casual player sees it: its kind and how many cards its tap would free.
+struct FreeCard {
+    int id = 0;
+    int kind = 0;
+    int frees = 0;
+};
+
+// The casual player's tap: complete a triple if it can, else make a pair, else take the card
+// that frees the most; ties go to the highest id (the card drawn on top). -1 with no free card.
+int ChooseGreedyCard(std::span<const FreeCard> freeCards, std::span<const int> trayKinds);
+
+// The same choice on a running board: `root`'s Childrens are the free nodes, their ParentCount
+// the cards still on them, and kindById[id] the kind dealt to each card.
+int ChooseGreedyCard(const game::Node& root, std::span<const int> kindById,
+                     std::span<const int> trayKinds);
+
+// Plays a whole deal with ChooseGreedyCard; true when the board empties before the tray fills.
+bool PlayGreedy(const Board& board, const std::vector<int>& kinds, int capacity);
+
+}  // namespace levels

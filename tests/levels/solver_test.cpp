@@ -1,0 +1,89 @@
+#include "levels/solver.h"
+
+#include <gtest/gtest.h>
+
+#include "levels/greedy.h"
+
+namespace levels {
+namespace {
+
+// Cards in columns, each card lying on the one below it; ids go column by column, bottom first.
+Board Columns(const std::vector<int>& heights) {
+    Board board;
+    for (int h : heights) {
+        const int base = board.CardCount();
+        for (int i = 0; i < h; ++i) {
+            board.children.push_back(i == 0 ? std::vector<int>{} : std::vector<int>{base + i - 1});
+            board.parentCount.push_back(i == h - 1 ? 0 : 1);
+        }
+        board.roots.push_back(base + h - 1);
+    }
+    return board;
+}
+
+TEST(SolverTest, OneColumnNeedsSevenSlotsBecauseTheSeventhCardClearsFirst) {
+    // Tapped top first: A B C A B C, then the third A completes a triple in a full tray.
+    const Board board = Columns({9});
+    const std::vector<int> kinds = {2, 1, 0, 2, 1, 0, 2, 1, 0};
+    EXPECT_EQ(SolveDeal(board, kinds, {6, 1000}).outcome, Outcome::Loss);
+    const SolveResult won = SolveDeal(board, kinds, {7, 1000});
+    ASSERT_EQ(won.outcome, Outcome::Win);
+    EXPECT_TRUE(LineWins(board, kinds, won.line, 7));
+    EXPECT_FALSE(LineWins(board, kinds, won.line, 6));
+    EXPECT_EQ(SmallestWinningCapacity(board, kinds, 7, 1000), 7);
+    EXPECT_TRUE(PlayGreedy(board, kinds, 7));
+}
+
+TEST(SolverTest, FindsTheLineTheGreedyPlayerMisses) {
+    // Columns top first: [A A], [A C B], [B C C B]. Greedy opens the deep column and pairs its
+    // way into a full tray of four; clearing the A's first wins.
+    const Board board = Columns({2, 3, 4});
+    const std::vector<int> kinds = {0, 0, 1, 2, 0, 1, 2, 2, 1};
+    EXPECT_FALSE(PlayGreedy(board, kinds, 4));
+    const SolveResult r = SolveDeal(board, kinds, {4, 1000});
+    ASSERT_EQ(r.outcome, Outcome::Win);
+    EXPECT_TRUE(LineWins(board, kinds, r.line, 4));
+    EXPECT_EQ(SmallestWinningCapacity(board, kinds, 7, 1000), 4);
+}
+
+TEST(SolverTest, ReportsUnknownWhenTheNodeLimitRunsOut) {
+    const Board board = Columns({3, 3, 3, 3, 3, 3});
+    const std::vector<int> kinds = {0, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 0, 2, 3, 4, 5, 0, 1};
+    EXPECT_EQ(SolveDeal(board, kinds, {3, 2}).outcome, Outcome::Unknown);
+    const SolveResult full = SolveDeal(board, kinds, {3, 1'000'000});
+    EXPECT_EQ(full.outcome, Outcome::Loss);
+    EXPECT_GT(full.nodes, 2);
+}
+
+TEST(GreedyTest, CompletesThenPairsThenFreesTheMost) {
+    const std::vector<FreeCard> free = {{1, 0, 3}, {2, 1, 0}, {3, 2, 1}, {4, 3, 1}};
+    EXPECT_EQ(ChooseGreedyCard(free, std::vector<int>{}), 1);
+    EXPECT_EQ(ChooseGreedyCard(free, std::vector<int>{2}), 3);
+    EXPECT_EQ(ChooseGreedyCard(free, std::vector<int>{2, 1, 1}), 2);
+    // Ties go to the card drawn on top.
+    EXPECT_EQ(ChooseGreedyCard(free, std::vector<int>{0, 0, 2, 3}), 1);
+    EXPECT_EQ(ChooseGreedyCard(std::vector<FreeCard>{{3, 2, 1}, {4, 3, 1}}, std::vector<int>{}), 4);
+    EXPECT_EQ(ChooseGreedyCard(std::vector<FreeCard>{}, std::vector<int>{}), -1);
+}
+
+TEST(GreedyTest, ReadsTheRunningGraphOfTheGame) {
+    game::LevelAsset level;
+    for (int i = 0; i < 3; ++i) {
+        level.Nodes.push_back(std::make_shared<game::Node>());
+        level.Nodes.back()->Id = i;
+    }
+    // Card 2 lies on 0 and 1, card 1 on 0; only 2 is free, and tapping it frees 1.
+    level.Nodes[2]->Childrens = {level.Nodes[0], level.Nodes[1]};
+    level.Nodes[1]->Childrens = {level.Nodes[0]};
+    level.Nodes[0]->ParentCount = 2;
+    level.Nodes[1]->ParentCount = 1;
+    level.Root.Childrens = {level.Nodes[2]};
+    const std::vector<int> kinds = {0, 0, 0};
+    EXPECT_EQ(ChooseGreedyCard(level.Root, kinds, std::vector<int>{}), 2);
+    level.Root.Childrens = {level.Nodes[1]};
+    level.Nodes[0]->ParentCount = 1;
+    EXPECT_EQ(ChooseGreedyCard(level.Root, kinds, std::vector<int>{0}), 1);
+}
+
+}  // namespace
+}  // namespace levels

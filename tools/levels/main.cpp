@@ -1,0 +1,47 @@
+#include <iostream>
+#include <map>
+
+#include "commands.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+    out << "usage: tiletray-levels COMMAND [ARGS...]\n"
+           "  validate FILE...                     check every rule of the level files\n"
+           "  stats FILE...                        cards, layers, free cards, deepest stack, "
+           "kinds\n"
+           "  generate --shape NAME --seed N [--cards C] [--layers L] -o FILE\n"
+           "  solve FILE [--kinds K] [--deals N] [--capacity C] [--seed S] [--nodes LIMIT]\n"
+           "  pack [--plan FILE] [--out DIR] [--only MODE] [--threads T]\n"
+           "  report [--levels DIR] -o FILE.png    plot of the adventure pack's difficulty\n"
+           "  shapes                               list the shapes the generator knows\n";
+}
+
+}  // namespace
+
+int ShapesCommand();
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage(std::cerr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    const tools::Args args(argv + 2, argv + argc);
+    const std::map<std::string, int (*)(const tools::Args&)> commands = {
+        {"validate", tools::Validate}, {"stats", tools::Stats}, {"generate", tools::Generate},
+        {"solve", tools::Solve},       {"pack", tools::Pack},   {"report", tools::Report}};
+    if (command == "help" || command == "--help" || command == "-h") {
+        Usage(std::cout);
+        return 0;
+    }
+    if (command == "shapes")
+        return ShapesCommand();
+    auto it = commands.find(command);
+    if (it == commands.end()) {
+        std::cerr << "unknown command: " << command << "\n";
+        Usage(std::cerr);
+        return 2;
+    }
+    return it->second(args);
+}

@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "commands.h"
+#include "gameplay/level_asset.h"
+#include "levels/board.h"
+#include "levels/generator.h"
+#include "levels/manifest.h"
+#include "levels/measure.h"
+#include "levels/shapes.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+struct Candidate {
+    std::string shape;
+    uint64_t seed = 1;
+    game::LevelAsset level;
+    double greedy = 0;
+};
+
+struct PlanSettings {
+    uint64_t seed = 1;
+    int deals = 200;
+    int capacity = 7;
+    int64_t nodeLimit = 1'000'000;
+    int checkDeals = 20;
+    int64_t checkNodeLimit = 20000;
+    int seedsPerShape = 3;
+    int threads = 1;
+};
+
+std::string Capitalised(std::string s) {
+    if (!s.empty())
+        s[0] = char(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+// Tries the listed shapes (every picture shape when none is listed) with a few generator seeds
+// and keeps the pile whose casual-player rate lies closest to the level's target; the shapes of
+// the two levels before are skipped so neighbouring levels never look alike.
+std::optional<Candidate> Choose(const ordered_json& entry, const std::vector<std::string>& recent,
+                                const PlanSettings& plan, std::string& error) {
+    const int cards = entry.at("cards").get<int>();
+    const int kinds = entry.at("kinds").get<int>();
+    const double target = entry.value("greedy", 1.0);
+    std::optional<Candidate> best;
+    std::vector<std::string> shapes;
+    if (entry.contains("shapes")) {
+        shapes = entry.at("shapes").get<std::vector<std::string>>();
+    } else {
+        for (const levels::Shape& s : levels::AllShapes()) {
+            if (s.layers.empty())
+                shapes.push_back(s.name);
+        }
+    }
+    // Start the round at a different shape for each level, so ties do not favour the first ones.
+    const size_t first = size_t(entry.value("index", 0)) * 7;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const std::string& shape = shapes[(first + k) % shapes.size()];
+        if (shapes.size() > recent.size() &&
+            std::find(recent.begin(), recent.end(), shape) != recent.end()) {
+            continue;
+        }
+        for (int s = 1; s <= plan.seedsPerShape; ++s) {
+            levels::GenerateOptions g{shape, uint64_t(s), cards, entry.value("layers", 0)};
+            levels::GenerateResult r = levels::GenerateLevel(g);
+            if (!r.level) {
+                error = r.error;
+                continue;
+            }
+            levels::MeasureOptions m;
+            m.kinds = kinds;
+            m.deals = plan.deals;
+            m.capacity = plan.capacity;
+            m.seed = plan.seed;
+            m.solve = false;
+            m.threads = plan.threads;
+            const double greedy =
+                levels::MeasureLevel(levels::Board::FromLevel(*r.level), m).GreedyRate();
+            if (!best || std::abs(greedy - target) < std::abs(best->greedy - target)) {
+                best = Candidate{shape, uint64_t(s), std::move(*r.level), greedy};
+            }
+        }
+    }
+    return best;
+}
+
+int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path& outDir,
+              std::vector<int>& kindsOut) {
+    levels::Manifest manifest;
+    manifest.mode = pack.at("mode").get<std::string>();
+    manifest.seed = plan.seed;
+    manifest.deals = plan.deals;
+    manifest.capacity = plan.capacity;
+    manifest.checkDeals = plan.checkDeals;
+    manifest.checkNodeLimit = plan.checkNodeLimit;
+    const fs::path dir = outDir / manifest.mode;
+    fs::create_directories(dir);
+    for (const auto& old : fs::directory_iterator(dir)) {
+        if (old.path().extension() == ".json")
+            fs::remove(old.path());
+    }
+    // The shapes of the last levels, which the next one must not repeat.
+    std::vector<std::string> recent;
+    int index = 0;
+    for (const auto& entry : pack.at("levels")) {
+        std::string error;
+        ordered_json indexed = entry;
+        indexed["index"] = index;
+        std::optional<Candidate> c = Choose(indexed, recent, plan, error);
+        if (!c) {
+            std::cerr << manifest.mode << " level " << index << ": " << error << "\n";
+            return 2;
+        }
+        recent.push_back(c->shape);
+        if (recent.size() > 2)
+            recent.erase(recent.begin());
+        char file[16];
+        std::snprintf(file, sizeof file, "%03d.json", index);
+        std::string writeError;
+        if (!game::SaveLevelFile(c->level, (dir / file).string(), &writeError)) {
+            std::cerr << writeError << "\n";
+            return 1;
+        }
+        const levels::Board board = levels::Board::FromLevel(c->level);
+        levels::MeasureOptions m;
+        m.kinds = entry.at("kinds").get<int>();
+        m.deals = plan.deals;
+        m.capacity = plan.capacity;
+        m.seed = plan.seed;
+        m.nodeLimit = plan.nodeLimit;
+        m.slotPeakDeals = plan.checkDeals;
+        m.threads = plan.threads;
+        const levels::Measurement full = levels::MeasureLevel(board, m);
+        m.deals = plan.checkDeals;
+        m.nodeLimit = plan.checkNodeLimit;
+        m.slotPeakDeals = 0;
+        const levels::Measurement check = levels::MeasureLevel(board, m);
+
+        levels::ManifestEntry e;
+        e.file = file;
+        e.name = entry.value("name", Capitalised(c->shape));
+        e.shape = c->shape;
+        e.kinds = m.kinds;
+        e.cards = board.CardCount();
+        e.seed = c->seed;
+        e.optimalWinRate = full.WinRate();
+        e.unknownShare = full.UnknownShare();
+        e.greedyWinRate = full.GreedyRate();
+        e.slotPeak = full.MedianSlotPeak();
+        e.checkWins = check.wins;
+        manifest.levels.push_back(e);
+        kindsOut.push_back(e.kinds);
+        std::printf(
+            "%s %s %-10s cards %3d kinds %2d optimal %5.1f%% unknown %4.1f%% greedy %5.1f%% "
+            "slots %d (%.1f s)\n",
+            manifest.mode.c_str(), file, e.shape.c_str(), e.cards, e.kinds, 100 * e.optimalWinRate,
+            100 * e.unknownShare, 100 * e.greedyWinRate, e.slotPeak, full.seconds);
+        std::fflush(stdout);
+        ++index;
+    }
+    std::string error;
+    if (!levels::WriteManifest(manifest, (dir / "manifest.json").string(), &error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Sets the kind lists in the flat tuning file, keeping every other key.
+bool WriteKinds(const fs::path& config, const std::string& key, const std::vector<int>& kinds) {
+    ordered_json doc = ordered_json::object();
+    if (std::ifstream in(config); in) {
+        doc = ordered_json::parse(in, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object())
+            return false;
+    }
+    doc[key] = kinds;
+    std::string out = "{\n";
+    size_t i = 0;
+    for (const auto& [k, v] : doc.items()) {
+        out += "  " + ordered_json(k).dump() + ": " + v.dump() + (++i < doc.size() ? ",\n" : "\n");
+    }
+    out += "}\n";
+    std::ofstream file(config, std::ios::trunc);
+    file << out;
+    return bool(file);
+}
+
+}  // namespace
+
+int Pack(const Args& args) {
+    Options o(args, {"--plan", "--out", "--config", "--only", "--threads"});
+    const std::string planPath = o.Text("--plan", "tools/levels/pack_plan.json");
+    const fs::path outDir = o.Text("--out", "assets/levels");
+    const fs::path config = o.Text("--config", "assets/config/game.json");
+    const std::string only = o.Text("--only", "");
+    PlanSettings plan;
+    plan.threads = int(o.Number("--threads", 8));
+    if (!o.Ok()) {
+        std::cerr << "tiletray-levels: " << o.Error() << "\n";
+        return 2;
+    }
+    std::ifstream in(planPath);
+    const ordered_json doc = ordered_json::parse(in, nullptr, false);
+    if (!in || doc.is_discarded()) {
+        std::cerr << planPath << ": cannot read the plan\n";
+        return 2;
+    }
+    try {
+        plan.seed = doc.at("seed").get<uint64_t>();
+        plan.deals = doc.at("deals").get<int>();
+        plan.capacity = doc.at("capacity").get<int>();
+        plan.nodeLimit = doc.at("nodeLimit").get<int64_t>();
+        plan.checkDeals = doc.at("check").at("deals").get<int>();
+        plan.checkNodeLimit = doc.at("check").at("nodeLimit").get<int64_t>();
+        plan.seedsPerShape = doc.value("seedsPerShape", 3);
+        for (const auto& pack : doc.at("packs")) {
+            const std::string mode = pack.at("mode").get<std::string>();
+            if (!only.empty() && mode != only)
+                continue;
+            std::vector<int> kinds;
+            if (const int status = BuildPack(pack, plan, outDir, kinds))
+                return status;
+            const char* key = mode == "tutorial"    ? "amountImageTutorial"
+                              : mode == "adventure" ? "amountImageNormal"
+                                                    : nullptr;
+            if (key && !WriteKinds(config, key, kinds)) {
+                std::cerr << config.string() << ": cannot update " << key << "\n";
+                return 1;
+            }
+        }
+    } catch (const nlohmann::json::exception& e) {
+        std::cerr << planPath << ": " << e.what() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace tools
