@@ -3,8 +3,7 @@
 namespace engine {
 
 void Image::SetNativeSize() {
-    if (sprite.kind == Sprite::Kind::Emoji)
-        Object().SetSize({136.0f, 128.0f});
+    if (sprite.kind == Sprite::Kind::Emoji) Object().SetSize({136.0f, 128.0f});
 }
 
 }  // namespace engine
