@@ -1,16 +1,94 @@
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
-#include "engine/backend/null/null_backend.h"
+#include "app/script.h"
+#include "app/script_recorder.h"
+#include "app/script_runner.h"
+#include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
+#include "engine/demo/render_check.h"
+#if __has_include("engine/demo/gallery.h")
+#include "engine/demo/gallery.h"
+#define TILETRAY_HAS_GALLERY 1
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Off-screen: frames are computed, drawn only for screenshots.
+class HeadlessHost : public app::ScriptHost {
+public:
+    explicit HeadlessHost(engine::SdlBackend& backend) : backend_(backend) {}
+    void Frame(engine::Runtime& runtime, double seconds) override { runtime.Tick(seconds); }
+    bool Screenshot(engine::Runtime& runtime, const std::string& path,
+                    std::string* error) override {
+        return backend_.Screenshot(runtime, path, error);
+    }
+
+private:
+    engine::SdlBackend& backend_;
+};
+
+// In a window: each frame is shown, and waits take real time.
+class WindowHost : public app::ScriptHost {
+public:
+    explicit WindowHost(engine::SdlBackend& backend) : backend_(backend) {}
+    void Frame(engine::Runtime& runtime, double seconds) override {
+        if (!backend_.PumpEvents(runtime))
+            runtime.Quit();
+        const double start = backend_.Now();
+        runtime.Tick(seconds);
+        backend_.Present(runtime);
+        backend_.Sleep(seconds - (backend_.Now() - start));
+    }
+    bool Screenshot(engine::Runtime& runtime, const std::string& path,
+                    std::string* error) override {
+        return backend_.Screenshot(runtime, path, error);
+    }
+
+private:
+    engine::SdlBackend& backend_;
+};
+
+bool ReadScript(const std::string& path, app::ParsedScript* script) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "tiletray: cannot read the script \"%s\"\n", path.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    *script = app::ParseScript(text.str());
+    if (!script->error.empty()) {
+        std::fprintf(stderr, "tiletray: %s: %s\n", path.c_str(), script->error.c_str());
+        return false;
+    }
+    return true;
+}
+
+engine::RendererChoice Choice(const std::string& name) {
+    if (name == "software")
+        return engine::RendererChoice::Software;
+    if (name == "accelerated")
+        return engine::RendererChoice::Accelerated;
+    return engine::RendererChoice::Auto;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    const Clock::time_point started = Clock::now();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) {
@@ -22,6 +100,14 @@ int main(int argc, char** argv) {
         std::printf("%s", app::Usage().c_str());
         return 0;
     }
+    if (options.headless && !options.recordFile.empty()) {
+        std::fprintf(stderr, "tiletray: --record records a player, so it needs a window\n");
+        return 2;
+    }
+
+    app::ParsedScript script;
+    if (!options.scriptFile.empty() && !ReadScript(options.scriptFile, &script))
+        return 2;
 
     const std::string dataDir = options.dataDir.empty() ? app::DefaultDataDir() : options.dataDir;
     std::error_code ec;
@@ -31,17 +117,77 @@ int main(int argc, char** argv) {
     }
 
     engine::Runtime runtime;
-    runtime.Rng().Seed(options.seedGiven ? options.seed : std::random_device{}());
+    const uint64_t seed = options.seedGiven ? options.seed : std::random_device{}();
+    runtime.Rng().Seed(seed);
     engine::RegisterDemoScene(runtime);
-    if (!runtime.LoadSceneNow(options.scene)) return 1;
+    engine::RegisterRenderCheckScene(runtime);
+#ifdef TILETRAY_HAS_GALLERY
+    engine::RegisterGalleryScene(runtime);
+#endif
 
-    // Only the headless backend exists so far; a window comes with the desktop backend.
-    if (!options.headless) engine::Log::Warning("no window backend yet; running headless");
-    engine::NullBackend backend;
-    for (int i = 0; i < options.frames && !runtime.QuitRequested(); ++i) {
-        runtime.Tick(1.0 / 60.0);
-        backend.Present(runtime);
+    engine::SdlBackendOptions window;
+    window.renderer = Choice(options.renderer);
+    window.headless = options.headless;
+    window.width = options.width;
+    window.height = options.height;
+    if (options.headless && window.width == 0) {
+        window.width = 540;
+        window.height = 960;
     }
-    std::printf("ran %d frames of \"%s\"\n", options.frames, runtime.CurrentSceneName().c_str());
+    std::string error;
+    std::unique_ptr<engine::SdlBackend> backend =
+        engine::SdlBackend::Create(runtime, window, &error);
+    if (!backend) {
+        if (options.headless) {
+            std::fprintf(stderr, "tiletray: %s\n", error.c_str());
+        } else {
+            std::fprintf(stderr, "tiletray: %s; to run without a display, add --headless\n",
+                         error.c_str());
+        }
+        return 1;
+    }
+    if (!runtime.LoadSceneNow(options.scene))
+        return 1;
+
+    app::ScriptRecorder recorder(runtime);
+    if (!options.recordFile.empty()) {
+        if (!recorder.Open(options.recordFile, seed, options.scene)) {
+            std::fprintf(stderr, "tiletray: cannot write \"%s\"\n", options.recordFile.c_str());
+            return 2;
+        }
+        backend->SetInputListener(&recorder);
+    }
+
+    if (!options.headless) {
+        runtime.Tick(0);
+        backend->Present(runtime);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        engine::Log::Debug("first frame after ", ms, " ms on the ", backend->RendererName(),
+                           " renderer");
+    }
+
+    if (!options.scriptFile.empty()) {
+        HeadlessHost headless(*backend);
+        WindowHost windowed(*backend);
+        app::ScriptHost& host =
+            options.headless ? static_cast<app::ScriptHost&>(headless) : windowed;
+        app::ScriptRunner runner(runtime, host, std::cout);
+        const app::ScriptOutcome outcome = runner.Run(script.commands);
+        if (outcome.exitCode != 0) {
+            std::fprintf(stderr, "tiletray: %s: %s\n", options.scriptFile.c_str(),
+                         outcome.message.c_str());
+            return outcome.exitCode;
+        }
+        if (outcome.quit || options.headless)
+            return 0;
+    } else if (options.headless) {
+        for (int i = 0; i < options.frames && !runtime.QuitRequested(); ++i) {
+            runtime.Tick(1.0 / 60.0);
+        }
+        std::printf("ran %d frames of \"%s\"\n", options.frames,
+                    runtime.CurrentSceneName().c_str());
+        return 0;
+    }
+    engine::RunFrameLoop(runtime, *backend);
     return 0;
 }

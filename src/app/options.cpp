@@ -45,6 +45,30 @@ const std::vector<OptionSpec>& Specs() {
              o.dataDir = v;
              return !v.empty();
          }},
+        {"--renderer", "MODE", "auto, accelerated or software (auto avoids CPU-only GL)",
+         [](Options& o, const std::string& v) {
+             o.renderer = v;
+             return v == "auto" || v == "accelerated" || v == "software";
+         }},
+        {"--script", "FILE", "play the commands in FILE (see README), then carry on or quit",
+         [](Options& o, const std::string& v) {
+             o.scriptFile = v;
+             return !v.empty();
+         }},
+        {"--record", "FILE", "write what the player does as a script that --script replays",
+         [](Options& o, const std::string& v) {
+             o.recordFile = v;
+             return !v.empty();
+         }},
+        {"--size", "WxH", "window size in points (headless default 540x960)",
+         [](Options& o, const std::string& v) {
+             const size_t x = v.find('x');
+             if (x == std::string::npos)
+                 return false;
+             return ParseNumber(v.substr(0, x), o.width) &&
+                    ParseNumber(v.substr(x + 1), o.height) && o.width >= 16 && o.height >= 16 &&
+                    o.width <= 16384 && o.height <= 16384;
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -69,7 +93,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
         const OptionSpec* spec = nullptr;
         for (const OptionSpec& s : Specs()) {
-            if (arg == s.name) spec = &s;
+            if (arg == s.name)
+                spec = &s;
         }
         if (!spec) {
             result.error = "unknown option: " + args[i];
@@ -97,8 +122,10 @@ std::string Usage() {
     std::string text = "usage: tiletray [OPTIONS]\n\noptions:\n";
     for (const OptionSpec& s : Specs()) {
         std::string left = std::string("  ") + s.name;
-        if (s.valueName) left += std::string(" ") + s.valueName;
-        if (left.size() < 24) left.resize(24, ' ');
+        if (s.valueName)
+            left += std::string(" ") + s.valueName;
+        if (left.size() < 24)
+            left.resize(24, ' ');
         text += left + " " + s.help + "\n";
     }
     return text;

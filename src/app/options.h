@@ -17,6 +17,13 @@ struct Options {
     int frames = 120;
     std::string dataDir;
     bool help = false;
+    // "auto", "accelerated" or "software".
+    std::string renderer = "auto";
+    std::string scriptFile;
+    std::string recordFile;
+    // Window size in points; 0 x 0 fits the desktop (540 x 960 headless).
+    int width = 0;
+    int height = 0;
 };
 
 struct ParseResult {

@@ -6,24 +6,33 @@
 namespace engine {
 
 void RunFrameLoop(Runtime& runtime, Backend& backend) {
+    // A stall the loop did not ask for (a debugger, a suspended laptop) must not fast-forward
+    // the game by more than this; time it chose to sleep counts in full.
+    constexpr double kMaxStall = 0.1;
     double last = backend.Now();
+    double slept = 0;
     while (!runtime.QuitRequested()) {
-        if (!backend.PumpEvents(runtime)) break;
-        const double now = backend.Now();
-        // A long stall (a debugger, a suspended laptop) must not fast-forward the game.
-        const double delta = std::min(now - last, 0.1);
-        last = now;
-        runtime.Tick(delta);
+        if (!backend.PumpEvents(runtime))
+            break;
+        const double start = backend.Now();
+        const double delta = std::min(start - last, slept + kMaxStall);
+        last = start;
+        runtime.Tick(std::max(0.0, delta));
+        if (runtime.QuitRequested())
+            break;
         backend.Present(runtime);
 
         const double frame = 1.0 / std::max(1, runtime.Clock().targetFrameRate);
-        const double spent = backend.Now() - now;
-        if (runtime.IsBusy()) {
-            if (spent < frame) backend.WaitForEvent(frame - spent);
+        const double spent = backend.Now() - start;
+        if (runtime.IsBusy() || backend.WantsFrames()) {
+            // Paced frames: input waits in the queue until the next one.
+            slept = std::max(0.0, frame - spent);
+            backend.Sleep(slept);
         } else {
-            // Idle: sleep until input or the next timed routine, at most a second at a time.
-            const double until = std::min(runtime.SecondsUntilNextDue(), 1.0);
-            backend.WaitForEvent(std::max(until, frame - spent));
+            // Idle: sleep until input arrives or a timed routine falls due.
+            slept = std::max(runtime.SecondsUntilNextDue(), frame - spent);
+            slept = std::min(slept, 3600.0);
+            backend.WaitForEvent(slept);
         }
     }
 }

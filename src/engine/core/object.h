@@ -50,6 +50,9 @@ public:
     // A press from outside the pointer path (keyboard, test driver, script). Returns true when
     // the component acted on it.
     virtual bool TryPress() { return false; }
+    // The state that matters to someone reading a script's output ("value=0.5"); empty when
+    // there is nothing to say.
+    virtual std::string Describe() const { return {}; }
 
     GameObject& Object() const { return *owner_; }
     Runtime& GetRuntime() const;

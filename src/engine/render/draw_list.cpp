@@ -19,7 +19,8 @@ class Hasher {
 public:
     void Bytes(const void* data, size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ULL;
+        for (size_t i = 0; i < size; ++i)
+            value_ = (value_ ^ p[i]) * 0x100000001b3ULL;
     }
     void Float(float f) { Bytes(&f, sizeof f); }
     void U64(uint64_t v) { Bytes(&v, sizeof v); }
@@ -78,9 +79,12 @@ uint64_t HashCommand(const DrawCommand& c, const DrawList& list) {
     h.U64(uint64_t(c.fillMethod));
     h.Float(c.fillAmount);
     h.Float(c.fontSize);
-    if (c.shape) HashShape(h, *c.shape);
-    if (c.emoji) h.Str(*c.emoji);
-    if (c.text) HashText(h, *c.text);
+    if (c.shape)
+        HashShape(h, *c.shape);
+    if (c.emoji)
+        h.Str(*c.emoji);
+    if (c.text)
+        HashText(h, *c.text);
     if (c.clip >= 0) {
         const Rect& r = list.clips[size_t(c.clip)];
         h.Float(r.x);
@@ -88,13 +92,15 @@ uint64_t HashCommand(const DrawCommand& c, const DrawList& list) {
         h.Float(r.width);
         h.Float(r.height);
     }
-    if (c.layer >= 0) h.U64(list.layers[size_t(c.layer)].hash);
+    if (c.layer >= 0)
+        h.U64(list.layers[size_t(c.layer)].hash);
     return h.Value();
 }
 
 uint64_t HashCommands(const std::vector<DrawCommand>& commands, const DrawList& list) {
     Hasher h;
-    for (const DrawCommand& c : commands) h.U64(HashCommand(c, list));
+    for (const DrawCommand& c : commands)
+        h.U64(HashCommand(c, list));
     return h.Value();
 }
 
@@ -112,8 +118,10 @@ public:
 
     // `sink` is the frame's list, or the commands of the layer being filled.
     void Visit(const GameObject& object, int clip, std::vector<DrawCommand>* sink) {
-        if (!object.ActiveSelf() || object.IsDestroying()) return;
-        if (sink == &out_.commands && object.GetComponent<RenderLayer>()) {
+        if (!object.ActiveSelf() || object.IsDestroying())
+            return;
+        const auto* cached = object.GetComponent<RenderLayer>();
+        if (sink == &out_.commands && cached && cached->Enabled()) {
             DrawCommand layer;
             layer.kind = DrawKind::Layer;
             layer.layer = int(out_.layers.size());
@@ -129,11 +137,13 @@ public:
         const Rect local = object.LocalRect();
         for (size_t i = 0; i < object.ComponentCount(); ++i) {
             const Component* component = object.ComponentAt(i);
-            if (!component->Enabled()) continue;
+            if (!component->Enabled())
+                continue;
             if (const auto* image = dynamic_cast<const Image*>(component)) {
                 EmitImage(*image, world, local, clip, emit);
             } else if (const auto* text = dynamic_cast<const Text*>(component)) {
-                if (text->text.empty() || text->color.a <= 0.0f) continue;
+                if (text->text.empty() || text->color.a <= 0.0f)
+                    continue;
                 DrawCommand c;
                 c.kind = DrawKind::Text;
                 c.world = world;
@@ -150,19 +160,23 @@ public:
 
         if (const auto* mask = object.GetComponent<RectMask>(); mask && mask->Enabled()) {
             Rect r = object.WorldRect();
-            if (clip >= 0) r = Intersect(r, out_.clips[size_t(clip)]);
+            if (clip >= 0)
+                r = Intersect(r, out_.clips[size_t(clip)]);
             clip = int(out_.clips.size());
             out_.clips.push_back(r);
         }
-        for (size_t i = 0; i < object.ChildCount(); ++i) Visit(*object.Child(i), clip, sink);
+        for (size_t i = 0; i < object.ChildCount(); ++i)
+            Visit(*object.Child(i), clip, sink);
     }
 
 private:
     template <typename Emit>
     void EmitImage(const Image& image, const Affine& world, const Rect& local, int clip,
                    const Emit& emit) {
-        if (image.color.a <= 0.0f) return;
-        if (image.fillMethod != FillMethod::None && image.fillAmount <= 0.0f) return;
+        if (image.color.a <= 0.0f)
+            return;
+        if (image.fillMethod != FillMethod::None && image.fillAmount <= 0.0f)
+            return;
         DrawCommand c;
         c.world = world;
         c.local = local;
@@ -179,10 +193,12 @@ private:
                 c.shape = &image.sprite.shape;
                 break;
             case Sprite::Kind::Emoji:
-                if (image.sprite.emoji.empty()) return;
+                if (image.sprite.emoji.empty())
+                    return;
                 c.kind = DrawKind::Emoji;
                 c.emoji = &image.sprite.emoji;
-                if (image.preserveAspect) c.local = FitEmoji(local);
+                if (image.preserveAspect)
+                    c.local = FitEmoji(local);
                 break;
         }
         emit(c);
@@ -245,9 +261,11 @@ void BuildDrawList(Runtime& runtime, DrawList& out) {
     out.Clear();
     Builder builder(runtime, out);
     for (const GameObject* root : {runtime.SceneRoot(), runtime.SurvivorRoot()}) {
-        for (size_t i = 0; i < root->ChildCount(); ++i) builder.Visit(*root->Child(i), -1, &out.commands);
+        for (size_t i = 0; i < root->ChildCount(); ++i)
+            builder.Visit(*root->Child(i), -1, &out.commands);
     }
-    for (DrawLayer& layer : out.layers) layer.hash = HashCommands(layer.commands, out);
+    for (DrawLayer& layer : out.layers)
+        layer.hash = HashCommands(layer.commands, out);
     Hasher frame;
     frame.Vec(runtime.ScreenSize());
     frame.U64(HashCommands(out.commands, out));

@@ -7,7 +7,8 @@ namespace engine {
 
 PixelImage Resample(const PixelImage& source, int width, int height) {
     PixelImage out(std::max(1, width), std::max(1, height));
-    if (source.width <= 0 || source.height <= 0) return out;
+    if (source.width <= 0 || source.height <= 0)
+        return out;
     const double sx = double(source.width) / out.width;
     const double sy = double(source.height) / out.height;
     for (int y = 0; y < out.height; ++y) {
@@ -29,9 +30,11 @@ PixelImage Resample(const PixelImage& source, int width, int height) {
                     area += w;
                 }
             }
-            if (a <= 0 || area <= 0) continue;
+            if (a <= 0 || area <= 0)
+                continue;
             auto byte = [](double v) { return uint32_t(std::clamp(std::lround(v), 0L, 255L)); };
-            out.At(x, y) = byte(a / area) << 24 | byte(r / a) << 16 | byte(g / a) << 8 | byte(b / a);
+            out.At(x, y) =
+                byte(a / area) << 24 | byte(r / a) << 16 | byte(g / a) << 8 | byte(b / a);
         }
     }
     return out;
@@ -41,7 +44,8 @@ void Unpremultiply(uint32_t* pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint32_t p = pixels[i];
         const uint32_t a = AlphaOf(p);
-        if (a == 0 || a == 255) continue;
+        if (a == 0 || a == 255)
+            continue;
         auto up = [a](uint32_t c) { return std::min(255u, (c * 255u + a / 2) / a); };
         pixels[i] = a << 24 | up(RedOf(p)) << 16 | up(GreenOf(p)) << 8 | up(BlueOf(p));
     }

@@ -19,10 +19,18 @@ struct PixelImage {
     uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-constexpr uint8_t AlphaOf(uint32_t p) { return uint8_t(p >> 24); }
-constexpr uint8_t RedOf(uint32_t p) { return uint8_t(p >> 16); }
-constexpr uint8_t GreenOf(uint32_t p) { return uint8_t(p >> 8); }
-constexpr uint8_t BlueOf(uint32_t p) { return uint8_t(p); }
+constexpr uint8_t AlphaOf(uint32_t p) {
+    return uint8_t(p >> 24);
+}
+constexpr uint8_t RedOf(uint32_t p) {
+    return uint8_t(p >> 16);
+}
+constexpr uint8_t GreenOf(uint32_t p) {
+    return uint8_t(p >> 8);
+}
+constexpr uint8_t BlueOf(uint32_t p) {
+    return uint8_t(p);
+}
 
 // Shrinks (or stretches) a picture to w x h by averaging the source area under each target
 // pixel, weighted by alpha so transparent pixels leave no dark fringe.

@@ -14,7 +14,8 @@ namespace engine {
 // draining bar, particles) outside of it; move a tile out with SetParent(other, true) before it
 // flies, which keeps its place on screen. Something that moves inside a layer still draws
 // correctly, it only costs a full redraw of the layer in each frame it moves. A RenderLayer
-// inside another one has no effect of its own: the outermost layer caches the whole subtree.
+// inside another one has no effect of its own: the outermost layer caches the whole subtree. A
+// disabled RenderLayer caches nothing.
 class RenderLayer : public Component {};
 
 }  // namespace engine

@@ -14,7 +14,9 @@ float RoundedBoxDistance(float px, float py, float hx, float hy, float r) {
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+float Coverage(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
 
 struct Premul {
     float r = 0, g = 0, b = 0, a = 0;
@@ -32,7 +34,8 @@ Premul Over(const Premul& s, const Premul& d) {
 }
 
 uint32_t ToPixel(const Premul& p) {
-    if (p.a <= 0.0f) return 0;
+    if (p.a <= 0.0f)
+        return 0;
     auto byte = [](float v) { return uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
     return byte(p.a) << 24 | byte(p.r / p.a) << 16 | byte(p.g / p.a) << 8 | byte(p.b / p.a);
 }
@@ -40,7 +43,8 @@ uint32_t ToPixel(const Premul& p) {
 }  // namespace
 
 int ShapePadding(const ShapeStyle& style, float pixelsPerUnit) {
-    if (style.shadowBlur <= 0.0f || style.shadowColor.a <= 0.0f) return 0;
+    if (style.shadowBlur <= 0.0f || style.shadowColor.a <= 0.0f)
+        return 0;
     const float offset = std::max(std::abs(style.shadowOffset.x), std::abs(style.shadowOffset.y));
     return int(std::ceil((style.shadowBlur + offset) * pixelsPerUnit)) + 1;
 }
@@ -54,9 +58,9 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
     out.padLeft = out.padTop = out.padRight = out.padBottom = pad;
 
     const float hx = width * 0.5f, hy = height * 0.5f;
-    const float radius = style.circle ? std::min(hx, hy)
-                                      : std::clamp(style.cornerRadius * pixelsPerUnit, 0.0f,
-                                                   std::min(hx, hy));
+    const float radius =
+        style.circle ? std::min(hx, hy)
+                     : std::clamp(style.cornerRadius * pixelsPerUnit, 0.0f, std::min(hx, hy));
     const float bodyHx = style.circle ? radius : hx, bodyHy = style.circle ? radius : hy;
     const float border = style.borderWidth * pixelsPerUnit;
     const float blur = std::max(style.shadowBlur * pixelsPerUnit, 0.5f);
@@ -69,7 +73,8 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
         const float py = float(y - pad) + 0.5f - hy;
         const float t = std::clamp((float(y - pad) + 0.5f) / float(height), 0.0f, 1.0f);
         const Color fill{Lerp(style.top.r, style.bottom.r, t), Lerp(style.top.g, style.bottom.g, t),
-                         Lerp(style.top.b, style.bottom.b, t), Lerp(style.top.a, style.bottom.a, t)};
+                         Lerp(style.top.b, style.bottom.b, t),
+                         Lerp(style.top.a, style.bottom.a, t)};
         for (int x = 0; x < out.image.width; ++x) {
             const float px = float(x - pad) + 0.5f - hx;
             const float d = RoundedBoxDistance(px, py, bodyHx, bodyHy, radius);
@@ -106,7 +111,8 @@ PixelImage RasterizeSparkle(int size) {
             const float f = std::sqrt(dx) + std::sqrt(dy);
             const float edge = (f - 1.0f) * c * 0.5f;
             const float a = std::clamp(0.5f - edge, 0.0f, 1.0f);
-            if (a > 0) out.At(x, y) = uint32_t(std::lround(a * 255.0f)) << 24 | 0xffffffu;
+            if (a > 0)
+                out.At(x, y) = uint32_t(std::lround(a * 255.0f)) << 24 | 0xffffffu;
         }
     }
     return out;

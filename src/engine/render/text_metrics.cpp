@@ -3,11 +3,13 @@
 namespace engine {
 
 Vec2 TextMetrics::MeasureLine(const std::string& utf8, float fontSize) const {
-    if (measurer_) return measurer_->MeasureLine(utf8, fontSize);
+    if (measurer_)
+        return measurer_->MeasureLine(utf8, fontSize);
     // Count code points, not bytes: a rough average glyph is 0.55 of the font size wide.
     int codePoints = 0;
     for (unsigned char c : utf8) {
-        if ((c & 0xC0) != 0x80) codePoints++;
+        if ((c & 0xC0) != 0x80)
+            codePoints++;
     }
     return {0.55f * fontSize * float(codePoints), 1.2f * fontSize};
 }

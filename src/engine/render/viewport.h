@@ -14,7 +14,8 @@ struct Viewport {
 // The game is portrait 9:16: a wider window gets bars left and right, a narrower (taller) one
 // is used whole, since the layout scales with the width.
 constexpr Viewport FitPortrait(int width, int height) {
-    if (width <= 0 || height <= 0) return {0, 0, 0, 0};
+    if (width <= 0 || height <= 0)
+        return {0, 0, 0, 0};
     if (width * 16 > height * 9) {
         const int w = (height * 9 + 8) / 16;
         return {(width - w) / 2, 0, w, height};

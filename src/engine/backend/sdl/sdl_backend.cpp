@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +27,8 @@ SDL_Renderer* MakeSoftwareRenderer(SDL_Window* window) {
 std::unique_ptr<SdlBackend> SdlBackend::Create(Runtime& runtime, const SdlBackendOptions& options,
                                                std::string* error) {
     std::unique_ptr<SdlBackend> backend(new SdlBackend(runtime));
-    if (!backend->Open(options, error)) return nullptr;
+    if (!backend->Open(options, error))
+        return nullptr;
     return backend;
 }
 
@@ -42,8 +42,16 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         *error = std::string("no display available (") + SDL_GetError() + ")";
         return false;
     }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // SDL falls back to an invisible window when it finds no display; a player needs a real one.
+    if (!options.headless && (driver == "offscreen" || driver == "dummy")) {
+        *error = "no display available (DISPLAY and WAYLAND_DISPLAY are not usable)";
+        return false;
+    }
+    offscreen_ = driver == "offscreen" || driver == "dummy";
     RendererChoice choice = options.renderer;
-    if (options.headless) choice = RendererChoice::Software;
+    if (options.headless)
+        choice = RendererChoice::Software;
     if (choice == RendererChoice::Auto) {
         const std::string gl = ProbeGlRenderer();
         if (IsCpuRasteriser(gl)) {
@@ -55,13 +63,15 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
         SDL_Rect usable{0, 0, 540, 960};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 540, 1000};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable = {0, 0, 540, 1000};
         // Leave room for the title bar the window manager adds.
         height = std::max(320, usable.h - 48);
         width = height * 9 / 16;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+    if (options.headless)
+        flags |= SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow("Tile Tray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!window_) {
@@ -71,8 +81,8 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
     if (choice == RendererChoice::Software) {
         sdlRenderer_ = MakeSoftwareRenderer(window_);
     } else {
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED |
-                                                           SDL_RENDERER_TARGETTEXTURE);
+        sdlRenderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!sdlRenderer_) {
             Log::Warning("no accelerated renderer (", SDL_GetError(), "); drawing in software");
             sdlRenderer_ = MakeSoftwareRenderer(window_);
@@ -89,8 +99,8 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
 
     fonts_ = std::make_unique<SdlFonts>();
     runtime_.GetSystem<TextMetrics>().SetMeasurer(fonts_.get());
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, *fonts_,
-                                              runtime_.GetSystem<TextMetrics>());
+    renderer_ =
+        std::make_unique<SdlRenderer>(sdlRenderer_, *fonts_, runtime_.GetSystem<TextMetrics>());
     if (options.audio && !options.headless) {
         audio_ = std::make_unique<SdlAudioOutput>();
         std::string why;
@@ -107,23 +117,26 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
-    if (audio_) runtime_.GetSystem<Audio>().SetOutput(nullptr);
-    if (fonts_) runtime_.GetSystem<TextMetrics>().SetMeasurer(nullptr);
+    if (audio_)
+        runtime_.GetSystem<Audio>().SetOutput(nullptr);
+    if (fonts_)
+        runtime_.GetSystem<TextMetrics>().SetMeasurer(nullptr);
     // Audio sources may still hold channels of this output; the silent output takes over.
     audio_.reset();
     renderer_.reset();
     fonts_.reset();
-    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    IMG_Quit();
-    if (TTF_WasInit()) TTF_Quit();
+    if (sdlRenderer_)
+        SDL_DestroyRenderer(sdlRenderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    // Reference-counted, so another window of the same process (tests, benchmarks) keeps going.
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    SDL_Quit();
 }
 
 std::string SdlBackend::RendererName() const {
     SDL_RendererInfo info;
-    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &info) != 0) return "none";
+    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &info) != 0)
+        return "none";
     return info.name;
 }
 
@@ -135,12 +148,15 @@ void SdlBackend::SyncScreenSize(Runtime& runtime) {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
     SDL_GetWindowSize(window_, &ww, &wh);
-    pixelsPerPoint_ = {ww > 0 ? float(dw) / float(ww) : 1.0f, wh > 0 ? float(dh) / float(wh) : 1.0f};
+    pixelsPerPoint_ = {ww > 0 ? float(dw) / float(ww) : 1.0f,
+                       wh > 0 ? float(dh) / float(wh) : 1.0f};
     const Viewport v = FitPortrait(dw, dh);
-    if (!(v == viewport_)) forceRedraw_ = true;
+    if (!(v == viewport_))
+        forceRedraw_ = true;
     viewport_ = v;
     const Vec2 size{float(v.width), float(v.height)};
-    if (!(runtime.ScreenSize() == size)) runtime.SetScreenSize(size);
+    if (!(runtime.ScreenSize() == size))
+        runtime.SetScreenSize(size);
 }
 
 bool SdlBackend::PumpEvents(Runtime& runtime) {
@@ -171,14 +187,21 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
 
 void SdlBackend::Present(Runtime& runtime) {
     BuildDrawList(runtime, list_);
-    if (!renderer_->Draw(list_, viewport_, forceRedraw_)) return;
+    if (!renderer_->Draw(list_, viewport_, forceRedraw_))
+        return;
     forceRedraw_ = false;
     SDL_RenderPresent(sdlRenderer_);
     presented_++;
 }
 
 void SdlBackend::WaitForEvent(double maxSeconds) {
-    if (maxSeconds <= 0) return;
+    if (maxSeconds <= 0)
+        return;
+    if (offscreen_) {
+        // SDL would poll here every millisecond for events that cannot come.
+        Sleep(std::min(maxSeconds, 1.0));
+        return;
+    }
     const int ms = int(std::min(maxSeconds * 1000.0, 1000.0 * 60));
     if (ms <= 0) {
         Sleep(maxSeconds);
@@ -188,7 +211,8 @@ void SdlBackend::WaitForEvent(double maxSeconds) {
 }
 
 void SdlBackend::Sleep(double seconds) {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path, std::string* error) {
@@ -197,12 +221,14 @@ bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path, std::stri
     PixelImage image;
     bool ok = renderer_->ReadPixels(viewport_, &image);
     if (ok) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            image.pixels.data(), image.width, image.height, 32, image.width * 4,
-            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                               image.width * 4, SDL_PIXELFORMAT_ARGB8888);
         ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
-        if (!ok && error) *error = IMG_GetError();
-        if (surface) SDL_FreeSurface(surface);
+        if (!ok && error)
+            *error = IMG_GetError();
+        if (surface)
+            SDL_FreeSurface(surface);
     } else if (error) {
         *error = SDL_GetError();
     }

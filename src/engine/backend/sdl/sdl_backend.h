@@ -51,6 +51,8 @@ public:
     // Draws the current frame afresh and saves it as a PNG (the game's viewport, without bars).
     bool Screenshot(Runtime& runtime, const std::string& path, std::string* error);
     void SetInputListener(InputListener* listener) { input_.SetListener(listener); }
+    // Makes the next Present draw even if nothing changed (the window lost its picture).
+    void Invalidate() { forceRedraw_ = true; }
     // Sets the runtime's screen size from the window now (Create does it once).
     void SyncScreenSize(Runtime& runtime);
 
@@ -75,6 +77,8 @@ private:
     Viewport viewport_;
     Vec2 pixelsPerPoint_{1, 1};
     bool forceRedraw_ = true;
+    // Off-screen video delivers no input, so idle waits can simply sleep.
+    bool offscreen_ = false;
     long presented_ = 0;
 };
 

@@ -26,19 +26,21 @@ constexpr int kEmojiHeight = 128;
 
 std::vector<unsigned char> ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 PixelImage FromSurface(SDL_Surface* surface) {
     PixelImage out;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return out;
+    if (!argb)
+        return out;
     out = PixelImage(argb->w, argb->h);
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                            size_t(y) * size_t(argb->pitch));
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
         std::copy(row, row + argb->w, &out.At(0, y));
     }
     SDL_UnlockSurface(argb);
@@ -49,47 +51,72 @@ PixelImage FromSurface(SDL_Surface* surface) {
 // Initials of the pictures the game uses, for the stand-in disc.
 char FallbackLetter(char32_t cp) {
     switch (cp) {
-        case 0x1F34E: return 'A';
-        case 0x1F361: return 'D';
-        case 0x1F955: return 'C';
-        case 0x1F319: return 'M';
-        case 0x2B50: return 'S';
-        case 0x2764: return 'H';
-        case 0x1F347: return 'G';
-        case 0x1F9B4: return 'B';
-        case 0x1F36C: return 'C';
-        case 0x1F349: return 'W';
-        case 0x2601: return 'C';
-        case 0x1F966: return 'B';
-        case 0x1F42C: return 'D';
-        case 0x1F366: return 'I';
-        case 0x1F36A: return 'C';
-        default: return '?';
+        case 0x1F34E:
+            return 'A';
+        case 0x1F361:
+            return 'D';
+        case 0x1F955:
+            return 'C';
+        case 0x1F319:
+            return 'M';
+        case 0x2B50:
+            return 'S';
+        case 0x2764:
+            return 'H';
+        case 0x1F347:
+            return 'G';
+        case 0x1F9B4:
+            return 'B';
+        case 0x1F36C:
+            return 'C';
+        case 0x1F349:
+            return 'W';
+        case 0x2601:
+            return 'C';
+        case 0x1F966:
+            return 'B';
+        case 0x1F42C:
+            return 'D';
+        case 0x1F366:
+            return 'I';
+        case 0x1F36A:
+            return 'C';
+        default:
+            return '?';
     }
 }
 
 }  // namespace
 
 char32_t FirstCodePoint(const std::string& utf8) {
-    if (utf8.empty()) return 0;
+    if (utf8.empty())
+        return 0;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const size_t n = utf8.size();
-    if (s[0] < 0x80) return s[0];
-    int extra = (s[0] & 0xE0) == 0xC0 ? 1 : (s[0] & 0xF0) == 0xE0 ? 2 : (s[0] & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || size_t(extra) >= n) return 0;
+    if (s[0] < 0x80)
+        return s[0];
+    int extra = (s[0] & 0xE0) == 0xC0   ? 1
+                : (s[0] & 0xF0) == 0xE0 ? 2
+                : (s[0] & 0xF8) == 0xF0 ? 3
+                                        : -1;
+    if (extra < 0 || size_t(extra) >= n)
+        return 0;
     char32_t cp = s[0] & (0x3F >> extra);
     for (int i = 1; i <= extra; ++i) {
-        if ((s[i] & 0xC0) != 0x80) return 0;
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
         cp = cp << 6 | (s[i] & 0x3F);
     }
     return cp;
 }
 
 SdlFonts::SdlFonts() {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    // TTF_Init counts its callers, so each set of fonts holds the library open.
+    if (TTF_Init() != 0) {
         Log::Warning("text fonts unavailable: ", TTF_GetError());
         return;
     }
+    ttfOpen_ = true;
     for (const char* path : kTextFaces) {
         textData_ = ReadFile(path);
         if (!textData_.empty()) {
@@ -97,6 +124,7 @@ SdlFonts::SdlFonts() {
             break;
         }
     }
+    fallbackData_ = ReadFile(kTextFaces[1]);
     if (textData_.empty()) {
         Log::Warning("no text font found (looked for Comfortaa and DejaVu Sans Bold)");
     } else if (textPath_ != kTextFaces[0]) {
@@ -110,27 +138,54 @@ SdlFonts::SdlFonts() {
 }
 
 SdlFonts::~SdlFonts() {
-    for (auto& [key, face] : faces_) TTF_CloseFont(face);
-    if (emojiFace_) TTF_CloseFont(emojiFace_);
+    for (auto& [key, face] : faces_)
+        TTF_CloseFont(face);
+    if (emojiFace_)
+        TTF_CloseFont(emojiFace_);
+    if (ttfOpen_)
+        TTF_Quit();
 }
 
-TTF_Font* SdlFonts::Face(int pixelSize, int outline) const {
-    if (textData_.empty() || pixelSize <= 0) return nullptr;
-    const auto key = std::make_pair(pixelSize, outline);
-    if (auto it = faces_.find(key); it != faces_.end()) return it->second;
-    SDL_RWops* rw = SDL_RWFromConstMem(textData_.data(), int(textData_.size()));
-    TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-    if (face && outline > 0) TTF_SetFontOutline(face, outline);
-    if (face) TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
-    faces_[key] = face;
-    return face;
+TTF_Font* SdlFonts::Open(size_t face, int pixelSize, int outline) const {
+    const std::vector<unsigned char>& data = face == 0 ? textData_ : fallbackData_;
+    if (data.empty() || pixelSize <= 0)
+        return nullptr;
+    const auto key = std::make_tuple(face, pixelSize, outline);
+    if (auto it = faces_.find(key); it != faces_.end())
+        return it->second;
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (font && outline > 0)
+        TTF_SetFontOutline(font, outline);
+    if (font)
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    faces_[key] = font;
+    return font;
+}
+
+TTF_Font* SdlFonts::Face(int pixelSize, int outline, const std::string& forText) const {
+    TTF_Font* main = Open(0, pixelSize, outline);
+    if (!main || fallbackData_.empty())
+        return main;
+    for (size_t i = 0; i < forText.size();) {
+        const char32_t cp = FirstCodePoint(forText.substr(i, 4));
+        const unsigned char lead = static_cast<unsigned char>(forText[i]);
+        i += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (cp >= 0x20 && cp != '\n' && !TTF_GlyphIsProvided32(main, Uint32(cp))) {
+            if (TTF_Font* other = Open(1, pixelSize, outline))
+                return other;
+        }
+    }
+    return main;
 }
 
 Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
-    TTF_Font* face = Face(std::max(1, int(std::lround(fontSize))), 0);
-    if (!face) return {0.55f * fontSize * float(utf8.size()), 1.2f * fontSize};
+    TTF_Font* face = Face(std::max(1, int(std::lround(fontSize))), 0, utf8);
+    if (!face)
+        return {0.55f * fontSize * float(utf8.size()), 1.2f * fontSize};
     int w = 0, h = 0;
-    if (!utf8.empty()) TTF_SizeUTF8(face, utf8.c_str(), &w, &h);
+    if (!utf8.empty())
+        TTF_SizeUTF8(face, utf8.c_str(), &w, &h);
     // Scale back from the rounded pixel size to the exact size asked for.
     const float k = fontSize / float(std::max(1, int(std::lround(fontSize))));
     return {float(w) * k, float(TTF_FontHeight(face)) * k};
@@ -138,14 +193,15 @@ Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
 
 SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pixelSize,
                                    int outlinePixels, TextAlign align) {
-    TTF_Font* face = Face(pixelSize, outlinePixels);
-    if (!face) return nullptr;
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) joined += '\n';
+        if (i)
+            joined += '\n';
         joined += lines[i].empty() ? " " : lines[i];
     }
-    if (joined.empty()) return nullptr;
+    TTF_Font* face = Face(pixelSize, outlinePixels, joined);
+    if (!face || joined.empty())
+        return nullptr;
     int wrapAlign = TTF_WRAPPED_ALIGN_CENTER;
     if (align == TextAlign::TopLeft || align == TextAlign::Left || align == TextAlign::BottomLeft) {
         wrapAlign = TTF_WRAPPED_ALIGN_LEFT;
@@ -160,7 +216,8 @@ SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pi
 }
 
 const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
-    if (auto it = emoji_.find(utf8); it != emoji_.end()) return it->second;
+    if (auto it = emoji_.find(utf8); it != emoji_.end())
+        return it->second;
     PixelImage picture;
     const char32_t cp = FirstCodePoint(utf8);
     if (emojiFace_ && cp && TTF_GlyphIsProvided32(emojiFace_, Uint32(cp))) {
@@ -189,14 +246,16 @@ PixelImage SdlFonts::FallbackEmoji(const std::string& utf8) {
     PixelImage out = RasterizeShape(disc, kEmojiWidth, kEmojiHeight, 1.0f).image;
     const char letter[2] = {FallbackLetter(FirstCodePoint(utf8)), 0};
     SDL_Surface* glyph = RenderLines({letter}, 80, 0, TextAlign::Center);
-    if (!glyph) return out;
+    if (!glyph)
+        return out;
     const PixelImage text = FromSurface(glyph);
     SDL_FreeSurface(glyph);
     const int ox = (out.width - text.width) / 2, oy = (out.height - text.height) / 2;
     for (int y = 0; y < text.height; ++y) {
         for (int x = 0; x < text.width; ++x) {
             const int tx = x + ox, ty = y + oy;
-            if (tx < 0 || ty < 0 || tx >= out.width || ty >= out.height) continue;
+            if (tx < 0 || ty < 0 || tx >= out.width || ty >= out.height)
+                continue;
             const uint32_t a = AlphaOf(text.At(x, y));
             uint32_t& d = out.At(tx, ty);
             auto mix = [a](uint32_t under) { return (255u * a + under * (255u - a)) / 255u; };

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -34,22 +35,27 @@ public:
 
     // White text lines at a pixel size, aligned as a block; with outlinePixels > 0 the outline's
     // picture, which is larger by the outline on every side. nullptr when nothing can be drawn.
-    SDL_Surface* RenderLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
-                             TextAlign align);
+    SDL_Surface* RenderLines(const std::vector<std::string>& lines, int pixelSize,
+                             int outlinePixels, TextAlign align);
 
     // The emoji's picture at its native size (about 136 x 128), rendered once; a coloured disc with
     // a letter when the emoji face is missing or lacks the glyph.
     const PixelImage& Emoji(const std::string& utf8);
 
 private:
-    TTF_Font* Face(int pixelSize, int outline) const;
+    // The face at a size; the fallback face when the main one lacks a glyph of the text.
+    TTF_Font* Face(int pixelSize, int outline, const std::string& forText) const;
+    TTF_Font* Open(size_t face, int pixelSize, int outline) const;
     PixelImage FallbackEmoji(const std::string& utf8);
 
     std::string textPath_;
     std::vector<unsigned char> textData_;
-    mutable std::map<std::pair<int, int>, TTF_Font*> faces_;
+    // DejaVu covers symbols (stars, arrows) that Comfortaa lacks.
+    std::vector<unsigned char> fallbackData_;
+    mutable std::map<std::tuple<size_t, int, int>, TTF_Font*> faces_;
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
+    bool ttfOpen_ = false;
     std::unordered_map<std::string, PixelImage> emoji_;
 };
 

@@ -19,7 +19,9 @@ constexpr size_t kCacheHighWater = 48u << 20;
 constexpr size_t kCacheLowWater = 32u << 20;
 enum TextureKind { kShape, kEmoji, kSparkle };
 
-Uint8 Byte(float v) { return Uint8(std::clamp(std::lround(v * 255.0f), 0L, 255L)); }
+Uint8 Byte(float v) {
+    return Uint8(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+}
 
 void Tint(SDL_Texture* t, const Color& c) {
     SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
@@ -47,7 +49,8 @@ Placement Place(const DrawCommand& c, float dx, float dy) {
     p.height = c.local.height * sy;
     p.ppu = std::sqrt(std::abs(det));
     float deg = w.RotationDegrees();
-    if (std::abs(deg) < 0.01f) deg = 0;
+    if (std::abs(deg) < 0.01f)
+        deg = 0;
     p.angle = -deg;
     p.axisAligned = deg == 0;
     return p;
@@ -57,16 +60,18 @@ Placement Place(const DrawCommand& c, float dx, float dy) {
 SDL_Rect Snap(const Placement& p) {
     const int w = std::max(0, int(std::lround(p.width)));
     const int h = std::max(0, int(std::lround(p.height)));
-    return {int(std::lround(p.cx - p.width * 0.5f)), int(std::lround(p.cy - p.height * 0.5f)), w, h};
+    return {int(std::lround(p.cx - p.width * 0.5f)), int(std::lround(p.cy - p.height * 0.5f)), w,
+            h};
 }
 
 std::string ShapeKey(const ShapeStyle& s) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%d|%g|%g,%g,%g,%g|%g,%g,%g,%g|%g|%g,%g,%g,%g|%g|%g,%g|%g,%g,%g,%g",
-                  s.circle, s.cornerRadius, s.top.r, s.top.g, s.top.b, s.top.a, s.bottom.r,
-                  s.bottom.g, s.bottom.b, s.bottom.a, s.borderWidth, s.border.r, s.border.g,
-                  s.border.b, s.border.a, s.shadowBlur, s.shadowOffset.x, s.shadowOffset.y,
-                  s.shadowColor.r, s.shadowColor.g, s.shadowColor.b, s.shadowColor.a);
+    std::snprintf(buf, sizeof buf,
+                  "%d|%g|%g,%g,%g,%g|%g,%g,%g,%g|%g|%g,%g,%g,%g|%g|%g,%g|%g,%g,%g,%g", s.circle,
+                  s.cornerRadius, s.top.r, s.top.g, s.top.b, s.top.a, s.bottom.r, s.bottom.g,
+                  s.bottom.b, s.bottom.a, s.borderWidth, s.border.r, s.border.g, s.border.b,
+                  s.border.a, s.shadowBlur, s.shadowOffset.x, s.shadowOffset.y, s.shadowColor.r,
+                  s.shadowColor.g, s.shadowColor.b, s.shadowColor.a);
     return buf;
 }
 
@@ -95,17 +100,21 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [key, c] : cache_) SDL_DestroyTexture(c.texture);
+    for (auto& [key, c] : cache_)
+        SDL_DestroyTexture(c.texture);
     for (auto& [id, l] : layers_) {
-        if (l.target) SDL_DestroyTexture(l.target);
-        if (l.picture && l.picture != l.target) SDL_DestroyTexture(l.picture);
+        if (l.target)
+            SDL_DestroyTexture(l.target);
+        if (l.picture && l.picture != l.target)
+            SDL_DestroyTexture(l.picture);
     }
 }
 
 SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -114,7 +123,8 @@ SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
 
 const SdlRenderer::Cached* SdlRenderer::Store(const std::string& key, SDL_Texture* texture, int w,
                                               int h, int pad) {
-    if (!texture) return nullptr;
+    if (!texture)
+        return nullptr;
     Cached c;
     c.texture = texture;
     c.width = w;
@@ -129,7 +139,8 @@ const SdlRenderer::Cached* SdlRenderer::Store(const std::string& key, SDL_Textur
 const SdlRenderer::Cached* SdlRenderer::Texture(const std::string& key, int kind,
                                                 const DrawCommand& c, int width, int height,
                                                 float ppu) {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0)
+        return nullptr;
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
@@ -155,22 +166,26 @@ const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::vector<std::strin
                                                     int pixels, int outline, int align) {
     std::string key = "t|" + std::to_string(pixels) + "|" + std::to_string(outline) + "|" +
                       std::to_string(align) + "|";
-    for (const std::string& line : lines) key += line + "\n";
+    for (const std::string& line : lines)
+        key += line + "\n";
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
     }
     SDL_Surface* surface = fonts_.RenderLines(lines, pixels, outline, TextAlign(align));
-    if (!surface) return nullptr;
+    if (!surface)
+        return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (t)
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return Store(key, t, w, h, outline);
 }
 
 void SdlRenderer::SetClip(const DrawList& list, int clip, const Mapping& m) {
-    if (clip == currentClip_) return;
+    if (clip == currentClip_)
+        return;
     currentClip_ = clip;
     if (clip < 0) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -194,11 +209,13 @@ void SdlRenderer::DrawRadial(const DrawCommand& c, const Mapping& m, const Cache
     const float end = std::clamp(c.fillAmount, 0.0f, 1.0f) * 6.2831853f;
     std::vector<float> angles;
     constexpr int kSteps = 48;
-    for (int i = 0; i <= kSteps; ++i) angles.push_back(end * float(i) / kSteps);
-    const float corners[4] = {std::atan2(hw, hh), std::atan2(hw, -hh) , 
+    for (int i = 0; i <= kSteps; ++i)
+        angles.push_back(end * float(i) / kSteps);
+    const float corners[4] = {std::atan2(hw, hh), std::atan2(hw, -hh),
                               std::atan2(-hw, -hh) + 6.2831853f, std::atan2(-hw, hh) + 6.2831853f};
     for (float a : corners) {
-        if (a < end) angles.push_back(a);
+        if (a < end)
+            angles.push_back(a);
     }
     std::sort(angles.begin(), angles.end());
 
@@ -236,6 +253,8 @@ void SdlRenderer::DrawRadial(const DrawCommand& c, const Mapping& m, const Cache
 void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapping& m,
                           Bounds* bounds) {
     if (c.kind == DrawKind::Text) {
+        if (!bounds)
+            SetClip(list, c.clip, m);
         DrawTextCommand(c, m, bounds);
         return;
     }
@@ -250,7 +269,8 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     const Placement p = Place(cropped, m.dx, m.dy);
     const bool radial = c.fillMethod == FillMethod::Radial360 && c.fillAmount < 1.0f;
     const SDL_Rect whole = Snap(full);
-    if (whole.w <= 0 || whole.h <= 0) return;
+    if (whole.w <= 0 || whole.h <= 0)
+        return;
 
     const Cached* tex = nullptr;
     int padding = 0;
@@ -259,20 +279,27 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
         const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
         const std::string key = "s|" + std::to_string(tw) + "x" + std::to_string(th) + "|" +
                                 std::to_string(ppu) + "|" + ShapeKey(*c.shape);
-        if (!bounds) tex = Texture(key, kShape, c, tw, th, ppu);
+        if (!bounds)
+            tex = Texture(key, kShape, c, tw, th, ppu);
         padding = ShapePadding(*c.shape, ppu);
     } else if (c.kind == DrawKind::Emoji) {
-        const std::string key = "e|" + std::to_string(tw) + "x" + std::to_string(th) + "|" + *c.emoji;
-        if (!bounds) tex = Texture(key, kEmoji, c, tw, th, 1);
+        const std::string key =
+            "e|" + std::to_string(tw) + "x" + std::to_string(th) + "|" + *c.emoji;
+        if (!bounds)
+            tex = Texture(key, kEmoji, c, tw, th, 1);
     } else if (c.kind == DrawKind::Sparkle) {
         const int size = std::max(tw, th);
-        if (!bounds) tex = Texture("p|" + std::to_string(size), kSparkle, c, size, size, 1);
+        if (!bounds)
+            tex = Texture("p|" + std::to_string(size), kSparkle, c, size, size, 1);
     }
     const int pad = tex ? tex->pad : padding;
 
     if (bounds) {
         // A rotated area may reach as far as its diagonal.
-        const float reach = p.axisAligned ? 0.0f : (std::hypot(full.width, full.height) - std::min(full.width, full.height)) * 0.5f;
+        const float reach =
+            p.axisAligned
+                ? 0.0f
+                : (std::hypot(full.width, full.height) - std::min(full.width, full.height)) * 0.5f;
         bounds->Add(float(whole.x - pad) - reach, float(whole.y - pad) - reach,
                     float(whole.w + 2 * pad) + 2 * reach, float(whole.h + 2 * pad) + 2 * reach);
         return;
@@ -299,7 +326,8 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
         }
         return;
     }
-    if (!tex) return;
+    if (!tex)
+        return;
     Tint(tex->texture, c.color);
     const int shownWidth = int(std::lround(float(tw) * crop));
     const SDL_Rect src{0, 0, crop < 1.0f ? shownWidth + pad : tex->width, tex->height};
@@ -322,20 +350,24 @@ void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds
     const Text& text = *c.text;
     const Placement box = Place(c, m.dx, m.dy);
     const int pixels = int(std::lround(c.fontSize * box.ppu));
-    if (pixels < 1) return;
+    if (pixels < 1)
+        return;
     const std::vector<std::string> lines = LayoutLines(text, c.fontSize, c.local.width, metrics_);
     const int align = int(text.alignment);
     const Cached* body = TextTexture(lines, pixels, 0, align);
-    if (!body) return;
+    if (!body)
+        return;
     const int outline = int(std::lround(text.outlineWidth * box.ppu));
     const Cached* rim = outline > 0 ? TextTexture(lines, pixels, outline, align) : nullptr;
 
     const int col = align % 3, row = align / 3;
     const float left = box.cx - box.width * 0.5f, top = box.cy - box.height * 0.5f;
-    const float x = col == 0 ? left : col == 1 ? left + (box.width - float(body->width)) * 0.5f
-                                               : left + box.width - float(body->width);
-    const float y = row == 0 ? top : row == 1 ? top + (box.height - float(body->height)) * 0.5f
-                                              : top + box.height - float(body->height);
+    const float x = col == 0   ? left
+                    : col == 1 ? left + (box.width - float(body->width)) * 0.5f
+                               : left + box.width - float(body->width);
+    const float y = row == 0   ? top
+                    : row == 1 ? top + (box.height - float(body->height)) * 0.5f
+                               : top + box.height - float(body->height);
     const SDL_Rect dst{int(std::lround(x)), int(std::lround(y)), body->width, body->height};
     const int sx = int(std::lround(text.shadowOffset.x * box.ppu));
     const int sy = int(std::lround(-text.shadowOffset.y * box.ppu));
@@ -347,9 +379,9 @@ void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds
     }
     if (text.shadow) {
         SDL_Texture* under = rim ? rim->texture : body->texture;
-        const SDL_Rect shadow = rim ? SDL_Rect{dst.x - outline + sx, dst.y - outline + sy,
-                                               rim->width, rim->height}
-                                    : SDL_Rect{dst.x + sx, dst.y + sy, dst.w, dst.h};
+        const SDL_Rect shadow =
+            rim ? SDL_Rect{dst.x - outline + sx, dst.y - outline + sy, rim->width, rim->height}
+                : SDL_Rect{dst.x + sx, dst.y + sy, dst.w, dst.h};
         Tint(under, text.shadowColor);
         SDL_RenderCopy(renderer_, under, nullptr, &shadow);
     }
@@ -366,27 +398,32 @@ void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
                               const Viewport& viewport) {
     Layer& l = layers_[layer.objectId];
     l.seen = true;
-    if (l.hash == layer.hash && l.viewport == viewport && (l.picture || l.empty)) return;
+    if (l.hash == layer.hash && l.viewport == viewport && (l.picture || l.empty))
+        return;
     layersRedrawn_++;
     l.hash = layer.hash;
     l.viewport = viewport;
 
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     Bounds b;
-    for (const DrawCommand& c : layer.commands) Command(c, list, window, &b);
+    for (const DrawCommand& c : layer.commands)
+        Command(c, list, window, &b);
     b.x0 = std::max(b.x0, viewport.x);
     b.y0 = std::max(b.y0, viewport.y);
     b.x1 = std::min(b.x1, viewport.x + viewport.width);
     b.y1 = std::min(b.y1, viewport.y + viewport.height);
     l.empty = b.Empty();
-    if (l.empty) return;
+    if (l.empty)
+        return;
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
     if (l.width != w || l.height != h || !l.target) {
-        if (l.target) SDL_DestroyTexture(l.target);
-        if (l.picture && l.picture != l.target) SDL_DestroyTexture(l.picture);
+        if (l.target)
+            SDL_DestroyTexture(l.target);
+        if (l.picture && l.picture != l.target)
+            SDL_DestroyTexture(l.picture);
         l.picture = nullptr;
-        l.target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     w, h);
+        l.target =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!l.target) {
             Log::Warning("cannot make a layer texture: ", SDL_GetError());
             l.empty = true;
@@ -413,7 +450,8 @@ void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
     const Mapping inLayer{float(viewport.x - b.x0), float(viewport.y + viewport.height - b.y0)};
-    for (const DrawCommand& c : layer.commands) Command(c, list, inLayer, nullptr);
+    for (const DrawCommand& c : layer.commands)
+        Command(c, list, inLayer, nullptr);
     if (!premultipliedBlend_ && l.picture) {
         // Blending into a clear texture leaves premultiplied colour; compose needs it straight.
         std::vector<uint32_t> pixels(size_t(w) * size_t(h));
@@ -429,11 +467,14 @@ void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
 }
 
 bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool force) {
-    if (!force && drewOnce_ && list.hash == lastHash_ && viewport == lastViewport_) return false;
+    if (!force && drewOnce_ && list.hash == lastHash_ && viewport == lastViewport_)
+        return false;
     frame_++;
     layersRedrawn_ = 0;
-    for (auto& [id, l] : layers_) l.seen = false;
-    for (const DrawLayer& layer : list.layers) UpdateLayer(list, layer, viewport);
+    for (auto& [id, l] : layers_)
+        l.seen = false;
+    for (const DrawLayer& layer : list.layers)
+        UpdateLayer(list, layer, viewport);
 
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
@@ -453,7 +494,8 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
             continue;
         }
         const Layer& l = layers_[list.layers[size_t(c.layer)].objectId];
-        if (l.empty || !l.picture) continue;
+        if (l.empty || !l.picture)
+            continue;
         SetClip(list, c.clip, window);
         const SDL_Rect dst{l.x, l.y, l.width, l.height};
         SDL_RenderCopy(renderer_, l.picture, nullptr, &dst);
@@ -465,7 +507,8 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
             ++it;
             continue;
         }
-        if (it->second.target) SDL_DestroyTexture(it->second.target);
+        if (it->second.target)
+            SDL_DestroyTexture(it->second.target);
         if (it->second.picture && it->second.picture != it->second.target) {
             SDL_DestroyTexture(it->second.picture);
         }
@@ -479,14 +522,17 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
 }
 
 void SdlRenderer::Evict() {
-    if (cacheBytes_ <= kCacheHighWater) return;
+    if (cacheBytes_ <= kCacheHighWater)
+        return;
     std::vector<std::pair<uint64_t, std::string>> byAge;
     for (const auto& [key, c] : cache_) {
-        if (c.lastUsed != frame_) byAge.emplace_back(c.lastUsed, key);
+        if (c.lastUsed != frame_)
+            byAge.emplace_back(c.lastUsed, key);
     }
     std::sort(byAge.begin(), byAge.end());
     for (const auto& [used, key] : byAge) {
-        if (cacheBytes_ <= kCacheLowWater) break;
+        if (cacheBytes_ <= kCacheLowWater)
+            break;
         auto it = cache_.find(key);
         cacheBytes_ -= it->second.bytes;
         SDL_DestroyTexture(it->second.texture);

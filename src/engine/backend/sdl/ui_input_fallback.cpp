@@ -18,15 +18,19 @@ struct UiInput::State {
 namespace {
 
 void Topmost(GameObject* object, Vec2 p, GameObject** hit) {
-    if (!object->ActiveSelf() || object->IsDestroying()) return;
+    if (!object->ActiveSelf() || object->IsDestroying())
+        return;
     const Image* image = object->GetComponent<Image>();
-    if (image && image->raycastTarget && object->WorldRect().Contains(p)) *hit = object;
-    for (size_t i = 0; i < object->ChildCount(); ++i) Topmost(object->Child(i), p, hit);
+    if (image && image->raycastTarget && object->WorldRect().Contains(p))
+        *hit = object;
+    for (size_t i = 0; i < object->ChildCount(); ++i)
+        Topmost(object->Child(i), p, hit);
 }
 
 Button* ButtonOf(GameObject* object) {
     for (GameObject* o = object; o; o = o->Parent()) {
-        if (Button* b = o->GetComponent<Button>()) return b->interactable ? b : nullptr;
+        if (Button* b = o->GetComponent<Button>())
+            return b->interactable ? b : nullptr;
     }
     return nullptr;
 }
@@ -39,7 +43,8 @@ UiInput::~UiInput() = default;
 GameObject* UiInput::HitTest(Vec2 screen) const {
     GameObject* hit = nullptr;
     for (GameObject* root : {runtime_.SceneRoot(), runtime_.SurvivorRoot()}) {
-        for (size_t i = 0; i < root->ChildCount(); ++i) Topmost(root->Child(i), screen, &hit);
+        for (size_t i = 0; i < root->ChildCount(); ++i)
+            Topmost(root->Child(i), screen, &hit);
     }
     return hit;
 }
@@ -48,7 +53,8 @@ void UiInput::PointerDown(Vec2 screen) {
     GameObject* hit = HitTest(screen);
     Button* button = hit ? ButtonOf(hit) : nullptr;
     state_->pressed = button ? &button->Object() : nullptr;
-    if (button) button->SetHeld(true);
+    if (button)
+        button->SetHeld(true);
 }
 
 void UiInput::PointerMove(Vec2) {}
@@ -56,31 +62,46 @@ void UiInput::PointerMove(Vec2) {}
 void UiInput::PointerUp(Vec2 screen) {
     GameObject* pressed = state_->pressed;
     state_->pressed = nullptr;
-    if (!pressed) return;
+    if (!pressed)
+        return;
     Button* button = pressed->GetComponent<Button>();
-    if (!button) return;
+    if (!button)
+        return;
     button->SetHeld(false);
     GameObject* hit = HitTest(screen);
-    if (hit && ButtonOf(hit) == button) button->Click();
+    if (hit && ButtonOf(hit) == button)
+        button->Click();
 }
 
 void UiInput::KeyDown(Key key, bool) {
-    if (key == Key::Escape && state_->back) state_->back();
+    if (key == Key::Escape && state_->back)
+        state_->back();
 }
 
 void UiInput::TextTyped(const std::string&) {}
 void UiInput::Paste(const std::string&) {}
-void UiInput::SetBackAction(std::function<void()> action) { state_->back = std::move(action); }
-GameObject* UiInput::Focused() const { return nullptr; }
-bool UiInput::WantsTextInput() const { return false; }
-bool UiInput::PointerHeld() const { return state_->pressed != nullptr; }
+void UiInput::SetBackAction(std::function<void()> action) {
+    state_->back = std::move(action);
+}
+GameObject* UiInput::Focused() const {
+    return nullptr;
+}
+bool UiInput::WantsTextInput() const {
+    return false;
+}
+bool UiInput::PointerHeld() const {
+    return state_->pressed != nullptr;
+}
 void UiInput::Update(const FrameClock&) {}
 
 void UiInput::OnObjectsDestroying() {
-    if (state_->pressed && state_->pressed->IsDestroying()) state_->pressed = nullptr;
+    if (state_->pressed && state_->pressed->IsDestroying())
+        state_->pressed = nullptr;
 }
 
-bool UiInput::IsBusy() const { return PointerHeld(); }
+bool UiInput::IsBusy() const {
+    return PointerHeld();
+}
 
 }  // namespace engine
 
