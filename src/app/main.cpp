@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/game_mode.h"
 #include "app/options.h"
+#include "app/scenes.h"
 #include "app/script.h"
 #include "app/script_recorder.h"
 #include "app/script_runner.h"
@@ -17,6 +20,15 @@
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
 #include "engine/demo/render_check.h"
+#include "gameplay/game_scene_builder.h"
+#include "platform/desktop/desktop_device.h"
+#include "platform/desktop/desktop_haptics.h"
+#include "platform/desktop/desktop_timer.h"
+#include "platform/desktop/local_ad_network.h"
+#include "platform/desktop/ndjson_analytics.h"
+#include "platform/desktop/ndjson_attribution.h"
+#include "platform/desktop/sqlite_preferences.h"
+#include "platform/platform.h"
 #if __has_include("engine/demo/gallery.h")
 #include "engine/demo/gallery.h"
 #define TILETRAY_HAS_GALLERY 1
@@ -25,6 +37,36 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The desktop implementations behind the game's platform interfaces.
+struct DesktopPlatform {
+    platform::SqlitePreferences preferences;
+    platform::DesktopDevice device;
+    platform::DesktopHaptics haptics;
+    platform::DesktopTimer timer;
+    platform::LocalAdNetwork ads;
+    platform::NdjsonAnalytics analytics;
+    platform::NdjsonAttribution attribution;
+
+    DesktopPlatform(engine::Runtime& runtime, const std::string& dataDir)
+        : preferences(dataDir),
+          device(runtime),
+          timer(runtime),
+          ads(runtime),
+          analytics(runtime, dataDir),
+          attribution(dataDir) {
+        runtime.GetSystem<platform::PlatformLink>().platform = {
+            &preferences, &device, &haptics, &timer, &ads, &analytics, &attribution};
+    }
+};
+
+game::GameMode ModeFromName(const std::string& name) {
+    if (name == "tutorial")
+        return game::GameMode::Tutorial;
+    if (name == "rank")
+        return game::GameMode::Rank;
+    return game::GameMode::Adventure;
+}
 
 // Off-screen: frames are computed, drawn only for screenshots.
 class HeadlessHost : public app::ScriptHost {
@@ -116,6 +158,8 @@ int main(int argc, char** argv) {
         engine::Log::Warning("cannot write the log file in ", dataDir);
     }
 
+    // The platform outlives the runtime, whose services hold on to it.
+    std::unique_ptr<DesktopPlatform> desktop;
     engine::Runtime runtime;
     const uint64_t seed = options.seedGiven ? options.seed : std::random_device{}();
     runtime.Rng().Seed(seed);
@@ -146,8 +190,20 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
-    if (!runtime.LoadSceneNow(options.scene))
+    const bool playLevel = !options.mode.empty() || !options.levelFile.empty();
+    if (playLevel) {
+        desktop = std::make_unique<DesktopPlatform>(runtime, dataDir);
+        game::RegisterScenes(runtime);
+        // The entry scene builds the services and hands over to home; the level then opens
+        // as the home screen would open it.
+        if (!runtime.LoadSceneNow("Scenes/Entry"))
+            return 1;
+        runtime.Tick(0);
+        game::LaunchGame(runtime, ModeFromName(options.mode), options.level, options.levelFile);
+        runtime.Tick(0);
+    } else if (!runtime.LoadSceneNow(options.scene)) {
         return 1;
+    }
 
     app::ScriptRecorder recorder(runtime);
     if (!options.recordFile.empty()) {

@@ -69,6 +69,18 @@ const std::vector<OptionSpec>& Specs() {
                     ParseNumber(v.substr(x + 1), o.height) && o.width >= 16 && o.height >= 16 &&
                     o.width <= 16384 && o.height <= 16384;
          }},
+        {"--mode", "MODE", "open a level of tutorial, adventure or rank",
+         [](Options& o, const std::string& v) {
+             o.mode = v;
+             return v == "tutorial" || v == "adventure" || v == "rank";
+         }},
+        {"--level", "N", "with --mode: the level number, from 0",
+         [](Options& o, const std::string& v) { return ParseNumber(v, o.level) && o.level >= 0; }},
+        {"--level-file", "FILE", "play this level file",
+         [](Options& o, const std::string& v) {
+             o.levelFile = v;
+             return !v.empty();
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;

@@ -24,6 +24,11 @@ struct Options {
     // Window size in points; 0 x 0 fits the desktop (540 x 960 headless).
     int width = 0;
     int height = 0;
+    // Opens a level at start: "tutorial", "adventure" or "rank" (empty: the scene above).
+    std::string mode;
+    int level = 0;
+    // A level file played in place of the mode's pack (adventure unless a mode is given).
+    std::string levelFile;
 };
 
 struct ParseResult {

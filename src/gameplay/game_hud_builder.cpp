@@ -44,20 +44,22 @@ void BuildTopBar(GameObject* hud, GameScene* scene) {
 }
 
 void BuildStarBar(GameObject* hud, GameScene* scene) {
-    GameObject* area = Place(hud->CreateChild("StarArea"), kTop, {0, -215}, {420, 80});
+    GameObject* area = Place(hud->CreateChild("StarArea"), kTop, {0, -212}, {420, 80});
+    // The bar keeps its 300-unit length in code; the area draws it larger.
+    area->rect.localScale = {1.55f, 1.55f};
     scene->starArea = area;
-    GameObject* bar = Place(area->CreateChild("Bar"), kCentre, {0, 0}, {336, 48});
+    GameObject* bar = Place(area->CreateChild("Bar"), kCentre, {0, 0}, {324, 40});
     Panel(bar, Rounded(24.0f, Color::Hex(0x3d2c6b, 0.55f), Color::Hex(0x2a1f52, 0.65f), 3.0f,
                        Color::Hex(0xffffff, 0.85f)));
     GameObject* fill = Place(bar->CreateChild("Fill"), kCentre, {scene->posX, 0}, {0, 32});
-    Panel(fill, Rounded(16.0f, Color::Hex(0xffe27a), Color::Hex(0xf7a10a)));
+    Panel(fill, Rounded(14.0f, Color::Hex(0xffe27a), Color::Hex(0xf7a10a)));
     scene->fillScore = fill;
     for (size_t i = 0; i < 3; ++i) {
         GameObject* marker =
-            Place(bar->CreateChild("Star" + std::to_string(i)), kCentre, {0, 0}, {64, 60});
-        engine::Image* off = Emoji(marker, "Off", "⭐", {0, 0}, {64, 60});
-        off->color = Color::Hex(0x40365e, 0.55f);
-        GameObject* on = &Emoji(marker, "On", "⭐", {0, 4}, {72, 68})->Object();
+            Place(bar->CreateChild("Star" + std::to_string(i)), kCentre, {0, 0}, {40, 38});
+        engine::Image* off = Emoji(marker, "Off", "⭐", {0, 0}, {38, 36});
+        off->color = Color::Hex(0x40365e, 0.6f);
+        GameObject* on = &Emoji(marker, "On", "⭐", {0, 2}, {46, 43})->Object();
         on->SetActive(false);
         scene->starMarkers[i] = marker;
         scene->stars[i] = on;
@@ -65,7 +67,7 @@ void BuildStarBar(GameObject* hud, GameScene* scene) {
 }
 
 void BuildCombo(GameObject* hud, GameScene* scene) {
-    GameObject* area = Place(hud->CreateChild("Combo"), kTop, {0, -305}, {760, 70});
+    GameObject* area = Place(hud->CreateChild("Combo"), kTop, {0, -315}, {760, 70});
     const Color badgeColors[4] = {Color::Hex(0xb9b2d9), Color::Hex(0x4fc3f7), Color::Hex(0xab7bff),
                                   Color::Hex(0xff5c8a)};
     for (int n = 1; n <= 4; ++n) {

@@ -104,9 +104,10 @@ engine::ObjectPool* BuildClearEffectPool(GameObject* root) {
         GameObject* effect = parent->CreateChild("Sparkle");
         effect->SetSize({10, 10});
         auto* burst = effect->AddComponent<engine::ParticleBurst>();
-        burst->count = 18;
-        burst->particleSize = 30.0f;
-        burst->speed = 460.0f;
+        burst->count = 24;
+        burst->particleSize = 42.0f;
+        burst->speed = 620.0f;
+        burst->duration = 0.7f;
         burst->destroyWhenDone = true;
         return effect;
     });
