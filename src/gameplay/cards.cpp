@@ -8,6 +8,15 @@
 #include "levels/deal.h"
 
 namespace game {
+namespace {
+
+std::string CardName(size_t id) {
+    std::string name = "Card";
+    name += std::to_string(id);
+    return name;
+}
+
+}  // namespace
 
 void Cards::PassFunc(std::function<void(Card*)> move, std::function<void()> nextLevel) {
     onMove = std::move(move);
@@ -37,7 +46,7 @@ void Cards::Initialize(LevelAsset& level, const std::vector<TypeCard>& lstTypeCa
     lstCard.reserve(level.Nodes.size());
     for (size_t i = 0; i < level.Nodes.size() && i < lstType.size(); ++i) {
         Card* card = cardTemplate(&Object());
-        card->Object().SetName("Card" + std::to_string(i));
+        card->Object().SetName(CardName(i));
         ShowKind(card, lstType[i]);
         card->Initialize(int32_t(i), level.Nodes[i]->Position,
                          [this](int32_t id, Card* c) { OnCardClicked(id, c); });

@@ -56,7 +56,7 @@ void BuildStarBar(GameObject* hud, GameScene* scene) {
     scene->fillScore = fill;
     for (size_t i = 0; i < 3; ++i) {
         GameObject* marker =
-            Place(bar->CreateChild("Star" + std::to_string(i)), kCentre, {0, 0}, {40, 38});
+            Place(bar->CreateChild(Numbered("Star", int(i))), kCentre, {0, 0}, {40, 38});
         engine::Image* off = Emoji(marker, "Off", "⭐", {0, 0}, {38, 36});
         off->color = Color::Hex(0x40365e, 0.6f);
         GameObject* on = &Emoji(marker, "On", "⭐", {0, 2}, {46, 43})->Object();
@@ -72,10 +72,10 @@ void BuildCombo(GameObject* hud, GameScene* scene) {
                                   Color::Hex(0xff5c8a)};
     for (int n = 1; n <= 4; ++n) {
         GameObject* badge =
-            Place(area->CreateChild("Badge" + std::to_string(n)), {0, 0.5f}, {60, 0}, {112, 64});
+            Place(area->CreateChild(Numbered("Badge", n)), {0, 0.5f}, {60, 0}, {112, 64});
         const Color c = badgeColors[n - 1];
         Panel(badge, Rounded(32.0f, c, c * Color{0.8f, 0.8f, 0.8f, 1.0f}, 3.0f, Color::White()));
-        Title(badge, "Text", "x" + std::to_string(n), 40.0f, {0, 0}, {100, 56});
+        Title(badge, "Text", Numbered("x", n), 40.0f, {0, 0}, {100, 56});
         scene->combo[size_t(n - 1)] = badge;
     }
     GameObject* track = Place(area->CreateChild("Timeline"), kCentre, {70, 0}, {580, 30});

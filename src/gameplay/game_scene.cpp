@@ -122,17 +122,18 @@ void GameScene::ChangeQuantityBooster(const std::array<int, 4>& q) {
     if (GameMode == game::GameMode::Adventure) {
         for (size_t i = 0; i < textQuantityBooster.size(); ++i) {
             if (textQuantityBooster[i])
-                textQuantityBooster[i]->text = q[i] != 0 ? std::to_string(q[i]) : "+";
+                textQuantityBooster[i]->text = q[i] != 0 ? std::to_string(q[i]) : std::string(1, '+');
         }
         return;
     }
     for (size_t i = 0; i + 1 < q.size(); ++i) {
         if (!textQuantityBooster[i])
             continue;
+        // Assigned as strings: GCC 12 misreports a short literal assigned here at -O3.
         if (q[i] == 1) {
-            textQuantityBooster[i]->text = "1";
+            textQuantityBooster[i]->text = std::string(1, '1');
         } else if (q[i] == 0) {
-            textQuantityBooster[i]->text = "+";
+            textQuantityBooster[i]->text = std::string(1, '+');
         } else {
             textQuantityBooster[i]->text.clear();
             TurnOffInteractableButton(Booster(i));

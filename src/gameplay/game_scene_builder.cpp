@@ -41,8 +41,8 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
                          Color::Hex(0xf3c98b), 14.0f));
     for (int i = 0; i < kSlotFrames; ++i) {
         GameObject* slot =
-            Place(frames->CreateChild("Slot" + std::to_string(i)), {0.5f, 0.5f},
-                  {x0 + step * float(i), 0}, {Card::kWidth - 8.0f, Card::kHeight - 6.0f});
+            Place(frames->CreateChild(Numbered("Slot", i)), {0.5f, 0.5f}, {x0 + step * float(i), 0},
+                  {Card::kWidth - 8.0f, Card::kHeight - 6.0f});
         const bool locked = i == kSlotFrames - 1;
         Panel(slot, Rounded(18.0f, Color::Hex(locked ? 0x4e2f12 : 0x5c3816, 0.9f),
                             Color::Hex(locked ? 0x3f250d : 0x4a2c10, 0.9f), 3.0f,
@@ -53,7 +53,7 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
     for (int n : {7, 8}) {
         const float width = step * float(n) + 18.0f;
         GameObject* full =
-            Place(tray->CreateChild("Full" + std::to_string(n) + "Slot"), {0.5f, 0.5f},
+            Place(tray->CreateChild(Numbered("Full", n, "Slot")), {0.5f, 0.5f},
                   {x0 + step * float(n - 1) * 0.5f, 0}, {width, Card::kHeight + 18.0f});
         Panel(full, Rounded(24.0f, Color::Hex(0xff3b3b, 0.22f), Color::Hex(0xff3b3b, 0.32f), 6.0f,
                             Color::Hex(0xff2d2d)));

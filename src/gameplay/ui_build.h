@@ -14,6 +14,13 @@ using engine::GameObject;
 using engine::ShapeStyle;
 using engine::Vec2;
 
+// "Star0", "Slot3": a name with a number, built by appending.
+inline std::string Numbered(std::string prefix, int n, const char* suffix = "") {
+    prefix += std::to_string(n);
+    prefix += suffix;
+    return prefix;
+}
+
 // Anchors an object to one point of its parent (fractions, as anchors are) and places it there.
 inline GameObject* Place(GameObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
     o->rect.anchorMin = anchor;
