@@ -16,4 +16,11 @@ void NoticePopup::SetMessage(const std::string& message) {
         txtMessage->text = message;
 }
 
+void NoticePopup::Prepare(const std::string& message, bool goHome) {
+    SetMessage(message);
+    leadsHome = goHome;
+    if (txtButton)
+        txtButton->text = goHome ? "Home" : "OK";
+}
+
 }  // namespace game

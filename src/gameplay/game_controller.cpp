@@ -54,7 +54,7 @@ void GameController::Awake() {
         GetRuntime().GetSystem<platform::PlatformLink>().platform.device;
     if (model.Mode == GameMode::Adventure && device && !device->IsNetworkReachable()) {
         if (view && view->noticePopups)
-            view->noticePopups->SetMessage("No internet connection.\nVideo rewards are off.");
+            view->noticePopups->Prepare("No internet connection.\nVideo rewards are off.", false);
         if (view)
             view->OpenPopup(UIPopups::Notice);
         return;
@@ -166,7 +166,11 @@ void GameController::LoadLevel(int levelLoad) {
         return;
     }
     const int wanted = ChangeListCard();
-    if (wanted < 1 || size_t(wanted) > listTypeCardInLevel.size()) {
+    if (wanted < 1) {
+        ShowLevelFailure("level " + std::to_string(levelLoad) + " has no number of kinds");
+        return;
+    }
+    if (size_t(wanted) > listTypeCardInLevel.size()) {
         ShowLevelFailure("level " + std::to_string(levelLoad) + " asks for " +
                          std::to_string(wanted) + " kinds of card, but " +
                          std::to_string(listTypeCardInLevel.size()) + " are known");
@@ -186,7 +190,7 @@ void GameController::ShowLevelFailure(const std::string& message) {
     if (!view)
         return;
     if (view->noticePopups)
-        view->noticePopups->SetMessage("This level cannot be opened.\n" + message);
+        view->noticePopups->Prepare("This level cannot be opened.\n" + message, true);
     view->OpenPopup(UIPopups::Notice);
 }
 

@@ -93,7 +93,7 @@ NoticePopup* BuildNotice(GameObject* view) {
           Rounded(40.0f, Color::Hex(0x7ee06a), Color::Hex(0x2fb84f), 5.0f, Color::Hex(0x1d7d33),
                   10.0f),
           true);
-    Title(home, "Text", "Home", 56.0f, {0, 0}, {320, 90}, Color::Hex(0x1d6b2d));
+    popup->txtButton = Title(home, "Text", "OK", 56.0f, {0, 0}, {320, 90}, Color::Hex(0x1d6b2d));
     notice->SetActive(false);
     return popup;
 }
@@ -188,7 +188,10 @@ void BuildGameScene(engine::Runtime& runtime) {
         homeButton->AddComponent<engine::Button>()->AddListener([controller, view] {
             if (controller->audioGame)
                 controller->audioGame->PlayButton2();
-            view->GoToHome();
+            if (view->noticePopups->leadsHome)
+                view->GoToHome();
+            else
+                view->OpenPopup(UIPopups::Game);
         });
     }
 }

@@ -150,6 +150,21 @@ TEST_F(LevelStartTest, ALevelThatCannotBeOpenedShowsTheNoticeAndLeadsHome) {
     }
 }
 
+TEST_F(LevelStartTest, AnAdventureWithoutConnectionTellsSoAndStillPlays) {
+    fixture.game.fake.device.networkReachable = false;
+    fixture.SetKinds(3);
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    NoticePopup* notice = Ctl().view->noticePopups;
+    EXPECT_TRUE(notice->Object().ActiveSelf());
+    EXPECT_FALSE(Ctl().isLoadRewardSuccess);
+    EXPECT_EQ(fixture.Board().lstCard.size(), 9u);
+    ASSERT_TRUE(fixture.game.driver.Press("Game/View/Notice/Frame/Home"));
+    fixture.game.driver.Frames(1);
+    EXPECT_FALSE(notice->Object().ActiveSelf());
+    EXPECT_EQ(fixture.game.Runtime().CurrentSceneName(), "Game");
+    EXPECT_TRUE(fixture.TapKind(Type::Apple));
+}
+
 TEST_F(LevelStartTest, WithoutTheServicesTheEntrySceneOpensInstead) {
     ASSERT_TRUE(fixture.game.driver.Boot("Game"));
     fixture.game.driver.Frames(2);
