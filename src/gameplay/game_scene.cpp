@@ -24,6 +24,11 @@ void GameScene::Initialize(game::GameMode mode, float timeFillScore, int comboTw
             if (buttonBooster[i])
                 buttonBooster[i]->Object().SetActive(false);
         }
+        // Tutorial boosters are free: no stock to show.
+        for (engine::GameObject* badge : areaQuantityBooster) {
+            if (badge)
+                badge->SetActive(false);
+        }
     }
     if (txtCurrentLevel)
         txtCurrentLevel->text = std::to_string(level);
