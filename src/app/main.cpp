@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/game_mode.h"
 #include "app/options.h"
 #include "app/prefs_command.h"
 #include "app/scenes.h"
@@ -19,6 +21,7 @@
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
 #include "engine/demo/render_check.h"
+#include "gameplay/game_scene_builder.h"
 #include "platform/desktop/desktop_platform.h"
 #if __has_include("engine/demo/gallery.h")
 #include "engine/demo/gallery.h"
@@ -28,6 +31,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+game::GameMode ModeFromName(const std::string& name) {
+    if (name == "tutorial")
+        return game::GameMode::Tutorial;
+    if (name == "rank")
+        return game::GameMode::Rank;
+    return game::GameMode::Adventure;
+}
 
 // Off-screen: frames are computed, drawn only for screenshots.
 class HeadlessHost : public app::ScriptHost {
@@ -197,8 +208,18 @@ int main(int argc, char** argv) {
         engine::Runtime& runtime;
         ~SceneTeardown() { runtime.Shutdown(); }
     } teardown{runtime};
-    if (!runtime.LoadSceneNow(options.scene))
+    const bool playLevel = !options.mode.empty() || !options.levelFile.empty();
+    if (playLevel) {
+        // The entry scene builds the services and hands over to home; the level then opens
+        // as the home screen would open it.
+        if (!runtime.LoadSceneNow("Scenes/Entry"))
+            return 1;
+        runtime.Tick(0);
+        game::LaunchGame(runtime, ModeFromName(options.mode), options.level, options.levelFile);
+        runtime.Tick(0);
+    } else if (!runtime.LoadSceneNow(options.scene)) {
         return 1;
+    }
 
     app::ScriptRecorder recorder(runtime);
     if (!options.recordFile.empty()) {

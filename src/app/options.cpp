@@ -89,6 +89,18 @@ const std::vector<OptionSpec>& Specs() {
              o.ads = v;
              return v == "fill" || v == "nofill" || v == "fail-load" || v == "fail-show";
          }},
+        {"--mode", "MODE", "open a level of tutorial, adventure or rank",
+         [](Options& o, const std::string& v) {
+             o.mode = v;
+             return v == "tutorial" || v == "adventure" || v == "rank";
+         }},
+        {"--level", "N", "with --mode: the level number, from 0",
+         [](Options& o, const std::string& v) { return ParseNumber(v, o.level) && o.level >= 0; }},
+        {"--level-file", "FILE", "play this level file",
+         [](Options& o, const std::string& v) {
+             o.levelFile = v;
+             return !v.empty();
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;

@@ -30,6 +30,11 @@ struct Options {
     bool offline = false;
     // "fill", "nofill", "fail-load" or "fail-show".
     std::string ads = "fill";
+    // Opens a level at start: "tutorial", "adventure" or "rank" (empty: the scene above).
+    std::string mode;
+    int level = 0;
+    // A level file played in place of the mode's pack (adventure unless a mode is given).
+    std::string levelFile;
 };
 
 struct ParseResult {

@@ -7,6 +7,7 @@
 #include "audio/clip_library.h"
 #include "audio/music.h"
 #include "home/home_scene_builder.h"
+#include "gameplay/game_scene_builder.h"
 
 namespace game {
 
@@ -23,6 +24,7 @@ void BuildEntryScene(engine::Runtime& runtime) {
 void RegisterScenes(engine::Runtime& runtime) {
     runtime.RegisterScene(Constants::EntryScene, BuildEntryScene);
     runtime.RegisterScene(Constants::MainScene, BuildHomeScene);
+    runtime.RegisterScene("Game", BuildGameScene);
 }
 
 }  // namespace game

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace game {
+
+// The popups of the home and game views. Main and Game close every popup of their view.
+enum class UIPopups {
+    Main,
+    LeaderBoard,
+    Collection,
+    LevelSelect,
+    Game,
+    Settings,
+    Quit,
+    Booster,
+    Username,
+    Cleared,
+    Describe,
+    Rateus,
+    Revive,
+    GiftBooster,
+    Notice,
+    DailyGift,
+};
+
+}  // namespace game

@@ -1,0 +1,119 @@
+#include "gameplay/card.h"
+
+namespace game {
+namespace {
+
+using engine::Color;
+using engine::ShapeStyle;
+
+constexpr float kEdge = 9.0f;  // the darker rim below the face that makes a tile look raised
+
+ShapeStyle BaseStyle() {
+    ShapeStyle s;
+    s.cornerRadius = 20.0f;
+    s.top = Color::Hex(0xd9b98c);
+    s.bottom = Color::Hex(0xb98f5e);
+    s.borderWidth = 2.0f;
+    s.border = Color::Hex(0x8f6a41);
+    s.shadowBlur = 10.0f;
+    s.shadowOffset = {0.0f, -6.0f};
+    s.shadowColor = Color::Hex(0x3d2a16, 0.35f);
+    return s;
+}
+
+ShapeStyle FaceStyle() {
+    ShapeStyle s;
+    s.cornerRadius = 18.0f;
+    s.top = Color::Hex(0xfffbf0);
+    s.bottom = Color::Hex(0xf6e6c6);
+    s.borderWidth = 2.0f;
+    s.border = Color::Hex(0xffffff, 0.9f);
+    return s;
+}
+
+ShapeStyle ShadeStyle() {
+    ShapeStyle s;
+    s.cornerRadius = 20.0f;
+    s.top = Color::Hex(0x4b4358, 0.34f);
+    s.bottom = Color::Hex(0x4b4358, 0.42f);
+    return s;
+}
+
+}  // namespace
+
+void Card::Awake() {
+    rectTransform = &Object();
+    image = Object().GetComponent<engine::Image>();
+    button = Object().GetComponent<engine::Button>();
+    if (engine::GameObject* icon = Object().FindChild("Face/Icon"))
+        iconImage = icon->GetComponent<engine::Image>();
+    shade = Object().FindChild("Shade");
+    if (button) {
+        button->interactable = false;
+        button->AddListener([this] { OnClicked(); });
+    }
+}
+
+void Card::Initialize(int32_t id, engine::Vec2 position,
+                      std::function<void(int32_t, Card*)> click) {
+    Id = id;
+    SetupPosition(position);
+    onClick = std::move(click);
+}
+
+void Card::SetupPosition(engine::Vec2 position) {
+    Object().SetLocalPosition(position);
+}
+
+void Card::SetInteractable(bool interactable) {
+    if (!button)
+        return;
+    button->interactable = interactable;
+    if (iconImage)
+        iconImage->color = interactable ? Color::White() : button->disabledColor;
+    if (shade)
+        shade->SetActive(!interactable);
+}
+
+void Card::SetIcon(const engine::Sprite& sprite) {
+    if (iconImage)
+        iconImage->sprite = sprite;
+}
+
+void Card::OnClicked() {
+    if (onClick)
+        onClick(Id, this);
+}
+
+Card* Card::Create(engine::GameObject* parent) {
+    engine::GameObject* object = parent->CreateChild("Card");
+    object->SetSize({kWidth, kHeight});
+    object->AddComponent<engine::Image>(engine::Sprite::Shape(BaseStyle()));
+
+    // The face sits on the upper part of the base; the base's lower rim shows as the tile's edge.
+    engine::GameObject* face = object->CreateChild("Face");
+    face->rect.anchorMin = {0, 0};
+    face->rect.anchorMax = {1, 1};
+    face->SetOffsets({3.0f, kEdge}, {-3.0f, -3.0f});
+    auto* faceImage = face->AddComponent<engine::Image>(engine::Sprite::Shape(FaceStyle()));
+    faceImage->raycastTarget = false;
+
+    engine::GameObject* icon = face->CreateChild("Icon");
+    icon->SetSize({76.0f, 72.0f});
+    auto* iconImage = icon->AddComponent<engine::Image>();
+    iconImage->raycastTarget = false;
+    iconImage->color = kBlockedTint;
+
+    engine::GameObject* shade = object->CreateChild("Shade");
+    shade->StretchToParent();
+    shade->AddComponent<engine::Image>(engine::Sprite::Shape(ShadeStyle()))->raycastTarget = false;
+
+    auto* button = object->AddComponent<engine::Button>();
+    button->targetGraphic = faceImage;
+    button->disabledColor = kBlockedTint;
+    button->playPressSound = false;
+    button->interactable = false;
+    return object->AddComponent<Card>();
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "gameplay/type_card.h"
+
+namespace game {
+
+// One picture card. The board creates it from its template, places it and listens to its taps.
+class Card : public engine::Component {
+public:
+    static constexpr float kWidth = 100.0f;
+    static constexpr float kHeight = 110.0f;
+    // The look of a card that something lies on.
+    static constexpr engine::Color kBlockedTint{0.62f, 0.60f, 0.62f, 1.0f};
+
+    // The index of the card's node in the level's Nodes.
+    int32_t Id = 0;
+    game::Type Type = game::Type::Apple;
+    std::function<void(int32_t, Card*)> onClick;
+
+    engine::GameObject* rectTransform = nullptr;
+    engine::Image* image = nullptr;
+    engine::Button* button = nullptr;
+    engine::Image* iconImage = nullptr;
+    // A veil over face and icon that lowers the contrast of a blocked card.
+    engine::GameObject* shade = nullptr;
+
+    void Awake() override;
+    void Initialize(int32_t id, engine::Vec2 position, std::function<void(int32_t, Card*)> click);
+    // Local position (x, y).
+    void SetupPosition(engine::Vec2 position);
+    // Tappable or blocked: the button's flag, the icon's tint and the veil.
+    void SetInteractable(bool interactable);
+    bool Interactable() const { return button && button->interactable; }
+    void SetIcon(const engine::Sprite& sprite);
+    // Bound to the button's click.
+    void OnClicked();
+
+    // A new card object under `parent`, blocked, in the game's tile look.
+    static Card* Create(engine::GameObject* parent);
+};
+
+}  // namespace game

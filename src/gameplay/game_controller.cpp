@@ -1,0 +1,234 @@
+#include "gameplay/game_controller.h"
+
+#include "ads_analytics/ads_service.h"
+#include "ads_analytics/tracking_service.h"
+#include "app/display_service.h"
+#include "app/game_parameter.h"
+#include "app/game_services.h"
+#include "audio/audio_game.h"
+#include "audio/audio_service.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/ui/canvas.h"
+#include "game_screen/game_view.h"
+#include "gameplay/game_scene.h"
+#include "platform/platform.h"
+#include "player/player_service.h"
+
+namespace game {
+
+GameController::GameController(const GameControllerRefs& r)
+    : model(*r.model),
+      view(r.view),
+      audioGame(r.audioGame),
+      sounds(r.sounds),
+      canvas(r.canvas),
+      showMap(r.showMap),
+      cardsRectTransform(r.cardsRectTransform),
+      cards(r.cards),
+      firstSlot(r.firstSlot),
+      cardRect(r.cardRect),
+      destroyCard(r.destroyCard),
+      vfxCard(r.vfxCard) {}
+
+void GameController::Awake() {
+    GameServices* services = GameServices::FindOrLoadEntry(GetRuntime());
+    if (!services)
+        return;
+    hasServices = true;
+    playerService = services->GetService<PlayerService>();
+    adsService = services->GetService<AdsService>();
+    audioService = services->GetService<AudioService>();
+    displayService = services->GetService<DisplayService>();
+    trackingService = services->GetService<TrackingService>();
+
+    GetDataPassedFromHomeScene();
+
+    if (audioService) {
+        if (audioGame)
+            audioGame->Initialized(*audioService);
+        audioService->PlayMusic();
+    }
+
+    const platform::Device* device =
+        GetRuntime().GetSystem<platform::PlatformLink>().platform.device;
+    if (model.Mode == GameMode::Adventure && device && !device->IsNetworkReachable()) {
+        if (view && view->noticePopups)
+            view->noticePopups->Prepare("No internet connection.\nVideo rewards are off.", false);
+        if (view)
+            view->OpenPopup(UIPopups::Notice);
+        return;
+    }
+    if (adsService) {
+        isLoadRewardSuccess = adsService->IsRewardedReady();
+        adsService->OnRewardedAdsLoad = [this](bool isReady) { CheckHideButtonWatchAds(isReady); };
+    }
+}
+
+void GameController::OnDestroy() {
+    if (adsService)
+        adsService->OnRewardedAdsLoad = nullptr;
+}
+
+void GameController::GetDataPassedFromHomeScene() {
+    if (!playerService)
+        return;
+    if (auto launch = GameParameter::TakeInto(GetRuntime(), *playerService)) {
+        model.Mode = launch->mode;
+        currentLevel = launch->level;
+    }
+}
+
+void GameController::Start() {
+    if (!hasServices)
+        return;
+    if (canvas)
+        canvasScale = canvas->rect.localScale.x;
+    if (view && displayService)
+        view->AvoidCutouts(displayService->SafeArea());
+    startTime = GetRuntime().Clock().time;
+    cards->PassFunc([this](Card* card) { MoveCardToBar(card); },
+                    [this] { StartRoutine(ClearedAllCard()); });
+    SetupSlotOnTheTray();
+    currentLevel = playerService->GetCurrentLevel();
+    model.Mode = GameMode(playerService->GetGameMode());
+    StartGame();
+}
+
+void GameController::StartGame() {
+    if (model.Mode == GameMode::Rank) {
+        score = playerService->GetScoreRankMode();
+        rankBooster = playerService->GetDataRankMode();
+        if (rankBooster[3] > 0)
+            model.maxCardOnBar = 8;
+    }
+    GameScene* hud = view ? view->gameScene : nullptr;
+    if (hud)
+        hud->Initialize(model.Mode, model.timeFillScore, model.combo2, model.combo3, model.combo4,
+                        currentLevel + 1, score);
+    currentBooster = boosterName[0];
+    if (hud && model.Mode == GameMode::Adventure)
+        hud->ChangeQuantityBooster(adventureBooster);
+    else if (hud && model.Mode == GameMode::Rank)
+        hud->ChangeQuantityBooster(rankBooster);
+    LoadListCard();
+    model.dictCardClassification.clear();
+    for (const TypeCard& kind : model.listAllTypeCard)
+        model.dictCardClassification.emplace(kind.typeCard, kind.spriteIcon);
+    LoadLevel(currentLevel);
+}
+
+int GameController::ChangeListCard() const {
+    switch (model.Mode) {
+        case GameMode::Tutorial:
+            if (currentLevel < 0 || size_t(currentLevel) >= model.amountImageTutorial.size())
+                return 0;
+            return model.amountImageTutorial[size_t(currentLevel)];
+        case GameMode::Adventure: {
+            if (model.amountImageNormal.empty())
+                return 0;
+            const size_t last = model.amountImageNormal.size() - 1;
+            return model.amountImageNormal[std::min(size_t(std::max(currentLevel, 0)), last)];
+        }
+        case GameMode::Rank:
+            return kTypeCount;
+    }
+    return 0;
+}
+
+void GameController::LoadListCard() {
+    const int wanted = ChangeListCard();
+    const size_t count = std::min(size_t(std::max(wanted, 0)), model.listAllTypeCard.size());
+    listTypeCardInLevel.assign(model.listAllTypeCard.begin(),
+                               model.listAllTypeCard.begin() + std::ptrdiff_t(count));
+}
+
+void GameController::LoadLevel(int levelLoad) {
+    isClicked = true;
+    LevelLoadResult loaded;
+    switch (model.Mode) {
+        case GameMode::Rank:
+            loaded = model.LevelRank(levelLoad);
+            break;
+        case GameMode::Adventure:
+            numberBonusBooster = GetRuntime().Rng().Range(0, 3);
+            loaded = model.LevelNormal(levelLoad);
+            break;
+        case GameMode::Tutorial:
+            loaded = model.LevelTutorial(levelLoad);
+            break;
+    }
+    if (!loaded.level) {
+        std::string message;
+        for (const std::string& error : loaded.errors)
+            message += (message.empty() ? "" : "\n") + error;
+        ShowLevelFailure(message.empty() ? "the level could not be opened" : message);
+        return;
+    }
+    const int wanted = ChangeListCard();
+    if (wanted < 1) {
+        ShowLevelFailure("level " + std::to_string(levelLoad) + " has no number of kinds");
+        return;
+    }
+    if (size_t(wanted) > listTypeCardInLevel.size()) {
+        ShowLevelFailure("level " + std::to_string(levelLoad) + " asks for " +
+                         std::to_string(wanted) + " kinds of card, but " +
+                         std::to_string(listTypeCardInLevel.size()) + " are known");
+        return;
+    }
+    level = std::move(*loaded.level);
+    levelLoaded = true;
+    MilestoneScore(int(level.Nodes.size()));
+    SetupMapOnLevel();
+    if (model.Mode == GameMode::Tutorial)
+        FocusBooster();
+}
+
+void GameController::ShowLevelFailure(const std::string& message) {
+    engine::Log::Error("the level cannot be played: ", message);
+    isClicked = false;
+    if (!view)
+        return;
+    if (view->noticePopups)
+        view->noticePopups->Prepare("This level cannot be opened.\n" + message, true);
+    view->OpenPopup(UIPopups::Notice);
+}
+
+float GameController::BoardScale(float W, float H, float A, float B, float S) {
+    if (A < W && B < H)
+        return 1.0f;
+    if (B < H)
+        return W / A;
+    if (B > H && A < S)
+        return H / B;
+    return std::min(W / A, H / B);
+}
+
+float GameController::AdjustMap() const {
+    const engine::Vec2 area = showMap->Size();
+    return BoardScale(area.x, area.y, level.rect.width + widthCard, level.rect.height + heightCard,
+                      GetRuntime().ScreenSize().x);
+}
+
+void GameController::SetupMapOnLevel() {
+    const float s = AdjustMap();
+    engine::GameObject& board = cards->Object();
+    board.SetLocalPosition({0, 0});
+    engine::Vec2 offset{0, 0};
+    if (s != 1.0f) {
+        board.rect.localScale = {s, s};
+        offset = level.rect.Center() * s;
+    }
+    const engine::Vec2 c = level.rect.Center();
+    const engine::Vec2 L = cardsRectTransform->LocalPosition();
+    engine::Vec2 P{0, 0};
+    if (c.SqrLength() >= 1e-10f) {
+        P.x = c.x != 0 ? L.x - offset.x : 0.0f;
+        P.y = c.y != 0 ? L.y - offset.y : 0.0f;
+    }
+    cardsRectTransform->SetLocalPosition(P);
+    SetPositionRemoveCard(c.x, c.y - 0.5f * level.rect.height - heightCard);
+    cards->Initialize(level, listTypeCardInLevel, model.dictCardClassification);
+}
+
+}  // namespace game

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/event.h"
+#include "app/game_mode.h"
+#include "engine/core/object.h"
+#include "engine/core/pool.h"
+#include "engine/core/routine.h"
+#include "gameplay/booster.h"
+#include "gameplay/cards.h"
+#include "gameplay/game_model.h"
+#include "gameplay/level_asset.h"
+
+namespace game {
+
+class AdsService;
+class AudioGame;
+class AudioService;
+class DisplayService;
+class GameView;
+class PlayerService;
+class Sounds;
+class TrackingService;
+
+// What the scene gives the controller: its model, view, sound facade and layout rectangles.
+struct GameControllerRefs {
+    GameModel* model = nullptr;
+    GameView* view = nullptr;
+    AudioGame* audioGame = nullptr;
+    Sounds* sounds = nullptr;
+    engine::GameObject* canvas = nullptr;
+    engine::GameObject* showMap = nullptr;
+    engine::GameObject* cardsRectTransform = nullptr;
+    Cards* cards = nullptr;
+    engine::GameObject* firstSlot = nullptr;
+    engine::GameObject* cardRect = nullptr;
+    engine::GameObject* destroyCard = nullptr;
+    engine::ObjectPool* vfxCard = nullptr;
+};
+
+// The game scene's controller: one attempt at one level. It loads and lays out the level, runs
+// the tray, the board tools, the score and combos, and enters the level end.
+class GameController : public engine::Component {
+public:
+    explicit GameController(const GameControllerRefs& refs);
+
+    PlayerService* playerService = nullptr;
+    AdsService* adsService = nullptr;
+    AudioService* audioService = nullptr;
+    DisplayService* displayService = nullptr;
+    TrackingService* trackingService = nullptr;
+
+    GameModel& model;
+    GameView* view = nullptr;
+    AudioGame* audioGame = nullptr;
+    Sounds* sounds = nullptr;
+    engine::GameObject* canvas = nullptr;
+    engine::GameObject* showMap = nullptr;
+    engine::GameObject* cardsRectTransform = nullptr;
+    Cards* cards = nullptr;
+    engine::GameObject* firstSlot = nullptr;
+    engine::GameObject* cardRect = nullptr;
+    engine::GameObject* destroyCard = nullptr;
+    engine::ObjectPool* vfxCard = nullptr;
+
+    LevelAsset level;
+    bool levelLoaded = false;
+    std::vector<TypeCard> listTypeCardInLevel;
+    int currentLevel = 0;
+    int score = 0;
+    std::array<int, 4> rankBooster{0, 0, 0, 0};
+    std::array<int, 4> adventureBooster{0, 0, 0, 0};
+    int numberBonusBooster = 0;
+    std::array<std::string, 4> boosterName{"Idle", "Restore", "Revoke", "Shuffle"};
+    std::string currentBooster;
+    float canvasScale = 1.0f;
+    double startTime = 0.0;
+    bool isLoadRewardSuccess = false;
+    bool isClicked = true;
+    bool isGameOver = false;
+
+    // The tray: slot x positions in firstSlot's space, and its cards left to right.
+    std::vector<float> lstSlot;
+    float xLastSlot = 0.0f;
+    float widthCard = 0.0f;
+    float heightCard = 0.0f;
+    std::vector<Card*> listCardOnTheTray;
+    std::vector<Card*> cardRemove;
+    // Every card cleared in this level; they stay in the tray container at scale 0.
+    std::vector<Card*> tempCard;
+    int indexUndo = 0;
+    bool isUndo = false;
+    int indexRemove = 0;
+
+    int comboPlus = 1;
+    int x2 = 0;
+    int x3 = 0;
+    int x4 = 0;
+    float minScore = 0.0f;
+    float maxScore = 0.0f;
+    std::array<float, 2> withinOneStar{};
+    std::array<float, 2> withinTwoStar{};
+    std::array<float, 2> withinThreeStar{};
+    float fillone = 0.0f;
+    float filltwo = 0.0f;
+    float fillthree = 0.0f;
+    float fillScore = 0.0f;
+
+    int type0 = 0;
+    int type1 = 0;
+    int type2 = 0;
+    int type3 = 0;
+
+    // The scene's event bindings to this controller; they end with it.
+    std::vector<Subscription> bindings;
+
+    // Start-up.
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    // Takes the launch parameters into the player store and removes them.
+    void GetDataPassedFromHomeScene();
+    // HUD, booster counts, kinds, pictures, then the level.
+    void StartGame();
+    // The first ChangeListCard() kinds of the model's list.
+    void LoadListCard();
+    // Number of kinds of the running level by mode.
+    int ChangeListCard() const;
+    // Picks the level of the mode, sets the star bands and lays the board out; a level that
+    // cannot be opened shows the notice instead.
+    void LoadLevel(int levelLoad);
+    void SetupMapOnLevel();
+    float AdjustMap() const;
+    // The board scale for a board area W x H, a pile extent A x B and a screen S pixels wide.
+    static float BoardScale(float W, float H, float A, float B, float S);
+    // Logs why the level cannot be played and shows it on the notice.
+    void ShowLevelFailure(const std::string& message);
+
+    // Tray.
+    void SetupSlotOnTheTray();
+    // The board's tray hand-off for a tapped card.
+    void MoveCardToBar(Card* card);
+    void CheckListBar(Card* cardScript);
+    void MoveCard(int indexList, Card* card, bool isBackCard, bool isRemove,
+                  std::function<void()> onRemove);
+    engine::Vec2 AdditionalCardPositionOnBar(int indexAdd) const;
+    // Slides every tray card from `index` on to the slot of its index.
+    void BackCardOnBar(int index);
+    engine::Routine ShowVFXDestroyCard(engine::Vec2 pos);
+
+    // Board tools, tray side.
+    void SetPositionRemoveCard(float posMapX, float posY);
+    // Up to three cards from the front of the tray go back to the next return slots.
+    void ToolRemove();
+    // The last tapped card goes back to its place, while that tap may still be undone.
+    void ToolUndo();
+    // Applies a booster; isUsed runs only when it took effect.
+    void UseBooster(Booster booster, std::function<void()> isUsed);
+    void ButtonRemove();
+    void ButtonUndo();
+    void ButtonShuffle();
+    void ButtonSlot();
+
+    // Score and stars.
+    engine::Routine ComboInTimeline();
+    // The star bands of a level with `min` cards.
+    void MilestoneScore(int min);
+    void ShowScoreAndStars(int newScore);
+
+    // Level end.
+    engine::Routine ClearedAllCard();
+    engine::Routine GameOver();
+    void CheckHideButtonWatchAds(bool isReady) { isLoadRewardSuccess = isReady; }
+    // What follows a cleared board once the tweens have stopped.
+    void FinishClearedLevel();
+    // What follows a full tray once the lose look has shown.
+    void FinishLostLevel();
+
+    // Tutorial hook after a tutorial level is dealt.
+    void FocusBooster() {}
+
+private:
+    void PlaceOnSlot(Card* card, int index, float seconds);
+    bool hasServices = false;
+};
+
+}  // namespace game

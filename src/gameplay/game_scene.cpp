@@ -1,0 +1,184 @@
+#include "gameplay/game_scene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/runtime.h"
+#include "engine/tween/tween.h"
+
+namespace game {
+
+void GameScene::Initialize(game::GameMode mode, float timeFillScore, int comboTwo, int comboThree,
+                           int comboFour, int level, int score) {
+    combo2 = comboTwo;
+    combo3 = comboThree;
+    combo4 = comboFour;
+    GameMode = mode;
+    timeFill = timeFillScore;
+    if (starArea)
+        starArea->SetActive(mode != game::GameMode::Rank);
+    if (areaLevel)
+        areaLevel->SetActive(mode != game::GameMode::Tutorial);
+    if (mode == game::GameMode::Tutorial) {
+        for (size_t i = 0; i + 1 < buttonBooster.size(); ++i) {
+            if (buttonBooster[i])
+                buttonBooster[i]->Object().SetActive(false);
+        }
+        // Tutorial boosters are free: no stock to show.
+        for (engine::GameObject* badge : areaQuantityBooster) {
+            if (badge)
+                badge->SetActive(false);
+        }
+    }
+    if (txtCurrentLevel)
+        txtCurrentLevel->text = std::to_string(level);
+    ShowScore(score);
+    ResetLevel();
+}
+
+void GameScene::ResetLevel() {
+    for (engine::GameObject* star : stars) {
+        if (star)
+            star->SetActive(false);
+    }
+    numberStar = -1;
+    currentfill = 0.0f;
+    if (fillScore)
+        fillScore->SetSize({0.0f, fillScore->Size().y});
+    ResetTimeline();
+    if (fillScore)
+        posY = fillScore->LocalPosition().y;
+    ShowCombo(1);
+    if (full7Slot)
+        full7Slot->SetActive(false);
+    if (full8Slot)
+        full8Slot->SetActive(false);
+}
+
+void GameScene::ShowScore(int score) {
+    if (txtScore)
+        txtScore->text = std::to_string(score);
+}
+
+void GameScene::SetPositionStar(const std::array<float, 3>& fill) {
+    for (size_t i = 0; i < starMarkers.size(); ++i) {
+        engine::GameObject* marker = starMarkers[i];
+        if (!marker)
+            continue;
+        marker->SetLocalPosition({posX + fill[i] * fillMax, marker->LocalPosition().y});
+    }
+}
+
+void GameScene::GetStar() {
+    numberStar += 1;
+    if (numberStar >= 0 && size_t(numberStar) < stars.size() && stars[size_t(numberStar)])
+        stars[size_t(numberStar)]->SetActive(true);
+}
+
+engine::GameObject* GameScene::TimelineObject() const {
+    return fillTimeline ? &fillTimeline->Object() : nullptr;
+}
+
+void GameScene::ChangeTimeline(int numberCombo, std::function<void()> onEnded) {
+    engine::GameObject* timeline = TimelineObject();
+    if (!timeline)
+        return;
+    engine::Tweener& tweens = engine::Tweens(*timeline);
+    tweens.Stop(timeline);
+    ShowCombo(numberCombo);
+    fillTimeline->fillAmount = 1.0f;
+    const int seconds = numberCombo == 3 ? combo3 : numberCombo == 2 ? combo2 : combo4;
+    tweens.FillTo(timeline, &fillTimeline->fillAmount, 0.0f, float(seconds), engine::Ease::Linear)
+        .OnComplete([this, ended = std::move(onEnded)] {
+            ShowCombo(1);
+            if (ended)
+                ended();
+        });
+}
+
+void GameScene::ShowCombo(int number) {
+    for (engine::GameObject* badge : combo) {
+        if (badge)
+            badge->SetActive(false);
+    }
+    if (number >= 1 && size_t(number) <= combo.size() && combo[size_t(number - 1)])
+        combo[size_t(number - 1)]->SetActive(true);
+}
+
+void GameScene::Pause() {
+    if (engine::GameObject* timeline = TimelineObject())
+        engine::Tweens(*timeline).Pause(timeline);
+}
+
+void GameScene::ContinueCombo() {
+    if (engine::GameObject* timeline = TimelineObject())
+        engine::Tweens(*timeline).Resume(timeline);
+}
+
+void GameScene::ResetTimeline() {
+    engine::GameObject* timeline = TimelineObject();
+    if (!timeline)
+        return;
+    fillTimeline->fillAmount = 0.0f;
+    engine::Tweens(*timeline).Stop(timeline);
+}
+
+void GameScene::ChangeQuantityBooster(const std::array<int, 4>& q) {
+    if (GameMode == game::GameMode::Adventure) {
+        for (size_t i = 0; i < textQuantityBooster.size(); ++i) {
+            if (textQuantityBooster[i])
+                textQuantityBooster[i]->text = q[i] != 0 ? std::to_string(q[i]) : std::string(1, '+');
+        }
+        return;
+    }
+    for (size_t i = 0; i + 1 < q.size(); ++i) {
+        if (!textQuantityBooster[i])
+            continue;
+        // Assigned as strings: GCC 12 misreports a short literal assigned here at -O3.
+        if (q[i] == 1) {
+            textQuantityBooster[i]->text = std::string(1, '1');
+        } else if (q[i] == 0) {
+            textQuantityBooster[i]->text = std::string(1, '+');
+        } else {
+            textQuantityBooster[i]->text.clear();
+            TurnOffInteractableButton(Booster(i));
+        }
+    }
+    if (q[3] >= 1)
+        UnlockSlot();
+}
+
+void GameScene::TurnOffInteractableButton(Booster booster) {
+    const size_t i = size_t(booster);
+    if (areaQuantityBooster[i])
+        areaQuantityBooster[i]->SetActive(false);
+    if (buttonBooster[i])
+        buttonBooster[i]->interactable = false;
+}
+
+void GameScene::UnlockSlot() {
+    if (buttonBooster[3])
+        buttonBooster[3]->Object().SetActive(false);
+}
+
+void GameScene::ShowVFXFullSlotOnBar(int maxCardOnBar) {
+    if (full7Slot)
+        full7Slot->SetActive(false);
+    if (full8Slot)
+        full8Slot->SetActive(false);
+    engine::GameObject* shown = maxCardOnBar < 8 ? full7Slot : full8Slot;
+    if (shown)
+        shown->SetActive(true);
+}
+
+void GameScene::Update() {
+    if (!(currentfill < targetfill) || !fillScore)
+        return;
+    currentfill = std::min(currentfill + timeFill, targetfill);
+    const float width = currentfill * fillMax;
+    fillScore->SetSize({width, 32.0f});
+    fillScore->SetLocalPosition({posX + width * 0.5f, posY});
+    GetRuntime().RequestFrame();
+}
+
+}  // namespace game

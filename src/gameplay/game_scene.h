@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "app/event.h"
+#include "app/game_mode.h"
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "gameplay/booster.h"
+
+namespace game {
+
+// The game screen's HUD: level number, score, the star bar, the combo badges and timeline, the
+// booster buttons and the full-tray effects.
+class GameScene : public engine::Component {
+public:
+    engine::Text* txtScore = nullptr;
+    engine::Text* txtCurrentLevel = nullptr;
+    engine::GameObject* areaLevel = nullptr;
+    engine::GameObject* starArea = nullptr;
+    // The bar's fill; its width is set by code, its height stays 32.
+    engine::GameObject* fillScore = nullptr;
+    // The lit stars, in order one, two, three, and the markers that carry them along the bar.
+    std::array<engine::GameObject*, 3> stars{};
+    std::array<engine::GameObject*, 3> starMarkers{};
+    // Entry n - 1 stands for combo level n.
+    std::array<engine::GameObject*, 4> combo{};
+    engine::Image* fillTimeline = nullptr;
+    std::array<engine::Button*, 4> buttonBooster{};
+    std::array<engine::Text*, 4> textQuantityBooster{};
+    std::array<engine::GameObject*, 4> areaQuantityBooster{};
+    engine::GameObject* full7Slot = nullptr;
+    engine::GameObject* full8Slot = nullptr;
+
+    int numberStar = -1;
+    float fillMax = 300.0f;
+    float posX = -150.0f;
+    float posY = 0.0f;
+    float currentfill = 0.0f;
+    float targetfill = 0.0f;
+    float timeFill = 0.005f;
+    int combo2 = 8;
+    int combo3 = 7;
+    int combo4 = 5;
+    game::GameMode GameMode = game::GameMode::Adventure;
+
+    Event<> OnButtonRemove;
+    Event<> OnButtonUndo;
+    Event<> OnButtonShuffle;
+    Event<> OnButtonSlot;
+    Event<> OnButtonSetting;
+
+    // Prepares the screen for a level; `level` is the number shown.
+    void Initialize(game::GameMode mode, float timeFillScore, int comboTwo, int comboThree,
+                    int comboFour, int level, int score);
+    // Bar, stars, badges, timeline and full-tray effects back to their start.
+    void ResetLevel();
+    void ShowScore(int score);
+    // Moves star marker i to fraction fill[i] of the bar.
+    void SetPositionStar(const std::array<float, 3>& fill);
+    // Lights the next star marker.
+    void GetStar();
+    // Restarts the combo timeline for a combo level; onEnded runs when it drains.
+    void ChangeTimeline(int numberCombo, std::function<void()> onEnded);
+    // Shows badge `number` only.
+    void ShowCombo(int number);
+    void Pause();
+    void ContinueCombo();
+    // Empties the timeline without its end action.
+    void ResetTimeline();
+    // Redraws the booster counts and button states.
+    void ChangeQuantityBooster(const std::array<int, 4>& quantityBooster);
+    void TurnOffInteractableButton(Booster booster);
+    // Hides the slot button.
+    void UnlockSlot();
+    // The full-tray look for 7 or 8 slots.
+    void ShowVFXFullSlotOnBar(int maxCardOnBar);
+
+    void ButtonRemove() { OnButtonRemove.Raise(); }
+    void ButtonUndo() { OnButtonUndo.Raise(); }
+    void ButtonShuffle() { OnButtonShuffle.Raise(); }
+    void ButtonSlot() {
+        OnButtonSlot.Raise();
+        if (GameMode == game::GameMode::Tutorial)
+            UnlockSlot();
+    }
+    void ButtonSetting() { OnButtonSetting.Raise(); }
+
+    // Grows the drawn bar towards targetfill; allocates nothing.
+    void Update() override;
+
+private:
+    engine::GameObject* TimelineObject() const;
+};
+
+}  // namespace game

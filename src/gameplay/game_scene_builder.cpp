@@ -1,0 +1,211 @@
+#include "gameplay/game_scene_builder.h"
+
+#include <string>
+
+#include "app/constants.h"
+#include "app/game_parameter.h"
+#include "audio/audio_game.h"
+#include "audio/clip_library.h"
+#include "audio/sounds.h"
+#include "engine/core/pool.h"
+#include "engine/render/render_layer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/modal.h"
+#include "engine/ui/particle_burst.h"
+#include "game_screen/game_view.h"
+#include "gameplay/game_assets.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/game_hud_builder.h"
+#include "gameplay/ui_build.h"
+
+namespace game {
+namespace {
+
+using namespace ui_build;
+
+// The tray is drawn larger than the board's cards: they grow on their way in.
+constexpr float kTrayScale = 1.22f;
+constexpr int kSlotFrames = 8;
+
+GameObject* BuildTray(GameObject* view, GameScene* hud) {
+    GameObject* tray = Place(view->CreateChild("Tray"), {0.5f, 0.0f}, {0, 335}, {0, 0});
+    tray->rect.localScale = {kTrayScale, kTrayScale};
+
+    const float step = Card::kWidth - 3.0f;
+    const float x0 = -step * float(kSlotFrames - 1) * 0.5f;
+    GameObject* frames = Place(tray->CreateChild("Frames"), {0.5f, 0.5f}, {0, 0}, {0, 0});
+    frames->AddComponent<engine::RenderLayer>();
+    GameObject* panel = Place(frames->CreateChild("Panel"), {0.5f, 0.5f}, {0, 0},
+                              {step * kSlotFrames + 36.0f, Card::kHeight + 40.0f});
+    Panel(panel, Rounded(34.0f, Color::Hex(0x8b5a2b), Color::Hex(0x6b3f1a), 5.0f,
+                         Color::Hex(0xf3c98b), 14.0f));
+    for (int i = 0; i < kSlotFrames; ++i) {
+        GameObject* slot =
+            Place(frames->CreateChild(Numbered("Slot", i)), {0.5f, 0.5f}, {x0 + step * float(i), 0},
+                  {Card::kWidth - 8.0f, Card::kHeight - 6.0f});
+        const bool locked = i == kSlotFrames - 1;
+        Panel(slot, Rounded(18.0f, Color::Hex(locked ? 0x4e2f12 : 0x5c3816, 0.9f),
+                            Color::Hex(locked ? 0x3f250d : 0x4a2c10, 0.9f), 3.0f,
+                            Color::Hex(0x2f1a07, 0.6f)));
+        if (locked)
+            Emoji(slot, "Lock", "🔒", {0, 0}, {52, 49})->color = Color::Hex(0xffffff, 0.75f);
+    }
+    for (int n : {7, 8}) {
+        const float width = step * float(n) + 18.0f;
+        GameObject* full =
+            Place(tray->CreateChild(Numbered("Full", n, "Slot")), {0.5f, 0.5f},
+                  {x0 + step * float(n - 1) * 0.5f, 0}, {width, Card::kHeight + 18.0f});
+        Panel(full, Rounded(24.0f, Color::Hex(0xff3b3b, 0.22f), Color::Hex(0xff3b3b, 0.32f), 6.0f,
+                            Color::Hex(0xff2d2d)));
+        full->SetActive(false);
+        (n == 7 ? hud->full7Slot : hud->full8Slot) = full;
+    }
+    GameObject* firstSlot =
+        Place(tray->CreateChild("FirstSlot"), {0.5f, 0.5f}, {x0, 0}, {Card::kWidth, Card::kHeight});
+    return firstSlot;
+}
+
+NoticePopup* BuildNotice(GameObject* view) {
+    GameObject* notice = view->CreateChild("Notice");
+    notice->StretchToParent();
+    notice->AddComponent<engine::Image>(engine::Sprite{}, Color::Hex(0x140c2e, 0.55f));
+    notice->AddComponent<engine::Modal>();
+    auto* popup = notice->AddComponent<NoticePopup>();
+
+    GameObject* frame = Place(notice->CreateChild("Frame"), {0.5f, 0.5f}, {0, 60}, {820, 620});
+    Panel(frame,
+          Rounded(48.0f, Color::Hex(0xffffff), Color::Hex(0xeee8ff), 6.0f, Color::Hex(0x6a55c9),
+                  20.0f),
+          true);
+    GameObject* ribbon = Place(frame->CreateChild("Ribbon"), {0.5f, 1.0f}, {0, -10}, {520, 120});
+    Panel(ribbon, Rounded(40.0f, Color::Hex(0x8f7bff), Color::Hex(0x6a55c9), 5.0f,
+                          Color::Hex(0x4b38a3), 10.0f));
+    Title(ribbon, "Title", "Notice", 64.0f, {0, 0}, {480, 90});
+    engine::Text* message =
+        Label(frame, "Message", "", 40.0f, Color::Hex(0x3d2c6b), {0, 30}, {700, 300});
+    message->wrap = true;
+    message->minFontSize = 22.0f;
+    popup->frame = frame;
+    popup->txtMessage = message;
+
+    GameObject* home = Place(frame->CreateChild("Home"), {0.5f, 0.0f}, {0, 110}, {360, 120});
+    Panel(home,
+          Rounded(40.0f, Color::Hex(0x7ee06a), Color::Hex(0x2fb84f), 5.0f, Color::Hex(0x1d7d33),
+                  10.0f),
+          true);
+    popup->txtButton = Title(home, "Text", "OK", 56.0f, {0, 0}, {320, 90}, Color::Hex(0x1d6b2d));
+    notice->SetActive(false);
+    return popup;
+}
+
+engine::ObjectPool* BuildClearEffectPool(GameObject* root) {
+    GameObject* poolObject = root->CreateChild("ClearEffects");
+    return poolObject->AddComponent<engine::ObjectPool>([](GameObject* parent) {
+        GameObject* effect = parent->CreateChild("Sparkle");
+        effect->SetSize({10, 10});
+        auto* burst = effect->AddComponent<engine::ParticleBurst>();
+        burst->count = 24;
+        burst->particleSize = 42.0f;
+        burst->speed = 620.0f;
+        burst->duration = 0.7f;
+        burst->destroyWhenDone = true;
+        return effect;
+    });
+}
+
+}  // namespace
+
+void BuildGameScene(engine::Runtime& runtime) {
+    GameObject* root = runtime.CreateObject("Game");
+    root->AddComponent<engine::Canvas>();
+    auto* model = root->AddComponent<GameModel>();
+    const GameAssets& assets = runtime.GetSystem<GameAssets>();
+    model->LoadConfig(assets.configPath);
+    if (assets.levelFile.empty())
+        model->LoadPacks(assets.levelRoot);
+    else
+        model->UseSingleLevel(assets.levelFile);
+
+    GameObject* background = root->CreateChild("Background");
+    background->StretchToParent();
+    Panel(background, Rounded(0.0f, Color::Hex(0x7fc8ff), Color::Hex(0xc7ecff)));
+    background->AddComponent<engine::RenderLayer>();
+
+    GameObject* viewObject = root->CreateChild("View");
+    viewObject->StretchToParent();
+    auto* view = viewObject->AddComponent<GameView>();
+
+    GameObject* showMap = viewObject->CreateChild("ShowMap");
+    showMap->StretchToParent();
+    showMap->SetOffsets({40, 560}, {-40, -400});
+    GameObject* cardsRect = showMap->CreateChild("CardsRect");
+    GameObject* board = cardsRect->CreateChild("Board");
+    board->AddComponent<engine::RenderLayer>();
+    auto* cards = board->AddComponent<Cards>();
+
+    GameScene* hud = BuildHud(viewObject);
+    view->gameScene = hud;
+    GameObject* firstSlot = BuildTray(viewObject, hud);
+
+    GameObject* effects = viewObject->CreateChild("Effects");
+    effects->StretchToParent();
+    GameObject* cardRect = viewObject->CreateChild("CardRect");
+    cardRect->SetSize({Card::kWidth, Card::kHeight});
+    cardRect->SetActive(false);
+
+    view->noticePopups = BuildNotice(viewObject);
+
+    GameObject* soundObject = root->CreateChild("Sounds");
+    auto* sounds =
+        soundObject->AddComponent<Sounds>(runtime.GetSystem<ClipLibrary>().SceneSounds());
+    auto* audioGame = root->AddComponent<AudioGame>();
+    audioGame->sounds = sounds;
+
+    GameControllerRefs refs;
+    refs.model = model;
+    refs.view = view;
+    refs.audioGame = audioGame;
+    refs.sounds = sounds;
+    refs.canvas = root;
+    refs.showMap = showMap;
+    refs.cardsRectTransform = cardsRect;
+    refs.cards = cards;
+    refs.firstSlot = firstSlot;
+    refs.cardRect = cardRect;
+    refs.destroyCard = effects;
+    refs.vfxCard = BuildClearEffectPool(root);
+    auto* controller = root->AddComponent<GameController>(refs);
+
+    controller->bindings.push_back(
+        hud->OnButtonRemove.Add([controller] { controller->ButtonRemove(); }));
+    controller->bindings.push_back(
+        hud->OnButtonUndo.Add([controller] { controller->ButtonUndo(); }));
+    controller->bindings.push_back(
+        hud->OnButtonShuffle.Add([controller] { controller->ButtonShuffle(); }));
+    controller->bindings.push_back(
+        hud->OnButtonSlot.Add([controller] { controller->ButtonSlot(); }));
+    if (auto* homeButton = viewObject->FindChild("Notice/Frame/Home")) {
+        homeButton->AddComponent<engine::Button>()->AddListener([controller, view] {
+            if (controller->audioGame)
+                controller->audioGame->PlayButton2();
+            if (view->noticePopups->leadsHome)
+                view->GoToHome();
+            else
+                view->OpenPopup(UIPopups::Game);
+        });
+    }
+}
+
+void LaunchGame(engine::Runtime& runtime, GameMode mode, int level, const std::string& levelFile) {
+    runtime.GetSystem<GameAssets>().levelFile = levelFile;
+    if (!runtime.FindWithTag(Constants::ParamsTag)) {
+        engine::GameObject* object = runtime.CreateObject("GameParameter");
+        object->SetTag(Constants::ParamsTag);
+        auto* parameter = object->AddComponent<GameParameter>();
+        parameter->OnGameMode = mode;
+        parameter->LoadLevel = level;
+    }
+    runtime.LoadScene("Game");
+}
+
+}  // namespace game

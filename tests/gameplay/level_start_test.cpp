@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "gameplay/game_assets.h"
+#include "gameplay/game_fixture.h"
+
+namespace game {
+namespace {
+
+TEST(BoardScaleTest, FollowsTheFourRulesInOrder) {
+    struct Case {
+        const char* label;
+        float W, H, A, B, S;
+        float scale;
+    };
+    for (const Case& c : {
+             Case{"fits", 1000, 800, 500, 400, 1080, 1.0f},
+             Case{"only the width overflows", 1000, 800, 1250, 700, 1080, 0.8f},
+             Case{"the height overflows, narrower than the screen", 1000, 800, 600, 900, 1080,
+                  800.0f / 900.0f},
+             Case{"both overflow, wider than the screen", 1000, 800, 1200, 900, 1080,
+                  1000.0f / 1200.0f},
+             Case{"both overflow, the width more", 1000, 800, 2000, 900, 1080, 0.5f},
+             Case{"exactly the area's height", 1000, 800, 600, 800, 1080, 1.0f},
+         }) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FLOAT_EQ(GameController::BoardScale(c.W, c.H, c.A, c.B, c.S), c.scale);
+    }
+}
+
+class LevelStartTest : public ::testing::Test {
+protected:
+    GameController& Ctl() { return fixture.Controller(); }
+    GameFixture fixture;
+};
+
+TEST_F(LevelStartTest, APileThatFitsKeepsScaleOneAndACentredOneStaysAtTheOrigin) {
+    LevelAsset level = FlatLevel(9);
+    level.rect = {-300, -120, 600, 240};
+    ASSERT_TRUE(fixture.Open(GameMode::Adventure, fixture.folder.WriteLevel("c.json", level)));
+    EXPECT_EQ(Ctl().cards->Object().rect.localScale, (engine::Vec2{1, 1}));
+    EXPECT_EQ(Ctl().cardsRectTransform->LocalPosition(), (engine::Vec2{0, 0}));
+}
+
+TEST_F(LevelStartTest, ATallPileIsScaledToTheBoardAreaAndCentredOnIt) {
+    ASSERT_TRUE(fixture.OpenFlat(84));  // twelve rows
+    const engine::Rect r = Ctl().level.rect;
+    const engine::Vec2 area = Ctl().showMap->Size();
+    const float s = (area.y) / (r.height + Card::kHeight);
+    ASSERT_LT(s, 1.0f);
+    EXPECT_FLOAT_EQ(Ctl().cards->Object().rect.localScale.x, s);
+    const engine::Vec2 at = Ctl().cardsRectTransform->LocalPosition();
+    EXPECT_FLOAT_EQ(at.x, -r.Center().x * s);
+    EXPECT_FLOAT_EQ(at.y, -r.Center().y * s);
+    // The pile's centre lands on the board area's centre.
+    const engine::Vec2 centre = Ctl().cards->Object().LocalToWorld().Apply(r.Center());
+    const engine::Vec2 areaCentre = Ctl().showMap->LocalToWorld().Apply({0, 0});
+    EXPECT_LT((centre - areaCentre).Length(), 0.5f);
+}
+
+TEST_F(LevelStartTest, KindsPerModeAndLevel) {
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    GameModel& model = Ctl().model;
+    model.amountImageNormal.assign(100, 4);
+    model.amountImageNormal[99] = 9;
+    model.amountImageTutorial = {3, 5};
+    struct Case {
+        GameMode mode;
+        int level;
+        int kinds;
+    };
+    for (const Case& c : {Case{GameMode::Adventure, 120, 9}, Case{GameMode::Adventure, 3, 4},
+                          Case{GameMode::Tutorial, 1, 5}, Case{GameMode::Rank, 7, 15}}) {
+        model.Mode = c.mode;
+        Ctl().currentLevel = c.level;
+        EXPECT_EQ(Ctl().ChangeListCard(), c.kinds) << int(c.mode) << " " << c.level;
+        Ctl().LoadListCard();
+        ASSERT_EQ(Ctl().listTypeCardInLevel.size(), size_t(c.kinds));
+        EXPECT_EQ(Ctl().listTypeCardInLevel.back().typeCard, Type(c.kinds - 1));
+    }
+}
+
+TEST_F(LevelStartTest, ARankedRunGoesOnWithTheStoredScoreAndAnEighthSlotWhenOwned) {
+    ASSERT_TRUE(fixture.game.Boot("Scenes/Entry", 1));
+    PlayerService* player = fixture.game.Get<PlayerService>();
+    player->SetGameMode(int(GameMode::Rank));
+    player->SetCurrentLevel(0);
+    player->SaveDataRankMode(42, {1, 0, 2, 1});
+    fixture.SetKinds(3);
+    fixture.game.Runtime().GetSystem<GameAssets>().levelFile =
+        fixture.folder.WriteLevel("r.json", FlatLevel(15));
+    fixture.game.Runtime().LoadScene("Game");
+    fixture.game.driver.Frames(2);
+    EXPECT_EQ(Ctl().score, 42);
+    EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+    EXPECT_EQ(fixture.Hud().txtScore->text, "42");
+    EXPECT_FALSE(fixture.Hud().starArea->ActiveSelf());
+    EXPECT_EQ(Ctl().listTypeCardInLevel.size(), 15u);
+}
+
+TEST_F(LevelStartTest, TheLaunchParametersAreTakenIntoTheStoreAndShownInTheHud) {
+    fixture.SetKinds(3);
+    ASSERT_TRUE(
+        fixture.Open(GameMode::Adventure, fixture.folder.WriteLevel("a.json", FlatLevel(9)), 0));
+    EXPECT_EQ(fixture.player->GetGameMode(), int(GameMode::Adventure));
+    EXPECT_EQ(fixture.player->GetCurrentLevel(), 0);
+    EXPECT_EQ(fixture.game.Runtime().FindWithTag("Params"), nullptr);
+    EXPECT_EQ(fixture.Hud().txtCurrentLevel->text, "1");
+    EXPECT_TRUE(fixture.Hud().areaLevel->ActiveSelf());
+    EXPECT_TRUE(fixture.Hud().combo[0]->ActiveSelf());
+    EXPECT_FALSE(fixture.Hud().combo[1]->ActiveSelf());
+    EXPECT_EQ(fixture.Hud().textQuantityBooster[0]->text, "+");
+    EXPECT_GE(Ctl().numberBonusBooster, 0);
+    EXPECT_LE(Ctl().numberBonusBooster, 2);
+}
+
+TEST_F(LevelStartTest, ALevelThatCannotBeOpenedShowsTheNoticeAndLeadsHome) {
+    struct Case {
+        const char* label;
+        std::string file;
+        int level;
+        std::string config;
+        std::string says;
+    };
+    TempFolder files;
+    const std::string flat = files.WriteLevel("flat.json", FlatLevel(9));
+    for (const Case& c : {
+             Case{"a broken file", LevelFixture("broken_count.json"), 0, "", "broken_count.json"},
+             Case{"a missing file", files.path.string() + "/none.json", 0, "", "none.json"},
+             Case{"a level past the list", flat, 3, "", "level 3"},
+             Case{"more kinds than there are", flat, 0, R"({"amountImageNormal": [16]})",
+                  "16 kinds"},
+         }) {
+        SCOPED_TRACE(c.label);
+        GameFixture fresh;
+        if (!c.config.empty())
+            fresh.folder.Write("game.json", c.config);
+        const int errors = engine::Log::Count(engine::LogLevel::Error);
+        ASSERT_TRUE(fresh.Open(GameMode::Adventure, c.file, c.level));
+        EXPECT_GT(engine::Log::Count(engine::LogLevel::Error), errors);
+        EXPECT_NE(engine::Log::LastMessage().find(c.says), std::string::npos)
+            << engine::Log::LastMessage();
+        NoticePopup* notice = fresh.Controller().view->noticePopups;
+        EXPECT_TRUE(notice->Object().ActiveSelf());
+        EXPECT_NE(notice->txtMessage->text.find(c.says), std::string::npos);
+        EXPECT_TRUE(fresh.Board().lstCard.empty());
+        ASSERT_TRUE(fresh.game.driver.Press("Game/View/Notice/Frame/Home"));
+        fresh.game.driver.Frames(1);
+        EXPECT_EQ(fresh.game.Runtime().CurrentSceneName(), "Scenes/Home");
+    }
+}
+
+TEST_F(LevelStartTest, AnAdventureWithoutConnectionTellsSoAndStillPlays) {
+    fixture.game.fake.device.networkReachable = false;
+    fixture.SetKinds(3);
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    NoticePopup* notice = Ctl().view->noticePopups;
+    EXPECT_TRUE(notice->Object().ActiveSelf());
+    EXPECT_FALSE(Ctl().isLoadRewardSuccess);
+    EXPECT_EQ(fixture.Board().lstCard.size(), 9u);
+    ASSERT_TRUE(fixture.game.driver.Press("Game/View/Notice/Frame/Home"));
+    fixture.game.driver.Frames(1);
+    EXPECT_FALSE(notice->Object().ActiveSelf());
+    EXPECT_EQ(fixture.game.Runtime().CurrentSceneName(), "Game");
+    EXPECT_TRUE(fixture.TapKind(Type::Apple));
+}
+
+TEST_F(LevelStartTest, WithoutTheServicesTheEntrySceneOpensInstead) {
+    ASSERT_TRUE(fixture.game.driver.Boot("Game"));
+    fixture.game.driver.Frames(2);
+    EXPECT_EQ(fixture.game.Runtime().Find("Game"), nullptr);
+    EXPECT_NE(fixture.game.Services(), nullptr);
+}
+
+}  // namespace
+}  // namespace game

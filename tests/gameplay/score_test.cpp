@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "gameplay/game_fixture.h"
+
+namespace game {
+namespace {
+
+class ScoreTest : public ::testing::Test {
+protected:
+    GameController& Ctl() { return fixture.Controller(); }
+    // Clears the triple of one kind and lets its score step run.
+    void Clear(Type type) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(fixture.TapKind(type));
+        fixture.Advance(0.6);
+    }
+    int ShownBadge() {
+        int shown = 0;
+        for (int n = 1; n <= 4; ++n) {
+            if (fixture.Hud().combo[size_t(n - 1)]->ActiveSelf())
+                shown = shown == 0 ? n : -1;
+        }
+        return shown;
+    }
+    GameFixture fixture;
+};
+
+TEST_F(ScoreTest, QuickClearsChainTheComboAndEachTimelineLastsItsLevelsTime) {
+    struct Step {
+        int score;
+        int badge;
+        int seconds;
+    };
+    const std::vector<Step> chain{{3, 2, 8}, {9, 3, 7}, {18, 4, 5}, {30, 4, 5}};
+    for (size_t length = 1; length <= chain.size(); ++length) {
+        SCOPED_TRACE(std::to_string(length) + " clears");
+        GameFixture fresh;
+        fresh.SetKinds(4);
+        ASSERT_TRUE(fresh.OpenFlat(12));
+        for (size_t i = 0; i < length; ++i) {
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(fresh.TapKind(Type(i)));
+            fresh.Advance(0.6);
+            EXPECT_EQ(fresh.Controller().score, chain[i].score);
+            EXPECT_EQ(fresh.Hud().txtScore->text, std::to_string(chain[i].score));
+            EXPECT_TRUE(fresh.Hud().combo[size_t(chain[i].badge - 1)]->ActiveSelf());
+        }
+        if (length == chain.size())
+            break;  // the board is empty: the level ends and stops the timeline
+        const int seconds = chain[length - 1].seconds;
+        // The timeline started at the score step, 0.5 s after the last tap.
+        fresh.Advance(seconds - 0.3);
+        EXPECT_GT(fresh.Controller().comboPlus, 1);
+        EXPECT_GT(fresh.Hud().fillTimeline->fillAmount, 0.0f);
+        fresh.Advance(0.4);
+        EXPECT_EQ(fresh.Controller().comboPlus, 1);
+        EXPECT_TRUE(fresh.Hud().combo[0]->ActiveSelf());
+        EXPECT_FALSE(fresh.Hud().combo[1]->ActiveSelf());
+        const int x[3] = {fresh.Controller().x2, fresh.Controller().x3, fresh.Controller().x4};
+        EXPECT_EQ(x[0], 1);
+        EXPECT_EQ(x[1], length >= 2 ? 1 : 0);
+        EXPECT_EQ(x[2], length >= 3 ? int(length) - 2 : 0);
+    }
+}
+
+TEST_F(ScoreTest, ARunOutTimelineMakesTheNextClearScoreThreeAgain) {
+    fixture.SetKinds(3);
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    Clear(Type::Apple);
+    fixture.Advance(8.2);
+    EXPECT_EQ(Ctl().comboPlus, 1);
+    EXPECT_EQ(ShownBadge(), 1);
+    Clear(Type::Dango);
+    EXPECT_EQ(Ctl().score, 6);
+    EXPECT_EQ(Ctl().x2, 2);
+}
+
+TEST_F(ScoreTest, APausedTimelineFreezesAndContinuesWhereItStood) {
+    fixture.SetKinds(3);
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    Clear(Type::Apple);
+    fixture.Advance(2.0);
+    fixture.Hud().Pause();
+    const float frozen = fixture.Hud().fillTimeline->fillAmount;
+    fixture.Advance(20.0);
+    EXPECT_FLOAT_EQ(fixture.Hud().fillTimeline->fillAmount, frozen);
+    EXPECT_EQ(Ctl().comboPlus, 2);
+    Ctl().view->OpenPopup(UIPopups::Game);
+    fixture.Advance(5.5);
+    EXPECT_EQ(Ctl().comboPlus, 2);
+    fixture.Advance(0.6);
+    EXPECT_EQ(Ctl().comboPlus, 1);
+}
+
+TEST_F(ScoreTest, StarsNeedAScoreAboveTheLowerBoundOfTheirBand) {
+    fixture.SetKinds(3);
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    GameController& c = Ctl();
+    c.currentLevel = 0;
+    c.MilestoneScore(30);
+    EXPECT_FLOAT_EQ(c.maxScore, 90.0f);
+    EXPECT_EQ(c.withinOneStar, (std::array<float, 2>{30, 40}));
+    EXPECT_EQ(c.withinTwoStar, (std::array<float, 2>{41, 60}));
+    EXPECT_EQ(c.withinThreeStar, (std::array<float, 2>{61, 90}));
+    GameScene& hud = fixture.Hud();
+    EXPECT_FLOAT_EQ(hud.starMarkers[0]->LocalPosition().x, -150.0f + 300.0f * 30.0f / 90.0f);
+    EXPECT_FLOAT_EQ(hud.starMarkers[2]->LocalPosition().x, -150.0f + 300.0f * 61.0f / 90.0f);
+    struct Case {
+        int score;
+        StarLevel star;
+        int lit;
+    };
+    for (const Case& k : {Case{30, StarLevel::none, 0}, Case{33, StarLevel::one, 1},
+                          Case{39, StarLevel::one, 1}, Case{42, StarLevel::two, 2},
+                          Case{60, StarLevel::two, 2}, Case{63, StarLevel::three, 3}}) {
+        c.ShowScoreAndStars(k.score);
+        EXPECT_EQ(c.model.Star, k.star) << k.score;
+        int lit = 0;
+        for (engine::GameObject* star : hud.stars)
+            lit += star->ActiveSelf() ? 1 : 0;
+        EXPECT_EQ(lit, k.lit) << k.score;
+    }
+}
+
+TEST_F(ScoreTest, TheBarGrowsAStepAFrameTowardsItsTargetAndMayPassItsEnd) {
+    fixture.SetKinds(3);
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    GameScene& hud = fixture.Hud();
+    Ctl().ShowScoreAndStars(45);  // half of the first level's 90
+    fixture.game.driver.Frames(10);
+    EXPECT_NEAR(hud.currentfill, 0.05f, 1e-4f);
+    EXPECT_NEAR(hud.fillScore->Size().x, 15.0f, 0.01f);
+    EXPECT_NEAR(hud.fillScore->LocalPosition().x, -150.0f + 7.5f, 0.01f);
+    EXPECT_FLOAT_EQ(hud.fillScore->Size().y, 32.0f);
+    fixture.game.driver.Frames(200);
+    EXPECT_FLOAT_EQ(hud.currentfill, 0.5f);
+    Ctl().ShowScoreAndStars(135);
+    fixture.game.driver.Frames(300);
+    EXPECT_FLOAT_EQ(hud.currentfill, 1.5f);
+    EXPECT_NEAR(hud.fillScore->Size().x, 450.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "gameplay/game_fixture.h"
+
+namespace game {
+namespace {
+
+class ToolsTest : public ::testing::Test {
+protected:
+    GameController& Ctl() { return fixture.Controller(); }
+    // Taps one free card of each of the first `n` kinds.
+    void TapDistinct(int n) {
+        for (int k = 0; k < n; ++k)
+            ASSERT_TRUE(fixture.TapKind(Type(k)));
+        fixture.Advance(0.4);
+    }
+    void ExpectReturnedTo(Card* card, int slot) {
+        EXPECT_EQ(card->Object().Parent(), &fixture.Board().Object());
+        EXPECT_EQ(card->Object().LocalPosition(), Ctl().model.returnPosition[size_t(slot)]);
+        EXPECT_EQ(card->Object().rect.localScale, (engine::Vec2{1, 1}));
+        EXPECT_TRUE(card->Interactable());
+    }
+    GameFixture fixture;
+};
+
+TEST_F(ToolsTest, RemoveAlternatesBetweenTheTwoGroupsOfReturnSlotsOutsideRank) {
+    fixture.SetKinds(7);
+    ASSERT_TRUE(fixture.OpenFlat(21));
+    TapDistinct(4);
+    std::vector<Card*> tray = Ctl().listCardOnTheTray;
+    Ctl().ToolRemove();
+    EXPECT_EQ(Ctl().listCardOnTheTray, std::vector<Card*>{tray[3]});
+    EXPECT_FALSE(Ctl().isUndo);
+    fixture.Advance(0.4);
+    for (int i = 0; i < 3; ++i)
+        ExpectReturnedTo(tray[size_t(i)], i);
+    EXPECT_TRUE(fixture.TrayAtRest()) << "the fourth card slides to slot 0";
+
+    Ctl().ToolRemove();
+    fixture.Advance(0.4);
+    ExpectReturnedTo(tray[3], 3);
+    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+
+    // The returned cards are free: tap them back in and remove again.
+    for (Card* card : tray)
+        ASSERT_TRUE(fixture.Tap(card));
+    fixture.Advance(0.4);
+    Ctl().ToolRemove();
+    fixture.Advance(0.4);
+    for (int i = 0; i < 3; ++i)
+        ExpectReturnedTo(tray[size_t(i)], i);
+
+    Ctl().ToolRemove();
+    Ctl().ToolRemove();  // an empty tray changes nothing
+    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_EQ(fixture.Board().lstCard.size(), 21u);
+}
+
+TEST_F(ToolsTest, RankRemovesAlwaysUseTheFirstThreeReturnSlots) {
+    ASSERT_TRUE(
+        fixture.Open(GameMode::Rank, fixture.folder.WriteLevel("flat.json", FlatLevel(45))));
+    const float x = Ctl().level.rect.Center().x;
+    const float w = Ctl().widthCard;
+    EXPECT_FLOAT_EQ(Ctl().model.returnPosition[0].x, x - w);
+    EXPECT_FLOAT_EQ(Ctl().model.returnPosition[1].x, x);
+    EXPECT_FLOAT_EQ(Ctl().model.returnPosition[2].x, x + w);
+    for (int round = 0; round < 2; ++round) {
+        TapDistinct(2);
+        std::vector<Card*> tray = Ctl().listCardOnTheTray;
+        Ctl().ToolRemove();
+        fixture.Advance(0.4);
+        for (size_t i = 0; i < tray.size(); ++i)
+            ExpectReturnedTo(tray[i], int(i));
+    }
+}
+
+TEST_F(ToolsTest, ReturnSlotsSitOneCardBelowThePileOneCardApart) {
+    fixture.SetKinds(7);
+    ASSERT_TRUE(fixture.OpenFlat(21));
+    const engine::Rect r = Ctl().level.rect;
+    const auto& slots = Ctl().model.returnPosition;
+    ASSERT_EQ(slots.size(), 6u);
+    const float centre = (slots[2].x + slots[3].x) * 0.5f;
+    EXPECT_FLOAT_EQ(centre, r.Center().x);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_FLOAT_EQ(slots[i].y, r.Center().y - 0.5f * r.height - Card::kHeight) << i;
+        if (i > 0) {
+            EXPECT_FLOAT_EQ(slots[i].x - slots[i - 1].x, Card::kWidth) << i;
+        }
+    }
+}
+
+TEST_F(ToolsTest, ShuffleKeepsTheCountsOfEveryKindOnTheBoardAndLeavesTheTray) {
+    fixture.SetKinds(5);
+    ASSERT_TRUE(fixture.OpenFlat(30));
+    TapDistinct(2);
+    const std::vector<Type> trayBefore = fixture.TrayKinds();
+    auto count = [&] {
+        std::map<Type, int> n;
+        for (const Card* card : fixture.Board().lstCard)
+            n[card->Type]++;
+        return n;
+    };
+    const std::map<Type, int> before = count();
+    std::vector<Type> orderBefore;
+    for (const Card* card : fixture.Board().lstCard)
+        orderBefore.push_back(card->Type);
+    const size_t freeBefore = fixture.Board().root->Childrens.size();
+    Ctl().ButtonShuffle();
+    EXPECT_EQ(count(), before);
+    EXPECT_EQ(fixture.TrayKinds(), trayBefore);
+    EXPECT_EQ(fixture.Board().root->Childrens.size(), freeBefore);
+    std::vector<Type> orderAfter;
+    for (const Card* card : fixture.Board().lstCard) {
+        orderAfter.push_back(card->Type);
+        EXPECT_EQ(card->iconImage->sprite.emoji, TypeEmoji()[size_t(card->Type)]);
+    }
+    EXPECT_NE(orderAfter, orderBefore);
+    EXPECT_EQ(Ctl().type2, 1);
+}
+
+TEST_F(ToolsTest, ShuffleOfThreeCardsOfOneKindStaysThatKind) {
+    fixture.SetKinds(1);
+    ASSERT_TRUE(fixture.Open(GameMode::Adventure, LevelFixture("three_free.json")));
+    Ctl().ButtonShuffle();
+    for (const Card* card : fixture.Board().lstCard)
+        EXPECT_EQ(card->Type, Type::Apple);
+}
+
+TEST_F(ToolsTest, UndoTakesBackOnlyTheLastTapAndOnlyOnce) {
+    fixture.SetKinds(7);
+    ASSERT_TRUE(fixture.OpenFlat(21));
+    TapDistinct(3);
+    Card* last = Ctl().listCardOnTheTray.back();
+    Ctl().ButtonUndo();
+    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 2u);
+    EXPECT_EQ(fixture.Board().lstCard.back(), last);
+    EXPECT_EQ(Ctl().type1, 1);
+    Ctl().ButtonUndo();
+    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 2u) << "one tap, one undo";
+    EXPECT_EQ(Ctl().type1, 1);
+    fixture.Advance(0.4);
+    EXPECT_TRUE(fixture.TrayAtRest());
+}
+
+}  // namespace
+}  // namespace game
