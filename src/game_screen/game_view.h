@@ -2,7 +2,7 @@
 
 #include "engine/core/object.h"
 #include "game_screen/notice_popup.h"
-#include "game_screen/ui_popups.h"
+#include "app/ui_popups.h"
 #include "platform/device.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include "home/level_select.h"
 #include "home/rate_us.h"
 #include "home/settings_popup.h"
-#include "home/ui_popups.h"
+#include "app/ui_popups.h"
 
 namespace game {
 
