@@ -130,6 +130,24 @@ std::vector<Shape> MakeShapes() {
                           "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX"},
                          sideways, 3));
 
+    // Pictures between the narrow and the broad ones, for the middle of the difficulty range.
+    shapes.push_back(Art("bell",
+                         {"....XX....", "...XXXX...", "..XXXXXX..", "..XXXXXX..", "..XXXXXX..",
+                          ".XXXXXXXX.", ".XXXXXXXX.", "XXXXXXXXXX", "XXXXXXXXXX", "....XX...."},
+                         diagonal, 0));
+    shapes.push_back(Art("mushroom",
+                         {"...XXXX...", ".XXXXXXXX.", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX",
+                          "...XXXX...", "...XXXX...", "...XXXX...", "..XXXXXX.."},
+                         diagonal, 0));
+    shapes.push_back(Art("apple",
+                         {".....XX...", "....XX....", ".XXX..XXX.", "XXXXXXXXXX", "XXXXXXXXXX",
+                          "XXXXXXXXXX", "XXXXXXXXXX", ".XXXXXXXX.", "..XXXXXX..", "...XX.XX.."},
+                         diagonal, 0));
+    shapes.push_back(Art("kite",
+                         {"....XX....", "...XXXX...", "..XXXXXX..", ".XXXXXXXX.", "XXXXXXXXXX",
+                          ".XXXXXXXX.", "..XXXXXX..", "...XXXX...", "....XX....", "....XX...."},
+                         diagonal, 0));
+
     // The tutorial piles are drawn layer by layer so that the cards the tutorial taps for the
     // player are free at the start: 5, 8 and 11 for the remove lesson, 12 for the undo lesson.
     Shape remove;
