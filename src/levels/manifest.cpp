@@ -36,6 +36,8 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string* error
             entry.greedyWinRate = e.at("greedyWinRate").get<double>();
             entry.slotPeak = e.at("slotPeak").get<int>();
             entry.checkWins = e.at("checkWins").get<int>();
+            entry.target = e.at("target").get<double>();
+            entry.rest = e.at("rest").get<bool>();
             m.levels.push_back(std::move(entry));
         }
         return m;
@@ -68,7 +70,9 @@ bool WriteManifest(const Manifest& m, const std::string& path, std::string* erro
                               {"unknownShare", e.unknownShare},
                               {"greedyWinRate", e.greedyWinRate},
                               {"slotPeak", e.slotPeak},
-                              {"checkWins", e.checkWins}};
+                              {"checkWins", e.checkWins},
+                              {"target", e.target},
+                              {"rest", e.rest}};
         out += (i ? ",\n    " : "\n    ") + level.dump();
     }
     out += "\n  ]\n}\n";

@@ -22,6 +22,10 @@ struct ManifestEntry {
     int slotPeak = 0;
     // Deals won among the first `checkDeals` with `checkNodeLimit`, for the quick re-check.
     int checkWins = 0;
+    // The casual-player rate the level was chosen for.
+    double target = 0;
+    // An easier level after a peak, left out when the curve's smoothness is judged.
+    bool rest = false;
 };
 
 // manifest.json of a pack directory: how its levels were measured and the ordered levels.

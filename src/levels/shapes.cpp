@@ -99,6 +99,55 @@ std::vector<Shape> MakeShapes() {
             {"X...XX...X", "XX.XXXX.XX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", ".XXXXXXXX."},
             sideways, 0));
 
+    // Broad pictures filling the whole 10 x 10 field: wide layers keep many cards free, so the
+    // large late piles stay playable without stacking high.
+    shapes.push_back(Art("sun",
+                         {"...XXXX...", ".XXXXXXXX.", ".XXXXXXXX.", "XXXXXXXXXX", "XXXXXXXXXX",
+                          "XXXXXXXXXX", "XXXXXXXXXX", ".XXXXXXXX.", ".XXXXXXXX.", "...XXXX..."},
+                         diagonal, 0));
+    shapes.push_back(Art("window",
+                         {"XXXXXXXXXX", "XXXX..XXXX", "XXXX..XXXX", "XXXXXXXXXX", "X..XXXX..X",
+                          "X..XXXX..X", "XXXXXXXXXX", "XXXX..XXXX", "XXXX..XXXX", "XXXXXXXXXX"},
+                         diagonal, 0));
+    shapes.push_back(Art("shield",
+                         {"XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX",
+                          ".XXXXXXXX.", ".XXXXXXXX.", "..XXXXXX..", "...XXXX...", "....XX...."},
+                         diagonal, 0));
+    shapes.push_back(Art("clover",
+                         {".XXX..XXX.", "XXXXXXXXXX", "XXXXXXXXXX", ".XXXXXXXX.", "...XXXX...",
+                          ".XXXXXXXX.", "XXXXXXXXXX", "XXXXXXXXXX", ".XXX..XXX.", "....XX...."},
+                         diagonal, 0));
+    shapes.push_back(Art("owl",
+                         {"XX......XX", "XXXXXXXXXX", "XX.XXXX.XX", "XXXXXXXXXX", ".XXXXXXXX.",
+                          "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", ".XXXXXXXX.", "..XX..XX.."},
+                         diagonal, 0));
+    shapes.push_back(Art("leaf",
+                         {"....XX....", "...XXXX...", "..XXXXXX..", ".XXXXXXXX.", "XXXXXXXXXX",
+                          "XXXXXXXXXX", ".XXXXXXXX.", "..XXXXXX..", "...XXXX...", "....XX...."},
+                         diagonal, 0));
+    shapes.push_back(Art("quilt",
+                         {"XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX",
+                          "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX"},
+                         sideways, 3));
+
+    // Pictures between the narrow and the broad ones, for the middle of the difficulty range.
+    shapes.push_back(Art("bell",
+                         {"....XX....", "...XXXX...", "..XXXXXX..", "..XXXXXX..", "..XXXXXX..",
+                          ".XXXXXXXX.", ".XXXXXXXX.", "XXXXXXXXXX", "XXXXXXXXXX", "....XX...."},
+                         diagonal, 0));
+    shapes.push_back(Art("mushroom",
+                         {"...XXXX...", ".XXXXXXXX.", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX",
+                          "...XXXX...", "...XXXX...", "...XXXX...", "..XXXXXX.."},
+                         diagonal, 0));
+    shapes.push_back(Art("apple",
+                         {".....XX...", "....XX....", ".XXX..XXX.", "XXXXXXXXXX", "XXXXXXXXXX",
+                          "XXXXXXXXXX", "XXXXXXXXXX", ".XXXXXXXX.", "..XXXXXX..", "...XX.XX.."},
+                         diagonal, 0));
+    shapes.push_back(Art("kite",
+                         {"....XX....", "...XXXX...", "..XXXXXX..", ".XXXXXXXX.", "XXXXXXXXXX",
+                          ".XXXXXXXX.", "..XXXXXX..", "...XXXX...", "....XX....", "....XX...."},
+                         diagonal, 0));
+
     // The tutorial piles are drawn layer by layer so that the cards the tutorial taps for the
     // player are free at the start: 5, 8 and 11 for the remove lesson, 12 for the undo lesson.
     Shape remove;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -100,8 +102,73 @@ TEST(PacksTest, TutorialAndFirstAdventureLevelsAreEasyAndTheTutorialTapsFreeCard
     for (size_t i = 1; i < adventure.levels.size(); ++i) {
         EXPECT_NE(adventure.levels[i].shape, adventure.levels[i - 1].shape) << i;
     }
-    for (const ManifestEntry& e : Read("rank").levels)
+}
+
+// The casual player's curve over the adventure: it follows the planned target, falls from band
+// to band, moves by little from one level to the next (rest levels aside) and each rest is
+// easier than the peak before it.
+TEST(PacksTest, TheCasualCurveFallsGentlyAndRestsFollowPeaks) {
+    const Manifest adventure = Read("adventure");
+    ASSERT_GE(adventure.levels.size(), 100u);
+    const std::vector<ManifestEntry>& levels = adventure.levels;
+    // The widest tolerance the plan gives a level.
+    constexpr double kNearTarget = 0.06;
+    constexpr double kLargestStep = 0.10;
+    const ManifestEntry* previous = nullptr;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const ManifestEntry& e = levels[i];
+        EXPECT_NEAR(e.greedyWinRate, e.target, kNearTarget) << e.file;
+        if (e.rest) {
+            ASSERT_GT(i, 0u);
+            // Easier than the peak, unless both are still won every time.
+            const double peak = levels[i - 1].greedyWinRate;
+            if (peak < 1)
+                EXPECT_GT(e.greedyWinRate, peak) << e.file;
+            else
+                EXPECT_EQ(e.greedyWinRate, 1.0) << e.file;
+            continue;
+        }
+        if (previous) {
+            EXPECT_LE(std::abs(e.greedyWinRate - previous->greedyWinRate), kLargestStep)
+                << previous->file << " to " << e.file;
+        }
+        previous = &e;
+    }
+    // Band means of the levels that are not rests: never rising, from easy to about a third.
+    std::vector<double> means;
+    for (size_t band = 0; band + 10 <= levels.size(); band += 10) {
+        double sum = 0;
+        int count = 0;
+        for (size_t i = band; i < band + 10; ++i) {
+            if (!levels[i].rest) {
+                sum += levels[i].greedyWinRate;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0);
+        means.push_back(sum / count);
+    }
+    EXPECT_GE(means.front(), 0.99);
+    for (size_t b = 1; b < means.size(); ++b)
+        EXPECT_LE(means[b], means[b - 1] + 0.005) << "band " << b;
+    EXPECT_GE(means.back(), 0.3);
+    EXPECT_LE(means.back(), 0.45);
+}
+
+TEST(PacksTest, EveryRankLevelUsesAllKindsAndIsHarderThanMidAdventure) {
+    const Manifest rank = Read("rank");
+    ASSERT_GE(rank.levels.size(), 10u);
+    const Manifest adventure = Read("adventure");
+    ASSERT_GE(adventure.levels.size(), 60u);
+    double easiest = 1;
+    // Adventure levels 45 to 60.
+    for (size_t i = 44; i < 60; ++i)
+        easiest = std::min(easiest, adventure.levels[i].greedyWinRate);
+    for (const ManifestEntry& e : rank.levels) {
         EXPECT_EQ(e.kinds, 15) << e.file;
+        EXPECT_GE(e.optimalWinRate, 0.6) << e.file;
+        EXPECT_LT(e.greedyWinRate, easiest - 0.05) << e.file;
+    }
 }
 
 TEST(PacksTest, KindCountsInTheTuningFileMatchThePacks) {

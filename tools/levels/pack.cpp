@@ -20,10 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
+// The game has fifteen kinds of picture.
+constexpr int kMostKinds = 15;
+
+// A pile the pack may ship for a level, with its casual-player rate.
 struct Candidate {
-    std::string shape;
-    uint64_t seed = 1;
-    game::LevelAsset level;
+    levels::GenerateOptions generate;
+    int kinds = 0;
     double greedy = 0;
 };
 
@@ -35,6 +38,11 @@ struct PlanSettings {
     int checkDeals = 20;
     int64_t checkNodeLimit = 20000;
     int seedsPerShape = 3;
+    // Changes of the planned card and kind counts a level may take to meet its target.
+    std::vector<int> cardSteps{0};
+    std::vector<int> kindSteps{0};
+    // Candidates farther than this from the target are never shipped.
+    double tolerance = 1;
     int threads = 1;
 };
 
@@ -44,15 +52,17 @@ std::string Capitalised(std::string s) {
     return s;
 }
 
-// Tries the listed shapes (every picture shape when none is listed) with a few generator seeds
-// and keeps the pile whose casual-player rate lies closest to the level's target; the shapes of
-// the two levels before are skipped so neighbouring levels never look alike.
-std::optional<Candidate> Choose(const ordered_json& entry, const std::vector<std::string>& recent,
-                                const PlanSettings& plan, std::string& error) {
+// Every pile within the tolerance of the level's target, best first: the listed shapes (every
+// picture shape when none is listed) with a few generator seeds and slightly changed card and
+// kind counts. The shapes of the two levels before are skipped so
+// neighbouring levels never look alike.
+std::vector<Candidate> Candidates(const ordered_json& entry, const std::vector<std::string>& recent,
+                                  const PlanSettings& plan, const std::vector<int>& cardSteps,
+                                  const std::vector<int>& kindSteps, std::string& error) {
     const int cards = entry.at("cards").get<int>();
     const int kinds = entry.at("kinds").get<int>();
     const double target = entry.value("greedy", 1.0);
-    std::optional<Candidate> best;
+    const double tolerance = entry.value("tolerance", plan.tolerance);
     std::vector<std::string> shapes;
     if (entry.contains("shapes")) {
         shapes = entry.at("shapes").get<std::vector<std::string>>();
@@ -62,36 +72,63 @@ std::optional<Candidate> Choose(const ordered_json& entry, const std::vector<std
                 shapes.push_back(s.name);
         }
     }
+    std::vector<Candidate> found;
+    double closest = 2;
     // Start the round at a different shape for each level, so ties do not favour the first ones.
     const size_t first = size_t(entry.value("index", 0)) * 7;
-    for (size_t k = 0; k < shapes.size(); ++k) {
-        const std::string& shape = shapes[(first + k) % shapes.size()];
-        if (shapes.size() > recent.size() &&
-            std::find(recent.begin(), recent.end(), shape) != recent.end()) {
+    for (int dk : kindSteps) {
+        const int k = kinds + dk;
+        if (k < 1 || k > kMostKinds)
             continue;
-        }
-        for (int s = 1; s <= plan.seedsPerShape; ++s) {
-            levels::GenerateOptions g{shape, uint64_t(s), cards, entry.value("layers", 0)};
-            levels::GenerateResult r = levels::GenerateLevel(g);
-            if (!r.level) {
-                error = r.error;
+        for (int dc : cardSteps) {
+            const int c = cards + dc;
+            if (c < 3)
                 continue;
-            }
-            levels::MeasureOptions m;
-            m.kinds = kinds;
-            m.deals = plan.deals;
-            m.capacity = plan.capacity;
-            m.seed = plan.seed;
-            m.solve = false;
-            m.threads = plan.threads;
-            const double greedy =
-                levels::MeasureLevel(levels::Board::FromLevel(*r.level), m).GreedyRate();
-            if (!best || std::abs(greedy - target) < std::abs(best->greedy - target)) {
-                best = Candidate{shape, uint64_t(s), std::move(*r.level), greedy};
+            for (size_t i = 0; i < shapes.size(); ++i) {
+                const std::string& shape = shapes[(first + i) % shapes.size()];
+                if (shapes.size() > recent.size() &&
+                    std::find(recent.begin(), recent.end(), shape) != recent.end()) {
+                    continue;
+                }
+                for (int s = 1; s <= plan.seedsPerShape; ++s) {
+                    levels::GenerateOptions g{shape, uint64_t(s), c, entry.value("layers", 0)};
+                    levels::GenerateResult r = levels::GenerateLevel(g);
+                    if (!r.level) {
+                        error = r.error;
+                        continue;
+                    }
+                    levels::MeasureOptions m;
+                    m.kinds = k;
+                    m.deals = plan.deals;
+                    m.capacity = plan.capacity;
+                    m.seed = plan.seed;
+                    m.solve = false;
+                    m.threads = plan.threads;
+                    const double greedy =
+                        levels::MeasureLevel(levels::Board::FromLevel(*r.level), m).GreedyRate();
+                    closest = std::min(closest, std::abs(greedy - target));
+                    if (std::abs(greedy - target) <= tolerance)
+                        found.push_back({g, k, greedy});
+                }
             }
         }
     }
-    return best;
+    // Half a point per kind and a quarter per triple of cards away from the plan, so the counts
+    // only move when that brings the pile clearly closer to the target.
+    const auto cost = [&](const Candidate& c) {
+        return std::abs(c.greedy - target) + 0.005 * std::abs(c.kinds - kinds) +
+               0.0025 * std::abs(c.generate.cards - cards) / 3;
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const Candidate& a, const Candidate& b) { return cost(a) < cost(b); });
+    if (found.empty() && closest < 2) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "no pile within %.1f points of the target %.1f%% (closest %.1f points)",
+                      100 * tolerance, 100 * target, 100 * closest);
+        error = text;
+    }
+    return found;
 }
 
 int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path& outDir,
@@ -109,6 +146,15 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
         if (old.path().extension() == ".json")
             fs::remove(old.path());
     }
+    // A pack may narrow the changes of counts, e.g. to keep every kind in play, or widen the
+    // tolerance where the piles are drawn by hand.
+    const std::vector<int> cardSteps = pack.value("cardSteps", plan.cardSteps);
+    const std::vector<int> kindSteps = pack.value("kindSteps", plan.kindSteps);
+    PlanSettings packPlan = plan;
+    packPlan.tolerance = pack.value("tolerance", plan.tolerance);
+    // How many levels before a level must show other shapes.
+    const size_t distinct = pack.value("distinct", size_t(2));
+    const double packOptimal = pack.value("minOptimal", 0.6);
     // The shapes of the last levels, which the next one must not repeat.
     std::vector<std::string> recent;
     int index = 0;
@@ -116,31 +162,46 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
         std::string error;
         ordered_json indexed = entry;
         indexed["index"] = index;
-        std::optional<Candidate> c = Choose(indexed, recent, plan, error);
+        const std::vector<Candidate> candidates =
+            Candidates(indexed, recent, packPlan, cardSteps, kindSteps, error);
+        const double minOptimal = entry.value("minOptimal", packOptimal);
+        // The closest pile whose deals the full search wins often enough.
+        std::optional<game::LevelAsset> level;
+        const Candidate* c = nullptr;
+        levels::MeasureOptions m;
+        levels::Measurement full;
+        for (const Candidate& candidate : candidates) {
+            level = levels::GenerateLevel(candidate.generate).level;
+            m = levels::MeasureOptions{};
+            m.kinds = candidate.kinds;
+            m.deals = plan.deals;
+            m.capacity = plan.capacity;
+            m.seed = plan.seed;
+            m.nodeLimit = plan.nodeLimit;
+            m.slotPeakDeals = plan.checkDeals;
+            m.threads = plan.threads;
+            full = levels::MeasureLevel(levels::Board::FromLevel(*level), m);
+            if (full.WinRate() >= minOptimal) {
+                c = &candidate;
+                break;
+            }
+            error = "every close pile is won by the full search too rarely";
+        }
         if (!c) {
             std::cerr << manifest.mode << " level " << index << ": " << error << "\n";
             return 2;
         }
-        recent.push_back(c->shape);
-        if (recent.size() > 2)
+        recent.push_back(c->generate.shape);
+        if (recent.size() > distinct)
             recent.erase(recent.begin());
         char file[16];
         std::snprintf(file, sizeof file, "%03d.json", index);
         std::string writeError;
-        if (!game::SaveLevelFile(c->level, (dir / file).string(), &writeError)) {
+        if (!game::SaveLevelFile(*level, (dir / file).string(), &writeError)) {
             std::cerr << writeError << "\n";
             return 1;
         }
-        const levels::Board board = levels::Board::FromLevel(c->level);
-        levels::MeasureOptions m;
-        m.kinds = entry.at("kinds").get<int>();
-        m.deals = plan.deals;
-        m.capacity = plan.capacity;
-        m.seed = plan.seed;
-        m.nodeLimit = plan.nodeLimit;
-        m.slotPeakDeals = plan.checkDeals;
-        m.threads = plan.threads;
-        const levels::Measurement full = levels::MeasureLevel(board, m);
+        const levels::Board board = levels::Board::FromLevel(*level);
         m.deals = plan.checkDeals;
         m.nodeLimit = plan.checkNodeLimit;
         m.slotPeakDeals = 0;
@@ -148,23 +209,26 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
 
         levels::ManifestEntry e;
         e.file = file;
-        e.name = entry.value("name", Capitalised(c->shape));
-        e.shape = c->shape;
+        e.name = entry.value("name", Capitalised(c->generate.shape));
+        e.shape = c->generate.shape;
         e.kinds = m.kinds;
         e.cards = board.CardCount();
-        e.seed = c->seed;
+        e.seed = c->generate.seed;
         e.optimalWinRate = full.WinRate();
         e.unknownShare = full.UnknownShare();
         e.greedyWinRate = full.GreedyRate();
         e.slotPeak = full.MedianSlotPeak();
         e.checkWins = check.wins;
+        e.target = entry.value("greedy", 1.0);
+        e.rest = entry.value("rest", false);
         manifest.levels.push_back(e);
         kindsOut.push_back(e.kinds);
         std::printf(
             "%s %s %-10s cards %3d kinds %2d optimal %5.1f%% unknown %4.1f%% greedy %5.1f%% "
-            "slots %d (%.1f s)\n",
+            "target %5.1f%% slots %d (%zu close piles)\n",
             manifest.mode.c_str(), file, e.shape.c_str(), e.cards, e.kinds, 100 * e.optimalWinRate,
-            100 * e.unknownShare, 100 * e.greedyWinRate, e.slotPeak, full.seconds);
+            100 * e.unknownShare, 100 * e.greedyWinRate, 100 * e.target, e.slotPeak,
+            candidates.size());
         std::fflush(stdout);
         ++index;
     }
@@ -224,6 +288,9 @@ int Pack(const Args& args) {
         plan.checkDeals = doc.at("check").at("deals").get<int>();
         plan.checkNodeLimit = doc.at("check").at("nodeLimit").get<int64_t>();
         plan.seedsPerShape = doc.value("seedsPerShape", 3);
+        plan.cardSteps = doc.value("cardSteps", plan.cardSteps);
+        plan.kindSteps = doc.value("kindSteps", plan.kindSteps);
+        plan.tolerance = doc.value("tolerance", plan.tolerance);
         for (const auto& pack : doc.at("packs")) {
             const std::string mode = pack.at("mode").get<std::string>();
             if (!only.empty() && mode != only)

@@ -14,11 +14,12 @@ namespace tools {
 namespace {
 
 constexpr int kWidth = 1400;
-constexpr int kHeight = 760;
+constexpr int kHeight = 800;
 constexpr int kLeft = 90;
 constexpr int kRight = 90;
 constexpr int kTop = 70;
-constexpr int kBottom = 90;
+// Room below the plot for the level numbers, the axis label and, under them, the legend.
+constexpr int kBottom = 130;
 const char* kFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
 struct Canvas {
@@ -85,6 +86,12 @@ void Plot(Canvas& c, const levels::Manifest& m) {
         for (size_t i = 1; i < n; ++i)
             c.ThickLine(x(i - 1), yRate(rate(i - 1)), x(i), yRate(rate(i)));
     };
+    // The target of the casual player, as dots so the measured line stays readable over it.
+    c.Color(0x8c7b6b);
+    for (size_t i = 0; i < n; ++i) {
+        SDL_Rect dot{x(i) - 2, yRate(m.levels[i].target) - 2, 5, 5};
+        SDL_RenderFillRect(c.renderer, &dot);
+    }
     rateLine(0x2f9e63, [&](size_t i) { return m.levels[i].optimalWinRate; });
     rateLine(0xe0523f, [&](size_t i) { return m.levels[i].greedyWinRate; });
 
@@ -108,6 +115,7 @@ void Plot(Canvas& c, const levels::Manifest& m) {
         const char* label;
     } legend[] = {{0x2f9e63, "optimal player"},
                   {0xe0523f, "casual player"},
+                  {0x8c7b6b, "casual target"},
                   {0xf1d3a8, "cards"},
                   {0x9b7bd4, "kinds x 10"}};
     int lx = kLeft + 20;
@@ -116,7 +124,7 @@ void Plot(Canvas& c, const levels::Manifest& m) {
         SDL_Rect swatch{lx, kHeight - 34, 26, 14};
         SDL_RenderFillRect(c.renderer, &swatch);
         c.Text(l.label, lx + 34, kHeight - 40, 0x3a2e24);
-        lx += 250;
+        lx += 240;
     }
 }
 
