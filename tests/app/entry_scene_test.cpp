@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -132,7 +133,10 @@ protected:
         engine::Log::SetStderr(true);
     }
     void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::string path = ::testing::TempDir() + "tiletray_build_settings.json";
+    // One file per test and process: ctest runs the cases of this fixture side by side.
+    std::string path = ::testing::TempDir() + "/tiletray_build_settings_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(::getpid()) + ".json";
     EntryModel model;
 };
 

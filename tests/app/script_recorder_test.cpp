@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,8 @@ TEST(ScriptRecorder, WritesAScriptThatParsesBackToWhatWasDone) {
     engine::TestDriver driver;
     engine::Runtime& rt = driver.GetRuntime();
     rt.SetScreenSize({540, 960});
-    const std::string path = ::testing::TempDir() + "/recorded.txt";
+    const std::string path =
+        ::testing::TempDir() + "/recorded_" + std::to_string(::getpid()) + ".txt";
     ScriptRecorder recorder(rt);
     ASSERT_TRUE(recorder.Open(path, 77, "Home"));
 
