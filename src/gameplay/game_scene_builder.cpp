@@ -15,6 +15,7 @@
 #include "engine/ui/particle_burst.h"
 #include "game_screen/game_popups_builder.h"
 #include "game_screen/game_view.h"
+#include "gameplay/demo_player.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_hud_builder.h"
@@ -194,6 +195,8 @@ void BuildGameScene(engine::Runtime& runtime) {
     auto* controller = root->AddComponent<GameController>(refs);
 
     BindGameScene(*controller, *view);
+    if (assets.autoplay)
+        root->AddComponent<DemoPlayer>(*controller);
     if (auto* homeButton = viewObject->FindChild("Notice/Frame/Home")) {
         homeButton->AddComponent<engine::Button>()->AddListener([controller, view] {
             if (controller->audioGame)
