@@ -49,6 +49,10 @@ public:
                     std::string* error) override {
         return backend_.Screenshot(runtime, path, error);
     }
+    bool WindowScreenshot(engine::Runtime& runtime, const std::string& path,
+                          std::string* error) override {
+        return backend_.Screenshot(runtime, path, error, true);
+    }
 
 private:
     engine::SdlBackend& backend_;
@@ -69,6 +73,10 @@ public:
     bool Screenshot(engine::Runtime& runtime, const std::string& path,
                     std::string* error) override {
         return backend_.Screenshot(runtime, path, error);
+    }
+    bool WindowScreenshot(engine::Runtime& runtime, const std::string& path,
+                          std::string* error) override {
+        return backend_.Screenshot(runtime, path, error, true);
     }
 
 private:
