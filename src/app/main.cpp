@@ -50,6 +50,10 @@ public:
                     std::string* error) override {
         return backend_.Screenshot(runtime, path, error);
     }
+    bool WindowScreenshot(engine::Runtime& runtime, const std::string& path,
+                          std::string* error) override {
+        return backend_.Screenshot(runtime, path, error, true);
+    }
 
 private:
     engine::SdlBackend& backend_;
@@ -70,6 +74,10 @@ public:
     bool Screenshot(engine::Runtime& runtime, const std::string& path,
                     std::string* error) override {
         return backend_.Screenshot(runtime, path, error);
+    }
+    bool WindowScreenshot(engine::Runtime& runtime, const std::string& path,
+                          std::string* error) override {
+        return backend_.Screenshot(runtime, path, error, true);
     }
 
 private:

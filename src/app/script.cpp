@@ -108,15 +108,17 @@ ParsedScript ParseScript(const std::string& source) {
                 return fail("seed needs a whole number");
             }
             c.number = v[0];
-        } else if (verb == "scene" || verb == "tap" || verb == "print" || verb == "shot") {
+        } else if (verb == "scene" || verb == "tap" || verb == "print" || verb == "shot" ||
+                   verb == "shot-window") {
             c.verb = verb == "scene"   ? Verb::Scene
                      : verb == "tap"   ? Verb::Tap
                      : verb == "print" ? Verb::Print
-                                       : Verb::Shot;
+                     : verb == "shot"  ? Verb::Shot
+                                       : Verb::ShotWindow;
             if (rest.empty())
                 return fail(verb + " needs " +
-                            (verb == "shot"    ? "a file"
-                             : verb == "scene" ? "a scene name"
+                            (c.verb == Verb::Shot || c.verb == Verb::ShotWindow ? "a file"
+                             : verb == "scene"                                  ? "a scene name"
                                                : "an object path"));
             c.text = rest;
         } else if (verb == "tap-at") {

@@ -22,6 +22,7 @@ struct ScriptCommand {
         Paste,
         Wait,
         Shot,
+        ShotWindow,
         Print,
         Quit
     };

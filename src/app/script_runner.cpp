@@ -180,8 +180,11 @@ bool ScriptRunner::Step(const ScriptCommand& c, std::string* error) {
             return true;
         }
         case Verb::Shot:
-            if (host_.Screenshot(runtime_, c.text, error))
+        case Verb::ShotWindow:
+            if (c.verb == Verb::Shot ? host_.Screenshot(runtime_, c.text, error)
+                                     : host_.WindowScreenshot(runtime_, c.text, error)) {
                 return true;
+            }
             *error = "cannot save \"" + c.text + "\": " + *error;
             return false;
         case Verb::Print: {

@@ -23,6 +23,11 @@ public:
     virtual void Frame(engine::Runtime& runtime, double seconds) = 0;
     virtual bool Screenshot(engine::Runtime& runtime, const std::string& path,
                             std::string* error) = 0;
+    // The whole window, bars included; hosts without bars save the game's area.
+    virtual bool WindowScreenshot(engine::Runtime& runtime, const std::string& path,
+                                  std::string* error) {
+        return Screenshot(runtime, path, error);
+    }
 };
 
 struct ScriptOutcome {

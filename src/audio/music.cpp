@@ -1,6 +1,9 @@
 #include "audio/music.h"
 
+#include <algorithm>
+
 #include "audio/audio_service.h"
+#include "engine/core/runtime.h"
 
 namespace game {
 
@@ -41,9 +44,55 @@ void Music::PlayMusic(const std::string& name) {
     engine::AudioSource* channel = Channel(name);
     if (!channel)
         return;
+    ownerScene = GetRuntime().CurrentSceneName();
+    if (channel->IsPlaying()) {
+        channel->loop = true;
+        if (fadingOut) {
+            StopRoutine(sceneFade);
+            sceneFade = StartRoutine(SceneFade(name, false));
+        }
+        return;
+    }
     // Our channels read the loop flag when playback starts, so it is set first.
     channel->loop = true;
     channel->Play();
+}
+
+void Music::Update() {
+    if (fadingOut || GetRuntime().CurrentSceneName() == ownerScene)
+        return;
+    for (const auto& [name, channel] : audioSources) {
+        if (channel->IsPlaying()) {
+            StopRoutine(sceneFade);
+            sceneFade = StartRoutine(SceneFade(name, true));
+            return;
+        }
+    }
+}
+
+float Music::TargetVolume(const std::string& name) {
+    return (audioService ? audioService->MusicVolume() : 0.0f) * musicVolumes[name];
+}
+
+engine::Routine Music::SceneFade(std::string name, bool out) {
+    engine::AudioSource* channel = Channel(name);
+    sceneFading = true;
+    fadingOut = out;
+    const float from = channel->Volume();
+    const int frames = std::max(1, int(kSceneFade * 60.0f + 0.5f));
+    for (int i = 1; i <= frames; ++i) {
+        co_await engine::NextFrame();
+        const float to = out ? 0.0f : TargetVolume(name);
+        channel->SetVolume(from + (to - from) * float(i) / float(frames));
+    }
+    if (out) {
+        channel->Stop();
+        channel->SetVolume(TargetVolume(name));
+        // Stopped, it is nobody's until a scene starts it again.
+        ownerScene = GetRuntime().CurrentSceneName();
+    }
+    fadingOut = false;
+    sceneFading = false;
 }
 
 void Music::StopMusic(const std::string& name) {
@@ -90,6 +139,12 @@ void Music::AudioService_OnMusicChanged(bool isOn) {
 }
 
 void Music::AudioService_OnMusicVolumeChanged(float volume) {
+    // A slider move wins over a scene fade in progress.
+    if (sceneFading) {
+        StopRoutine(sceneFade);
+        sceneFading = false;
+        fadingOut = false;
+    }
     for (const auto& [name, channel] : audioSources) {
         channel->SetVolume(musicVolumes[name] * volume);
         if (!channel->IsPlaying() && channel->Volume() > 0) {

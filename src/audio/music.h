@@ -19,12 +19,16 @@ class Music : public engine::Component {
 public:
     static constexpr int kFadeSteps = 150;
     static constexpr double kFadeStepWait = 0.01;
+    // How long the track takes to fade out after a scene that does not play it replaces the one
+    // that did, and to come back when a scene starts it during that fade.
+    static constexpr float kSceneFade = 0.4f;
 
     explicit Music(std::vector<Sound> tracks) : musics(std::move(tracks)) {}
 
     // Keeps the service and follows its music events.
     void Initialized(AudioService& service);
-    // Plays the track from its start, looping.
+    // Plays the track from its start, looping. A track already playing carries on (scenes that
+    // share it hand it over without a break), rising back if it was fading out.
     void PlayMusic(const std::string& name);
     void StopMusic(const std::string& name);
     bool IsMusicPlaying(const std::string& name) const;
@@ -38,10 +42,14 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
 
 private:
     engine::Routine FadeRoutine(engine::AudioSource* channel, float time);
+    // Moves the track's volume linearly to `to` (or to its stopping point) over kSceneFade.
+    engine::Routine SceneFade(std::string name, bool out);
+    float TargetVolume(const std::string& name);
 
     std::vector<Sound> musics;
     AudioService* audioService = nullptr;
@@ -49,6 +57,11 @@ private:
     std::map<std::string, float> musicVolumes;
     Subscription onMusicChanged;
     Subscription onMusicVolumeChanged;
+    // The scene that last started or claimed the music, and the running scene fade.
+    std::string ownerScene;
+    engine::RoutineId sceneFade;
+    bool sceneFading = false;
+    bool fadingOut = false;
 };
 
 }  // namespace game

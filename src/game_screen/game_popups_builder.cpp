@@ -62,7 +62,7 @@ void BuildGamePopups(GameObject* parent, GameView* view) {
     view->boostersPopups = BuildBoostersPopups(parent);
     view->descibeBoosterPopups = BuildDescribe(parent);
     view->settingsPopups =
-        BuildSettingsPopup(parent, CallOn(parent, "Settings", &SettingsPopup::ButtonExit));
+        BuildSettingsPopup(parent, CallOn(parent, "Settings", &SettingsPopup::ButtonExit), true);
     view->quitPopups = BuildQuit(parent);
 }
 

@@ -22,8 +22,8 @@ using namespace home_ui;
 namespace {
 
 void BuildSettings(GameObject* root, GameObject* parent, HomeView* view) {
-    SettingsPopup* settings =
-        BuildSettingsPopup(parent, [root] { Call(root, &HomeController::ClosePopups); });
+    SettingsPopup* settings = BuildSettingsPopup(
+        parent, [root] { Call(root, &HomeController::ClosePopups); }, false);
     settings->onButtonMusicChange = [root](float v) {
         if (auto* c = root->GetComponent<HomeController>())
             c->SaveMusicVolume(v);

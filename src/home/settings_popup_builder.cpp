@@ -37,8 +37,11 @@ engine::Slider* VolumeSlider(GameObject* parent, const std::string& name, const 
 
 }  // namespace
 
-SettingsPopup* BuildSettingsPopup(GameObject* parent, std::function<void()> onClose) {
-    MadePopup popup = MakePopup(parent, "Settings", {860, 820}, "Settings", std::move(onClose));
+SettingsPopup* BuildSettingsPopup(GameObject* parent, std::function<void()> onClose,
+                                  bool withQuit) {
+    // The quit button needs a row of its own under the sliders.
+    const float height = withQuit ? 980.0f : 820.0f;
+    MadePopup popup = MakePopup(parent, "Settings", {860, height}, "Settings", std::move(onClose));
     auto* settings = popup.root->AddComponent<SettingsPopup>();
     settings->frame = popup.frame;
     settings->musicSlider = VolumeSlider(popup.frame, "MusicSlider", "🎵", "Music", -190);

@@ -215,11 +215,17 @@ void SdlBackend::Sleep(double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path, std::string* error) {
+bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path, std::string* error,
+                            bool wholeWindow) {
     BuildDrawList(runtime, list_);
     renderer_->Draw(list_, viewport_, true);
+    Viewport area = viewport_;
+    if (wholeWindow) {
+        area = {};
+        SDL_GetRendererOutputSize(sdlRenderer_, &area.width, &area.height);
+    }
     PixelImage image;
-    bool ok = renderer_->ReadPixels(viewport_, &image);
+    bool ok = renderer_->ReadPixels(area, &image);
     if (ok) {
         SDL_Surface* surface =
             SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,

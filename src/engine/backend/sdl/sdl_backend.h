@@ -48,8 +48,10 @@ public:
     void Sleep(double seconds) override;
     bool WantsFrames() const override { return input_.PointerHeld(); }
 
-    // Draws the current frame afresh and saves it as a PNG (the game's viewport, without bars).
-    bool Screenshot(Runtime& runtime, const std::string& path, std::string* error);
+    // Draws the current frame afresh and saves it as a PNG: the game's viewport, or with
+    // `wholeWindow` the window with its bars.
+    bool Screenshot(Runtime& runtime, const std::string& path, std::string* error,
+                    bool wholeWindow = false);
     void SetInputListener(InputListener* listener) { input_.SetListener(listener); }
     // Makes the next Present draw even if nothing changed (the window lost its picture).
     void Invalidate() { forceRedraw_ = true; }

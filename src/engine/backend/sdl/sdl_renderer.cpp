@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/backend/sdl/sdl_bars.h"
 #include "engine/backend/sdl/sdl_fonts.h"
 #include "engine/core/log.h"
 #include "engine/render/shape_raster.h"
@@ -73,6 +74,15 @@ std::string ShapeKey(const ShapeStyle& s) {
                   s.border.a, s.shadowBlur, s.shadowOffset.x, s.shadowOffset.y, s.shadowColor.r,
                   s.shadowColor.g, s.shadowColor.b, s.shadowColor.a);
     return buf;
+}
+
+std::string ShapeTextureKey(int width, int height, float ppu, const ShapeStyle& s) {
+    return "s|" + std::to_string(width) + "x" + std::to_string(height) + "|" + std::to_string(ppu) +
+           "|" + ShapeKey(s);
+}
+
+bool Covers(const SDL_Rect& r, const Viewport& v) {
+    return r.x <= v.x && r.y <= v.y && r.x + r.w >= v.x + v.width && r.y + r.h >= v.y + v.height;
 }
 
 }  // namespace
@@ -277,10 +287,8 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     const int tw = whole.w, th = whole.h;
     if (c.kind == DrawKind::Shape) {
         const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
-        const std::string key = "s|" + std::to_string(tw) + "x" + std::to_string(th) + "|" +
-                                std::to_string(ppu) + "|" + ShapeKey(*c.shape);
         if (!bounds)
-            tex = Texture(key, kShape, c, tw, th, ppu);
+            tex = Texture(ShapeTextureKey(tw, th, ppu, *c.shape), kShape, c, tw, th, ppu);
         padding = ShapePadding(*c.shape, ppu);
     } else if (c.kind == DrawKind::Emoji) {
         const std::string key =
@@ -501,6 +509,11 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
         SDL_RenderCopy(renderer_, l.picture, nullptr, &dst);
     }
     SetClip(list, -1, window);
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
+    SDL_Rect src{};
+    SDL_Texture* backdrop = Backdrop(list, viewport, &src);
+    DrawBars(renderer_, backdrop, &src, viewport, windowWidth, windowHeight, barColor_);
 
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (it->second.seen) {
@@ -519,6 +532,36 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     lastViewport_ = viewport;
     drewOnce_ = true;
     return true;
+}
+
+SDL_Texture* SdlRenderer::Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src) {
+    if (list.commands.empty())
+        return nullptr;
+    const DrawCommand& c = list.commands.front();
+    if (c.kind == DrawKind::Layer) {
+        auto it = layers_.find(list.layers[size_t(c.layer)].objectId);
+        if (it == layers_.end() || it->second.empty || !it->second.picture)
+            return nullptr;
+        const Layer& l = it->second;
+        if (!Covers({l.x, l.y, l.width, l.height}, viewport))
+            return nullptr;
+        *src = {viewport.x - l.x, viewport.y - l.y, viewport.width, viewport.height};
+        return l.picture;
+    }
+    if (c.kind != DrawKind::Shape || c.fillAmount < 1.0f)
+        return nullptr;
+    const Placement full = Place(c, float(viewport.x), float(viewport.y + viewport.height));
+    const SDL_Rect whole = Snap(full);
+    if (!full.axisAligned || !Covers(whole, viewport))
+        return nullptr;
+    const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
+    const Cached* tex =
+        Texture(ShapeTextureKey(whole.w, whole.h, ppu, *c.shape), kShape, c, whole.w, whole.h, ppu);
+    if (!tex)
+        return nullptr;
+    *src = {tex->pad + viewport.x - whole.x, tex->pad + viewport.y - whole.y, viewport.width,
+            viewport.height};
+    return tex->texture;
 }
 
 void SdlRenderer::Evict() {

@@ -12,6 +12,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -29,7 +30,8 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    // Draws the frame into the viewport (the rest of the window gets the bar colour). Returns
+    // Draws the frame into the viewport; the rest of the window continues the frame's background
+    // (its first picture, when that covers the viewport), else gets the bar colour. Returns
     // false, and draws nothing, when the frame would look like the last one drawn and `force` is
     // false.
     bool Draw(const DrawList& list, const Viewport& viewport, bool force);
@@ -87,6 +89,8 @@ private:
     const Cached* Store(const std::string& key, SDL_Texture* texture, int w, int h, int pad);
     SDL_Texture* Upload(const PixelImage& image);
     void Evict();
+    // The frame's background picture and the part of it under the viewport, or null.
+    SDL_Texture* Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src);
 
     SDL_Renderer* renderer_;
     SdlFonts& fonts_;
