@@ -21,6 +21,7 @@
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
 #include "engine/demo/render_check.h"
+#include "gameplay/game_assets.h"
 #include "gameplay/game_scene_builder.h"
 #include "platform/desktop/desktop_platform.h"
 #if __has_include("engine/demo/gallery.h")
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
     engine::RegisterGalleryScene(runtime);
 #endif
     game::RegisterScenes(runtime);
+    runtime.GetSystem<game::GameAssets>().autoplay = options.autoplay;
 
     engine::SdlBackendOptions window;
     window.renderer = Choice(options.renderer);

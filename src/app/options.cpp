@@ -101,6 +101,11 @@ const std::vector<OptionSpec>& Specs() {
              o.levelFile = v;
              return !v.empty();
          }},
+        {"--autoplay", nullptr, "let the demo player play every level it is given",
+         [](Options& o, const std::string&) {
+             o.autoplay = true;
+             return true;
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;

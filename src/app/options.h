@@ -35,6 +35,8 @@ struct Options {
     int level = 0;
     // A level file played in place of the mode's pack (adventure unless a mode is given).
     std::string levelFile;
+    // The demo player taps the cards of every game scene.
+    bool autoplay = false;
 };
 
 struct ParseResult {

@@ -3,9 +3,34 @@
 #include "app/constants.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/canvas.h"
+#include "game_screen/quit_popup.h"
+#include "gameplay/boosters_popups.h"
+#include "gameplay/cleared.h"
+#include "gameplay/descibe_booster.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/gift_booster.h"
+#include "gameplay/revive.h"
+#include "gameplay/username.h"
+#include "home/settings_popup.h"
 
 namespace game {
+namespace {
+
+void SetShown(engine::Component* popup, bool shown) {
+    if (popup)
+        popup->Object().SetActive(shown);
+}
+
+// Shows a popup and plays its entrance.
+template <typename Popup>
+void Show(Popup* popup) {
+    if (!popup)
+        return;
+    popup->Object().SetActive(true);
+    popup->ShowPopup();
+}
+
+}  // namespace
 
 void GameView::Awake() {
     if (!rectTransform)
@@ -17,18 +42,69 @@ void GameView::OpenPopup(UIPopups popups) {
         case UIPopups::Game:
             if (gameScene)
                 gameScene->ContinueCombo();
-            if (noticePopups)
-                noticePopups->Object().SetActive(false);
+            SetShown(settingsPopups, false);
+            SetShown(quitPopups, false);
+            SetShown(boostersPopups, false);
+            SetShown(usernamePopups, false);
+            SetShown(clearedPopups, false);
+            SetShown(descibeBoosterPopups, false);
+            SetShown(revivePopup, false);
+            SetShown(giftBoosterPopups, false);
+            SetShown(noticePopups, false);
+            break;
+        case UIPopups::Settings:
+            if (gameScene)
+                gameScene->Pause();
+            Show(settingsPopups);
+            break;
+        case UIPopups::Quit:
+            if (gameScene)
+                gameScene->Pause();
+            SetShown(settingsPopups, false);
+            Show(quitPopups);
+            break;
+        case UIPopups::Booster:
+            if (gameScene)
+                gameScene->Pause();
+            Show(boostersPopups);
+            break;
+        case UIPopups::Username:
+            if (gameScene)
+                gameScene->ResetTimeline();
+            Show(usernamePopups);
+            break;
+        case UIPopups::Cleared:
+            SetShown(revivePopup, false);
+            Show(clearedPopups);
+            break;
+        case UIPopups::Describe:
+            Show(descibeBoosterPopups);
+            break;
+        case UIPopups::Revive:
+            if (gameScene)
+                gameScene->Pause();
+            Show(revivePopup);
+            break;
+        case UIPopups::GiftBooster:
+            Show(giftBoosterPopups);
             break;
         case UIPopups::Notice:
-            if (noticePopups) {
-                noticePopups->Object().SetActive(true);
-                noticePopups->ShowPopup();
-            }
+            Show(noticePopups);
             break;
         default:
             break;
     }
+}
+
+bool GameView::AnyPopupOpen() const {
+    const engine::Component* popups[] = {settingsPopups, quitPopups,    boostersPopups,
+                                         usernamePopups, clearedPopups, descibeBoosterPopups,
+                                         revivePopup,    noticePopups,  giftBoosterPopups};
+    for (const engine::Component* popup : popups) {
+        if (popup && popup->Object().ActiveSelf())
+            return true;
+    }
+    return false;
 }
 
 void GameView::AvoidCutouts(platform::PixelRect safeArea) {

@@ -1,23 +1,48 @@
 #pragma once
 
+#include "app/ui_popups.h"
 #include "engine/core/object.h"
 #include "game_screen/notice_popup.h"
-#include "app/ui_popups.h"
 #include "platform/device.h"
 
 namespace game {
 
 class GameScene;
+class SettingsPopup;
+class QuitPopup;
+class BoostersPopups;
+class Username;
+class Cleared;
+class DescibeBooster;
+class Revive;
+class GiftBooster;
 
 // The game screen: the HUD and the popups, which it shows and hides through OpenPopup.
 class GameView : public engine::Component {
 public:
     engine::GameObject* rectTransform = nullptr;
     game::GameScene* gameScene = nullptr;
+    game::SettingsPopup* settingsPopups = nullptr;
+    game::QuitPopup* quitPopups = nullptr;
+    game::BoostersPopups* boostersPopups = nullptr;
+    game::Username* usernamePopups = nullptr;
+    game::Cleared* clearedPopups = nullptr;
+    game::DescibeBooster* descibeBoosterPopups = nullptr;
+    game::Revive* revivePopup = nullptr;
     game::NoticePopup* noticePopups = nullptr;
+    game::GiftBooster* giftBoosterPopups = nullptr;
 
     game::GameScene* GameScene() const { return gameScene; }
+    game::SettingsPopup* SettingsPopup() const { return settingsPopups; }
+    game::QuitPopup* QuitPopup() const { return quitPopups; }
+    game::BoostersPopups* BoostersPopup() const { return boostersPopups; }
+    game::BoostersPopups* BoostersPopups() const { return boostersPopups; }
+    game::Username* UsernamePopup() const { return usernamePopups; }
+    game::Cleared* ClearedPopups() const { return clearedPopups; }
+    game::DescibeBooster* DescibeBooster() const { return descibeBoosterPopups; }
+    game::Revive* Revive() const { return revivePopup; }
     game::NoticePopup* NoticePopup() const { return noticePopups; }
+    game::GiftBooster* GiftBooster() const { return giftBoosterPopups; }
 
     // The popup switch; values this screen has no popup for do nothing.
     void OpenPopup(UIPopups popups);
@@ -25,6 +50,8 @@ public:
     void AvoidCutouts(platform::PixelRect safeArea);
     void GoToHome();
     void ReLoadScene();
+    // Whether any popup of this screen is showing.
+    bool AnyPopupOpen() const;
 
     void Awake() override;
 };

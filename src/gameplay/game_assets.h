@@ -20,6 +20,8 @@ public:
     std::string configPath = AssetPath("config/game.json");
     // When set, every mode plays this level file instead of its pack.
     std::string levelFile;
+    // The demo player plays every game scene.
+    bool autoplay = false;
 };
 
 }  // namespace game

@@ -12,7 +12,9 @@
 #include "engine/ui/canvas.h"
 #include "game_screen/game_view.h"
 #include "gameplay/game_scene.h"
+#include "home/game_service.h"
 #include "platform/platform.h"
+#include "player/collection_store.h"
 #include "player/player_service.h"
 
 namespace game {
@@ -29,7 +31,10 @@ GameController::GameController(const GameControllerRefs& r)
       firstSlot(r.firstSlot),
       cardRect(r.cardRect),
       destroyCard(r.destroyCard),
-      vfxCard(r.vfxCard) {}
+      vfxCard(r.vfxCard),
+      animatorBooster(r.animatorBooster) {}
+
+GameController::~GameController() = default;
 
 void GameController::Awake() {
     GameServices* services = GameServices::FindOrLoadEntry(GetRuntime());
@@ -41,6 +46,10 @@ void GameController::Awake() {
     audioService = services->GetService<AudioService>();
     displayService = services->GetService<DisplayService>();
     trackingService = services->GetService<TrackingService>();
+    gameService = services->GetService<GameService>();
+    if (platform::Preferences* prefs =
+            GetRuntime().GetSystem<platform::PlatformLink>().platform.preferences)
+        collectionStore = std::make_unique<CollectionStore>(*prefs);
 
     GetDataPassedFromHomeScene();
 
@@ -61,13 +70,30 @@ void GameController::Awake() {
     }
     if (adsService) {
         isLoadRewardSuccess = adsService->IsRewardedReady();
-        adsService->OnRewardedAdsLoad = [this](bool isReady) { CheckHideButtonWatchAds(isReady); };
+        std::weak_ptr<bool> live = alive;
+        adsService->OnRewardedAdsLoad = [this, live](bool isReady) {
+            if (!live.expired())
+                CheckHideButtonWatchAds(isReady);
+        };
     }
 }
 
 void GameController::OnDestroy() {
-    if (adsService)
+    *alive = false;
+    alive.reset();
+    // The service outlives the scene: nothing of this attempt may run after it.
+    if (adsService) {
         adsService->OnRewardedAdsLoad = nullptr;
+        adsService->InitRewardedAd(nullptr, nullptr);
+    }
+}
+
+std::function<void()> GameController::WhileAlive(std::function<void()> action) {
+    std::weak_ptr<bool> live = alive;
+    return [live, action = std::move(action)] {
+        if (!live.expired() && action)
+            action();
+    };
 }
 
 void GameController::GetDataPassedFromHomeScene() {
@@ -107,10 +133,14 @@ void GameController::StartGame() {
         hud->Initialize(model.Mode, model.timeFillScore, model.combo2, model.combo3, model.combo4,
                         currentLevel + 1, score);
     currentBooster = boosterName[0];
-    if (hud && model.Mode == GameMode::Adventure)
-        hud->ChangeQuantityBooster(adventureBooster);
-    else if (hud && model.Mode == GameMode::Rank)
+    StartRoutine(SetAnimBooster(boosterName[0]));
+    if (model.Mode == GameMode::Adventure) {
+        adventureBooster = playerService->GetDataAdventureMode();
+        if (hud)
+            hud->ChangeQuantityBooster(adventureBooster);
+    } else if (hud && model.Mode == GameMode::Rank) {
         hud->ChangeQuantityBooster(rankBooster);
+    }
     LoadListCard();
     model.dictCardClassification.clear();
     for (const TypeCard& kind : model.listAllTypeCard)

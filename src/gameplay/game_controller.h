@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,18 @@
 #include "gameplay/game_model.h"
 #include "gameplay/level_asset.h"
 
+namespace engine {
+class Animator;
+}
+
 namespace game {
 
 class AdsService;
 class AudioGame;
 class AudioService;
+class CollectionStore;
 class DisplayService;
+class GameService;
 class GameView;
 class PlayerService;
 class Sounds;
@@ -40,6 +47,7 @@ struct GameControllerRefs {
     engine::GameObject* cardRect = nullptr;
     engine::GameObject* destroyCard = nullptr;
     engine::ObjectPool* vfxCard = nullptr;
+    engine::Animator* animatorBooster = nullptr;
 };
 
 // The game scene's controller: one attempt at one level. It loads and lays out the level, runs
@@ -47,12 +55,14 @@ struct GameControllerRefs {
 class GameController : public engine::Component {
 public:
     explicit GameController(const GameControllerRefs& refs);
+    ~GameController() override;
 
     PlayerService* playerService = nullptr;
     AdsService* adsService = nullptr;
     AudioService* audioService = nullptr;
     DisplayService* displayService = nullptr;
     TrackingService* trackingService = nullptr;
+    GameService* gameService = nullptr;
 
     GameModel& model;
     GameView* view = nullptr;
@@ -66,6 +76,7 @@ public:
     engine::GameObject* cardRect = nullptr;
     engine::GameObject* destroyCard = nullptr;
     engine::ObjectPool* vfxCard = nullptr;
+    engine::Animator* animatorBooster = nullptr;
 
     LevelAsset level;
     bool levelLoaded = false;
@@ -82,6 +93,9 @@ public:
     bool isLoadRewardSuccess = false;
     bool isClicked = true;
     bool isGameOver = false;
+    bool isRevive = false;
+    std::string reason;
+    std::array<std::string, 4> stateReason{"popup_win_lose", "button_booster", "both", "null"};
 
     // The tray: slot x positions in firstSlot's space, and its cards left to right.
     std::vector<float> lstSlot;
@@ -160,10 +174,17 @@ public:
     void ToolUndo();
     // Applies a booster; isUsed runs only when it took effect.
     void UseBooster(Booster booster, std::function<void()> isUsed);
+    // The booster buttons: free in the tutorial, from the stock otherwise.
     void ButtonRemove();
     void ButtonUndo();
     void ButtonShuffle();
     void ButtonSlot();
+    void ControlAdventureBooster(Booster booster);
+    void ControlRankBooster(Booster booster);
+    // Fires the booster animation and holds the combo timeline for 0.3 s.
+    engine::Routine SetAnimBooster(std::string anim);
+    // One booster for a rewarded ad: remove, undo and shuffle go to the stock, slot applies.
+    void ButtonClaim(Booster booster);
 
     // Score and stars.
     engine::Routine ComboInTimeline();
@@ -173,19 +194,46 @@ public:
 
     // Level end.
     engine::Routine ClearedAllCard();
+    engine::Routine CompleteLevel();
     engine::Routine GameOver();
+    // Adventure bookkeeping and analytics of a finished (or lost) attempt.
+    void SaveStarOnLevel(bool isClear, int numberStar);
     void CheckHideButtonWatchAds(bool isReady) { isLoadRewardSuccess = isReady; }
-    // What follows a cleared board once the tweens have stopped.
-    void FinishClearedLevel();
-    // What follows a full tray once the lose look has shown.
-    void FinishLostLevel();
+    // Offers the ad; a granted reward puts the tray back on the board and play goes on.
+    void ButtonRevive();
+    // Declines the revive: the prepared defeat shows.
+    void ButtonXRevive();
+    void ButtonReplayLevel();
+    void ButtonNextLevel();
+    void OnButtonQuitToExitGame();
+    // The result popup's booster for a rewarded ad; a failed ad leaves for home.
+    void ButtonGetBoosterAdsRewars(Booster bonusBooster);
+    // A valid name ends the ranked run: it goes on the local leaderboard, then home.
+    void OnButtonSaveName(const std::string& name);
+    bool IsLastLevel() const;
+
+    // Settings and quit.
+    void ButtonSettings();
+    void ButtonQuit();
+    // Closes every popup.
+    void ButtonX();
+    void ButtonYesQuit();
+    void OpenTerm();
+    void OpenPrivacy();
+    void SaveMusicVolume(float volume);
+    void SaveSoundVolume(float volume);
 
     // Tutorial hook after a tutorial level is dealt.
     void FocusBooster() {}
 
 private:
     void PlaceOnSlot(Card* card, int index, float seconds);
+    // Wraps an ad callback so that it does nothing once this scene has ended.
+    std::function<void()> WhileAlive(std::function<void()> action);
+    void Revived();
     bool hasServices = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    std::unique_ptr<CollectionStore> collectionStore;
 };
 
 }  // namespace game

@@ -1,7 +1,4 @@
-#include "audio/audio_game.h"
-#include "game_screen/game_view.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/game_scene.h"
 
 namespace game {
 
@@ -51,58 +48,6 @@ void GameController::ToolUndo() {
     listCardOnTheTray.erase(listCardOnTheTray.begin() + indexUndo);
     BackCardOnBar(indexUndo);
     isUndo = false;
-}
-
-void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
-    switch (booster) {
-        case Booster::remove:
-            if (listCardOnTheTray.empty()) {
-                isUndo = false;
-                return;
-            }
-            type0 += 1;
-            if (isUsed)
-                isUsed();
-            ToolRemove();
-            break;
-        case Booster::undo:
-            if (!listCardOnTheTray.empty() && isUndo) {
-                type1 += 1;
-                if (isUsed)
-                    isUsed();
-                ToolUndo();
-            }
-            break;
-        case Booster::shuffle:
-            type2 += 1;
-            if (isUsed)
-                isUsed();
-            cards->Shuffle();
-            break;
-        case Booster::slot:
-            type3 += 1;
-            model.maxCardOnBar += 1;
-            if (view && view->gameScene)
-                view->gameScene->UnlockSlot();
-            break;
-    }
-    if (view)
-        view->OpenPopup(UIPopups::Game);
-}
-
-// The stock, the get-more offer and the booster animation are not in yet: every button applies
-// its booster at once.
-void GameController::ButtonRemove() {
-    UseBooster(Booster::remove, nullptr);
-}
-void GameController::ButtonUndo() {
-    UseBooster(Booster::undo, nullptr);
-}
-void GameController::ButtonShuffle() {
-    UseBooster(Booster::shuffle, nullptr);
-}
-void GameController::ButtonSlot() {
-    UseBooster(Booster::slot, nullptr);
 }
 
 }  // namespace game

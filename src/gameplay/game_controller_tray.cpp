@@ -2,6 +2,7 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "gameplay/game_controller.h"
+#include "player/collection_store.h"
 
 namespace game {
 
@@ -66,6 +67,8 @@ void GameController::CheckListBar(Card* cardScript) {
     }
     if (cardRemove.size() >= 3 && indexLast > 0) {
         isUndo = false;
+        if (collectionStore)
+            collectionStore->MarkCollected(int(cardScript->Type));
         tempCard.push_back(cardRemove[0]);
         tempCard.push_back(cardRemove[1]);
         StartRoutine(ShowVFXDestroyCard(cardRemove[1]->Object().WorldPosition()));

@@ -125,4 +125,17 @@ void GameModel::UseSingleLevel(const std::string& file) {
     levelsRank = {file};
 }
 
+std::vector<DetailBoosterPopup> GameModel::DefaultDetailBoosterPopups() {
+    return {
+        {Booster::remove, engine::Sprite::Emoji("🧹"), "Remove",
+         "Sends three cards from the tray back to the board."},
+        {Booster::undo, engine::Sprite::Emoji("↩️"), "Undo",
+         "Takes back the last card you put in the tray."},
+        {Booster::shuffle, engine::Sprite::Emoji("🔀"), "Shuffle",
+         "Mixes up the pictures of the cards on the board."},
+        {Booster::slot, engine::Sprite::Emoji("➕"), "Extra Slot",
+         "Gives the tray an eighth slot for this level."},
+    };
+}
+
 }  // namespace game

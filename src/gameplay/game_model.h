@@ -8,6 +8,7 @@
 #include "app/game_mode.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "gameplay/boosters_popups.h"
 #include "gameplay/level_asset.h"
 #include "gameplay/star_level.h"
 #include "gameplay/type_card.h"
@@ -40,6 +41,8 @@ public:
     int32_t combo4 = 5;
     std::vector<engine::Vec2> returnPosition = std::vector<engine::Vec2>(6);
     StarLevel Star = StarLevel::none;
+    // What the get-more popup shows of each booster, indexed by Booster.
+    std::vector<DetailBoosterPopup> detailBoosterPopups = DefaultDetailBoosterPopups();
 
     // A private copy of entry `level` of a mode's list; the index is used as it is. A number
     // outside the list or a file that cannot be read comes back as errors, never a crash.
@@ -58,6 +61,7 @@ public:
     // Every mode's list holds only this file, as level 0.
     void UseSingleLevel(const std::string& file);
 
+    static std::vector<DetailBoosterPopup> DefaultDetailBoosterPopups();
     // The folder name of a mode's pack.
     static const char* PackName(GameMode mode);
 

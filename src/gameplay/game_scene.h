@@ -76,6 +76,8 @@ public:
     void TurnOffInteractableButton(Booster booster);
     // Hides the slot button.
     void UnlockSlot();
+    // Ends the tutorial's focus on a booster button; the focus layer belongs to the tutorial.
+    void HideFocusParent(int levelTutorial) { (void)levelTutorial; }
     // The full-tray look for 7 or 8 slots.
     void ShowVFXFullSlotOnBar(int maxCardOnBar);
 

@@ -9,13 +9,17 @@
 #include "audio/sounds.h"
 #include "engine/core/pool.h"
 #include "engine/render/render_layer.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/modal.h"
 #include "engine/ui/particle_burst.h"
+#include "game_screen/game_popups_builder.h"
 #include "game_screen/game_view.h"
+#include "gameplay/demo_player.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_hud_builder.h"
+#include "gameplay/game_scene_bindings.h"
 #include "gameplay/ui_build.h"
 
 namespace game {
@@ -98,6 +102,18 @@ NoticePopup* BuildNotice(GameObject* view) {
     return popup;
 }
 
+// The tray answers each booster: a hop, a shake or a pulse.
+engine::Animator* BoosterAnimator(GameObject* tray) {
+    auto* animator = tray->AddComponent<engine::Animator>();
+    animator->bounceHeight = 18.0f;
+    animator->pulseScale = 0.05f;
+    animator->MapTrigger("Idle", engine::AnimationKind::Bounce, 0.3f);
+    animator->MapTrigger("Restore", engine::AnimationKind::Shake, 0.3f);
+    animator->MapTrigger("Revoke", engine::AnimationKind::Pulse, 0.3f);
+    animator->MapTrigger("Shuffle", engine::AnimationKind::Pulse, 0.3f);
+    return animator;
+}
+
 engine::ObjectPool* BuildClearEffectPool(GameObject* root) {
     GameObject* poolObject = root->CreateChild("ClearEffects");
     return poolObject->AddComponent<engine::ObjectPool>([](GameObject* parent) {
@@ -153,6 +169,7 @@ void BuildGameScene(engine::Runtime& runtime) {
     cardRect->SetSize({Card::kWidth, Card::kHeight});
     cardRect->SetActive(false);
 
+    BuildGamePopups(viewObject, view);
     view->noticePopups = BuildNotice(viewObject);
 
     GameObject* soundObject = root->CreateChild("Sounds");
@@ -174,16 +191,12 @@ void BuildGameScene(engine::Runtime& runtime) {
     refs.cardRect = cardRect;
     refs.destroyCard = effects;
     refs.vfxCard = BuildClearEffectPool(root);
+    refs.animatorBooster = BoosterAnimator(firstSlot->Parent());
     auto* controller = root->AddComponent<GameController>(refs);
 
-    controller->bindings.push_back(
-        hud->OnButtonRemove.Add([controller] { controller->ButtonRemove(); }));
-    controller->bindings.push_back(
-        hud->OnButtonUndo.Add([controller] { controller->ButtonUndo(); }));
-    controller->bindings.push_back(
-        hud->OnButtonShuffle.Add([controller] { controller->ButtonShuffle(); }));
-    controller->bindings.push_back(
-        hud->OnButtonSlot.Add([controller] { controller->ButtonSlot(); }));
+    BindGameScene(*controller, *view);
+    if (assets.autoplay)
+        root->AddComponent<DemoPlayer>(*controller);
     if (auto* homeButton = viewObject->FindChild("Notice/Frame/Home")) {
         homeButton->AddComponent<engine::Button>()->AddListener([controller, view] {
             if (controller->audioGame)

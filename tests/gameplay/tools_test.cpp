@@ -108,7 +108,7 @@ TEST_F(ToolsTest, ShuffleKeepsTheCountsOfEveryKindOnTheBoardAndLeavesTheTray) {
     for (const Card* card : fixture.Board().lstCard)
         orderBefore.push_back(card->Type);
     const size_t freeBefore = fixture.Board().root->Childrens.size();
-    Ctl().ButtonShuffle();
+    Ctl().UseBooster(Booster::shuffle, nullptr);
     EXPECT_EQ(count(), before);
     EXPECT_EQ(fixture.TrayKinds(), trayBefore);
     EXPECT_EQ(fixture.Board().root->Childrens.size(), freeBefore);
@@ -124,7 +124,7 @@ TEST_F(ToolsTest, ShuffleKeepsTheCountsOfEveryKindOnTheBoardAndLeavesTheTray) {
 TEST_F(ToolsTest, ShuffleOfThreeCardsOfOneKindStaysThatKind) {
     fixture.SetKinds(1);
     ASSERT_TRUE(fixture.Open(GameMode::Adventure, LevelFixture("three_free.json")));
-    Ctl().ButtonShuffle();
+    Ctl().UseBooster(Booster::shuffle, nullptr);
     for (const Card* card : fixture.Board().lstCard)
         EXPECT_EQ(card->Type, Type::Apple);
 }
@@ -134,11 +134,11 @@ TEST_F(ToolsTest, UndoTakesBackOnlyTheLastTapAndOnlyOnce) {
     ASSERT_TRUE(fixture.OpenFlat(21));
     TapDistinct(3);
     Card* last = Ctl().listCardOnTheTray.back();
-    Ctl().ButtonUndo();
+    Ctl().UseBooster(Booster::undo, nullptr);
     EXPECT_EQ(Ctl().listCardOnTheTray.size(), 2u);
     EXPECT_EQ(fixture.Board().lstCard.back(), last);
     EXPECT_EQ(Ctl().type1, 1);
-    Ctl().ButtonUndo();
+    Ctl().UseBooster(Booster::undo, nullptr);
     EXPECT_EQ(Ctl().listCardOnTheTray.size(), 2u) << "one tap, one undo";
     EXPECT_EQ(Ctl().type1, 1);
     fixture.Advance(0.4);

@@ -126,7 +126,7 @@ TEST_F(TrayTest, TheSeventhCardLosesUnlessItCompletesATriple) {
 
 TEST_F(TrayTest, TheSlotBoosterLetsTheTrayHoldSevenAndLosesOnTheEighth) {
     OpenSevenKinds(8);
-    Ctl().ButtonSlot();
+    Ctl().UseBooster(Booster::slot, nullptr);
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
     EXPECT_FALSE(fixture.Hud().buttonBooster[3]->Object().ActiveSelf());
     TapAll({A, B, K, Type::Moon, Type::Star, Type::Heart, Type::Grape});
@@ -137,8 +137,10 @@ TEST_F(TrayTest, TheSlotBoosterLetsTheTrayHoldSevenAndLosesOnTheEighth) {
     EXPECT_FALSE(fixture.Hud().full7Slot->ActiveSelf());
 }
 
-TEST_F(TrayTest, ALostLevelIsPlayedAgainAfterThePause) {
-    OpenSevenKinds();
+TEST_F(TrayTest, ALostTutorialLevelIsPlayedAgainAfterThePause) {
+    fixture.SetKinds(7);
+    ASSERT_TRUE(
+        fixture.Open(GameMode::Tutorial, fixture.folder.WriteLevel("flat.json", FlatLevel(21))));
     TapAll({A, B, K, Type::Moon, Type::Star, Type::Heart, Type::Grape});
     ASSERT_TRUE(Ctl().isGameOver);
     fixture.Advance(0.5);

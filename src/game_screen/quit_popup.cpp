@@ -1,0 +1,21 @@
+#include "game_screen/quit_popup.h"
+
+#include "home/pop_in.h"
+
+namespace game {
+
+void QuitPopup::ShowPopup() {
+    PopIn(frame);
+}
+
+void QuitPopup::ButtonYes() {
+    if (onButtonQuitGame)
+        onButtonQuitGame();
+}
+
+void QuitPopup::ButtonNo() {
+    if (onButtonExit)
+        onButtonExit();
+}
+
+}  // namespace game

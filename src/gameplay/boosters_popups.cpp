@@ -1,0 +1,35 @@
+#include "gameplay/boosters_popups.h"
+
+#include "home/pop_in.h"
+
+namespace game {
+
+void BoostersPopups::Initialize(const DetailBoosterPopup& detail) {
+    booster = detail.booster;
+    if (imgBooser) {
+        imgBooser->sprite = detail.spriteBooster;
+        imgBooser->SetNativeSize();
+    }
+    if (nameBooster)
+        nameBooster->text = detail.namePopups;
+    if (describe)
+        describe->text = detail.describeBooster;
+    if (imgAddOne)
+        imgAddOne->SetActive(detail.booster != Booster::slot);
+}
+
+void BoostersPopups::ShowPopup() {
+    PopIn(frame);
+}
+
+void BoostersPopups::ButtonGet() {
+    if (OnButtonGetBooster)
+        OnButtonGetBooster(booster);
+}
+
+void BoostersPopups::ButtonNo() {
+    if (OnButtonNo)
+        OnButtonNo();
+}
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#include "gameplay/descibe_booster.h"
+
+#include "home/pop_in.h"
+
+namespace game {
+
+void DescibeBooster::ChangeContentDescibeBooster(int levelTutorial) {
+    if (!textDescibe)
+        return;
+    if (levelTutorial >= 0 && size_t(levelTutorial) < descibe.size())
+        textDescibe->text = descibe[size_t(levelTutorial)];
+    else
+        textDescibe->text.clear();
+}
+
+void DescibeBooster::ShowPopup() {
+    PopIn(frame);
+}
+
+void DescibeBooster::ButtonExit() {
+    if (onButtonExit)
+        onButtonExit();
+}
+
+}  // namespace game

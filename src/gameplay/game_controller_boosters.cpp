@@ -1,0 +1,156 @@
+#include "ads_analytics/ads_service.h"
+#include "audio/audio_game.h"
+#include "engine/ui/animator.h"
+#include "game_screen/game_view.h"
+#include "gameplay/boosters_popups.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/game_scene.h"
+
+namespace game {
+
+void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
+    switch (booster) {
+        case Booster::remove:
+            if (listCardOnTheTray.empty()) {
+                // Nothing to send back: no cost, and the popups stay as they are.
+                isUndo = false;
+                return;
+            }
+            type0 += 1;
+            if (isUsed)
+                isUsed();
+            ToolRemove();
+            break;
+        case Booster::undo:
+            if (!listCardOnTheTray.empty() && isUndo) {
+                type1 += 1;
+                if (isUsed)
+                    isUsed();
+                ToolUndo();
+            }
+            break;
+        case Booster::shuffle:
+            type2 += 1;
+            if (isUsed)
+                isUsed();
+            cards->Shuffle();
+            break;
+        case Booster::slot:
+            type3 += 1;
+            model.maxCardOnBar += 1;
+            if (view && view->gameScene)
+                view->gameScene->UnlockSlot();
+            break;
+    }
+    if (view)
+        view->OpenPopup(UIPopups::Game);
+}
+
+namespace {
+
+void Dispatch(GameController& c, Booster b) {
+    switch (c.model.Mode) {
+        case GameMode::Adventure:
+            c.ControlAdventureBooster(b);
+            break;
+        case GameMode::Rank:
+            c.ControlRankBooster(b);
+            break;
+        case GameMode::Tutorial:
+            c.UseBooster(b,
+                         [&c, b] { c.StartRoutine(c.SetAnimBooster(c.boosterName[size_t(b)])); });
+            if (b != Booster::slot && c.view && c.view->gameScene)
+                c.view->gameScene->HideFocusParent(c.currentLevel);
+            break;
+    }
+}
+
+}  // namespace
+
+void GameController::ButtonRemove() {
+    Dispatch(*this, Booster::remove);
+}
+void GameController::ButtonUndo() {
+    Dispatch(*this, Booster::undo);
+}
+void GameController::ButtonShuffle() {
+    Dispatch(*this, Booster::shuffle);
+}
+void GameController::ButtonSlot() {
+    Dispatch(*this, Booster::slot);
+}
+
+void GameController::ControlAdventureBooster(Booster booster) {
+    const size_t b = size_t(booster);
+    if (adventureBooster[b] < 1) {
+        if (view && view->boostersPopups && b < model.detailBoosterPopups.size())
+            view->boostersPopups->Initialize(model.detailBoosterPopups[b]);
+        if (view)
+            view->OpenPopup(UIPopups::Booster);
+        return;
+    }
+    UseBooster(booster, [this, b] {
+        StartRoutine(SetAnimBooster(boosterName[b]));
+        adventureBooster[b] -= 1;
+        if (view && view->gameScene)
+            view->gameScene->ChangeQuantityBooster(adventureBooster);
+    });
+}
+
+void GameController::ControlRankBooster(Booster booster) {
+    const size_t b = size_t(booster);
+    if (rankBooster[b] == 1) {
+        UseBooster(booster, [this, b] {
+            StartRoutine(SetAnimBooster(boosterName[b]));
+            rankBooster[b] += 1;
+            if (view && view->gameScene)
+                view->gameScene->ChangeQuantityBooster(rankBooster);
+        });
+        return;
+    }
+    if (view && view->boostersPopups && b < model.detailBoosterPopups.size())
+        view->boostersPopups->Initialize(model.detailBoosterPopups[b]);
+    if (view)
+        view->OpenPopup(UIPopups::Booster);
+}
+
+engine::Routine GameController::SetAnimBooster(std::string anim) {
+    // Our triggers play at once, so there is no pending trigger to clear first.
+    currentBooster = anim;
+    if (animatorBooster)
+        animatorBooster->SetTrigger(anim);
+    GameScene* hud = view ? view->gameScene : nullptr;
+    if (hud)
+        hud->Pause();
+    co_await engine::Seconds(0.3);
+    if (hud)
+        hud->ContinueCombo();
+}
+
+void GameController::ButtonClaim(Booster booster) {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (!adsService)
+        return;
+    adsService->InitRewardedAd(
+        WhileAlive([this, booster] {
+            if (booster == Booster::slot) {
+                UseBooster(Booster::slot, nullptr);
+                if (view)
+                    view->OpenPopup(UIPopups::Game);
+                return;
+            }
+            std::array<int, 4>& stock =
+                model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
+            stock[size_t(booster)] += 1;
+            if (view && view->gameScene)
+                view->gameScene->ChangeQuantityBooster(stock);
+            reason = reason.empty() || reason == stateReason[1] ? stateReason[1] : stateReason[2];
+        }),
+        nullptr);
+    if (view)
+        view->OpenPopup(UIPopups::Game);
+    adsService->ShowRewardedAd();
+}
+
+}  // namespace game

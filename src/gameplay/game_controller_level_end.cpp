@@ -1,0 +1,251 @@
+#include "ads_analytics/ads_service.h"
+#include "ads_analytics/tracking_service.h"
+#include "app/display_service.h"
+#include "audio/audio_game.h"
+#include "audio/audio_service.h"
+#include "engine/core/runtime.h"
+#include "engine/tween/tween.h"
+#include "game_screen/game_view.h"
+#include "gameplay/cleared.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/game_scene.h"
+#include "gameplay/gift_booster.h"
+#include "platform/platform.h"
+#include "player/local_leaderboard.h"
+#include "player/player_service.h"
+
+namespace game {
+
+bool GameController::IsLastLevel() const {
+    return currentLevel == int(model.LevelsOf(model.Mode).size()) - 1;
+}
+
+engine::Routine GameController::ClearedAllCard() {
+    isClicked = false;
+    // The last flight and the last triple's score step both end inside this wait.
+    co_await engine::Seconds(model.timeMovingCard + model.timeDestroyCard + 0.1f);
+    engine::Tweens(Object()).StopAll();
+    switch (model.Mode) {
+        case GameMode::Rank:
+            if (IsLastLevel()) {
+                if (view)
+                    view->OpenPopup(UIPopups::Username);
+                co_return;
+            }
+            playerService->SetCurrentLevel(currentLevel + 1);
+            playerService->SaveDataRankMode(score, rankBooster);
+            if (!playerService->IsRate() && currentLevel >= 2)
+                playerService->SetRate();
+            if (view)
+                view->ReLoadScene();
+            co_return;
+        case GameMode::Adventure:
+            playerService->SetWinningStreak(playerService->GetWinningStreak() + 1);
+            if (!IsLastLevel() && playerService->GetHighestLevel() < currentLevel + 1)
+                playerService->SetHighestLevel(currentLevel);
+            StartRoutine(CompleteLevel());
+            co_return;
+        case GameMode::Tutorial:
+            if (trackingService)
+                trackingService->TrackingTutorialStep(currentLevel, type0, type1, type2, type3);
+            if (IsLastLevel()) {
+                playerService->SetGameMode(int(GameMode::Adventure));
+                playerService->SetHighestLevel(0);
+                if (view)
+                    view->GoToHome();
+                co_return;
+            }
+            playerService->SetCurrentLevel(currentLevel + 1);
+            playerService->SetHighestLevel(currentLevel);
+            if (view)
+                view->ReLoadScene();
+            co_return;
+    }
+}
+
+engine::Routine GameController::CompleteLevel() {
+    GameScene* hud = view ? view->gameScene : nullptr;
+    if ((currentLevel + 1) % 5 == 0) {
+        const int b = GetRuntime().Rng().Range(0, int(adventureBooster.size()) - 1);
+        adventureBooster[size_t(b)] += 1;
+        playerService->SaveQuantityBoosterAdventure(adventureBooster);
+        if (view && view->giftBoosterPopups && hud) {
+            engine::GameObject* badge = hud->areaQuantityBooster[size_t(b)];
+            const engine::Vec2 target = badge ? badge->WorldPosition() : engine::Vec2{};
+            view->giftBoosterPopups->ShowGiftBooster(
+                Booster(b), target, [this, hud] { hud->ChangeQuantityBooster(adventureBooster); });
+            view->OpenPopup(UIPopups::GiftBooster);
+        }
+        co_await engine::Seconds(1.5);
+    }
+    playerService->SaveQuantityBoosterAdventure(adventureBooster);
+    if (audioGame)
+        audioGame->PlayWin();
+    playerService->SetBestScoreByLevel(currentLevel, score);
+    if (view && displayService)
+        view->AvoidCutouts(displayService->SafeArea());
+    if (view && view->clearedPopups)
+        view->clearedPopups->ChangeDetailCompleteLevelPopup(true, model.Star, currentLevel, score,
+                                                            numberBonusBooster, isLoadRewardSuccess,
+                                                            IsLastLevel());
+    if (view)
+        view->OpenPopup(UIPopups::Cleared);
+    SaveStarOnLevel(true, int(model.Star));
+}
+
+engine::Routine GameController::GameOver() {
+    isClicked = false;
+    if (int(listCardOnTheTray.size()) < model.maxCardOnBar) {
+        isClicked = true;
+        co_return;
+    }
+    isGameOver = true;
+    cards->GameOver(true);
+    if (audioService)
+        audioService->Vibrate();
+    if (view && view->gameScene)
+        view->gameScene->ShowVFXFullSlotOnBar(model.maxCardOnBar);
+    for (Card* card : listCardOnTheTray) {
+        engine::GameObject* object = &card->Object();
+        engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
+    }
+    if (audioGame)
+        audioGame->PlayLose();
+    co_await engine::Seconds(model.timeShowPopup);
+    if (model.Mode == GameMode::Rank) {
+        // The run ends here: neither its score nor its stock is written.
+        if (view)
+            view->OpenPopup(UIPopups::Username);
+        co_return;
+    }
+    playerService->SetCurrentLevel(currentLevel);
+    if (model.Mode == GameMode::Tutorial) {
+        if (view)
+            view->ReLoadScene();
+        co_return;
+    }
+    co_await engine::Seconds(model.timeShowPopup);
+    playerService->SetBestScoreByLevel(currentLevel, score);
+    if (view && view->clearedPopups)
+        view->clearedPopups->ChangeDetailCompleteLevelPopup(false, StarLevel::none, currentLevel,
+                                                            score, numberBonusBooster,
+                                                            isLoadRewardSuccess, false);
+    if (isLoadRewardSuccess && !isRevive) {
+        isRevive = true;
+        if (view)
+            view->OpenPopup(UIPopups::Revive);
+    } else if (view) {
+        view->OpenPopup(UIPopups::Cleared);
+    }
+    SaveStarOnLevel(false, int(model.Star));
+}
+
+void GameController::SaveStarOnLevel(bool isClear, int numberStar) {
+    if (model.Mode != GameMode::Adventure)
+        return;
+    PlayerService& player = *playerService;
+    if (trackingService) {
+        trackingService->TrackingBooster(1, player.GetMaxStage(), player.GetUserDay(), currentLevel,
+                                         type0, type1, type2, type3, isClear ? "win" : "lose",
+                                         reason.empty() ? stateReason[3] : reason);
+        trackingService->TrackingScoreCombo(player.GetMaxStage(), player.GetUserDay(), x2, x3, x4,
+                                            currentLevel);
+    }
+    if (!isClear) {
+        if (player.GetMaxWinningStreak() < player.GetWinningStreak())
+            player.SetMaxWinningStreak(player.GetWinningStreak());
+        player.SetWinningStreak(0);
+        return;
+    }
+    if (trackingService) {
+        const double completeTime = GetRuntime().Clock().time - startTime;
+        trackingService->TrackLevelEnd(int(model.Mode), player.GetMaxStage(), player.GetUserDay(),
+                                       "win", currentLevel, player.GetMaxWinningStreak(),
+                                       player.GetBestScoreByLevel(currentLevel), completeTime, 0);
+    }
+    const int h = player.GetHighestLevel();
+    player.SetStars(currentLevel, uint8_t(numberStar));
+    if (h > currentLevel)
+        return;
+    player.SetHighestLevel(IsLastLevel() ? currentLevel : currentLevel + 1);
+    if (player.GetMaxStage() < currentLevel)
+        player.SetMaxStage(currentLevel);
+}
+
+void GameController::ButtonRevive() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (!adsService)
+        return;
+    adsService->InitRewardedAd(WhileAlive([this] { Revived(); }),
+                               WhileAlive([this] { ButtonXRevive(); }));
+    adsService->ShowRewardedAd();
+}
+
+void GameController::Revived() {
+    if (view && view->gameScene)
+        view->gameScene->ContinueCombo();
+    const int rounds = (model.maxCardOnBar + 2) / 3;
+    for (int i = 0; i < rounds; ++i)
+        UseBooster(Booster::remove, nullptr);
+    if (view)
+        view->OpenPopup(UIPopups::Game);
+    isGameOver = false;
+    isClicked = true;
+    cards->GameOver(false);
+}
+
+void GameController::ButtonXRevive() {
+    if (view && displayService)
+        view->AvoidCutouts(displayService->SafeArea());
+    if (view)
+        view->OpenPopup(UIPopups::Cleared);
+}
+
+void GameController::ButtonReplayLevel() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (view)
+        view->ReLoadScene();
+}
+
+void GameController::ButtonNextLevel() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    playerService->SetCurrentLevel(currentLevel + 1);
+    if (view)
+        view->ReLoadScene();
+}
+
+void GameController::OnButtonQuitToExitGame() {
+    if (view)
+        view->GoToHome();
+}
+
+void GameController::ButtonGetBoosterAdsRewars(Booster bonusBooster) {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (!adsService)
+        return;
+    adsService->InitRewardedAd(WhileAlive([this, bonusBooster] {
+                                   adventureBooster[size_t(bonusBooster)] += 1;
+                                   playerService->SaveQuantityBoosterAdventure(adventureBooster);
+                                   if (view && view->gameScene)
+                                       view->gameScene->ChangeQuantityBooster(adventureBooster);
+                                   reason = reason.empty() ? stateReason[0] : stateReason[2];
+                               }),
+                               WhileAlive([this] { OnButtonQuitToExitGame(); }));
+    adsService->ShowRewardedAd();
+}
+
+void GameController::OnButtonSaveName(const std::string& name) {
+    if (audioGame)
+        audioGame->PlayButton1();
+    const platform::Platform& p = GetRuntime().GetSystem<platform::PlatformLink>().platform;
+    if (p.preferences && p.device)
+        LocalLeaderboard(*p.preferences).Add(name, score, p.device->Today());
+    if (view)
+        view->GoToHome();
+}
+
+}  // namespace game

@@ -1,0 +1,76 @@
+#include "audio/audio_game.h"
+#include "audio/audio_service.h"
+#include "game_screen/game_view.h"
+#include "gameplay/game_controller.h"
+#include "home/game_service.h"
+#include "home/settings_popup.h"
+#include "player/player_service.h"
+
+namespace game {
+
+void GameController::ButtonSettings() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (!view)
+        return;
+    view->OpenPopup(UIPopups::Settings);
+    if (view->settingsPopups && playerService)
+        view->settingsPopups->LoadSetting(playerService->GetMusicVolume(),
+                                          playerService->GetSoundVolume());
+}
+
+void GameController::ButtonQuit() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (view)
+        view->OpenPopup(UIPopups::Quit);
+}
+
+void GameController::ButtonX() {
+    if (audioGame)
+        audioGame->PlayButton2();
+    if (view)
+        view->OpenPopup(UIPopups::Game);
+}
+
+void GameController::ButtonYesQuit() {
+    if (audioGame)
+        audioGame->PlayButton2();
+    if (model.Mode == GameMode::Adventure && playerService)
+        playerService->SaveQuantityBoosterAdventure(adventureBooster);
+    OnButtonQuitToExitGame();
+}
+
+void GameController::OpenTerm() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (gameService)
+        gameService->TOS();
+}
+
+void GameController::OpenPrivacy() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (gameService)
+        gameService->Privacy();
+}
+
+void GameController::SaveMusicVolume(float volume) {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (playerService)
+        playerService->SetMusicVolume(volume);
+    if (audioService)
+        audioService->SetMusicVolume(volume);
+}
+
+void GameController::SaveSoundVolume(float volume) {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (playerService)
+        playerService->SetSoundVolume(volume);
+    if (audioService)
+        audioService->SetSoundVolume(volume);
+}
+
+}  // namespace game

@@ -1,0 +1,222 @@
+#include "gameplay/gameplay_popups_builder.h"
+
+#include <string>
+
+#include "home/home_widgets.h"
+
+namespace game {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Sprite;
+using engine::Vec2;
+using namespace home_ui;
+
+const char* const kBoosterEmoji[4] = {"🧹", "↩️", "🔀", "➕"};
+
+template <typename Popup>
+std::function<void()> CallOn(GameObject* parent, std::string name, void (Popup::*method)()) {
+    return [parent, name = std::move(name), method] {
+        if (GameObject* object = parent->FindChild(name))
+            if (auto* popup = object->GetComponent<Popup>())
+                (popup->*method)();
+    };
+}
+
+// A round light backdrop with a booster picture drawn at `scale` times its native size.
+engine::Image* BoosterPicture(GameObject* parent, Vec2 anchor, Vec2 position, float backdrop,
+                              float scale) {
+    GameObject* disc = Place(parent, "Picture", anchor, position, {backdrop, backdrop});
+    engine::ShapeStyle round =
+        Rounded(Color::Hex(0xfff3cf), Color::Hex(0xffdf8a), backdrop / 2, 10);
+    round.circle = true;
+    round.borderWidth = 6;
+    round.border = Color::White();
+    Fill(disc, round)->raycastTarget = false;
+    GameObject* holder = Place(disc, "Holder", {0.5f, 0.5f}, {0, 0}, {0, 0});
+    holder->rect.localScale = {scale, scale};
+    GameObject* imageObject = Place(holder, "Image", {0.5f, 0.5f}, {0, 0}, {136, 128});
+    auto* image = imageObject->AddComponent<engine::Image>(Sprite::Emoji(kBoosterEmoji[0]));
+    image->raycastTarget = false;
+    return image;
+}
+
+// A small green "+1" badge.
+GameObject* AddOneBadge(GameObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+    GameObject* badge = Place(parent, "AddOne", anchor, position, size);
+    engine::ShapeStyle style = Rounded(Color::Hex(0x7ee37c), Color::Hex(0x36b24a), size.y / 2, 8);
+    style.borderWidth = 5;
+    style.border = Color::White();
+    Fill(badge, style)->raycastTarget = false;
+    engine::Text* text = Label(badge, "Text", "+1", size.y * 0.6f, kWhite);
+    text->shadow = true;
+    return badge;
+}
+
+engine::Text* Hint(GameObject* frame, const std::string& text, float top, Vec2 size,
+                   float fontSize = 44) {
+    GameObject* area = Place(frame, "HintArea", {0.5f, 1}, {0, top}, size);
+    engine::Text* label = Label(area, "Hint", text, fontSize, kSoftInk);
+    label->wrap = true;
+    return label;
+}
+
+}  // namespace
+
+GiftBooster* BuildGiftBooster(GameObject* parent) {
+    MadePopup popup = MakePopup(parent, "GiftBooster", {760, 780}, "A gift!", nullptr);
+    auto* gift = popup.root->AddComponent<GiftBooster>();
+    gift->frame = popup.frame;
+    for (size_t i = 0; i < gift->spriteBooster.size(); ++i)
+        gift->spriteBooster[i] = Sprite::Emoji(kBoosterEmoji[i]);
+    gift->imgBooster = BoosterPicture(popup.frame, {0.5f, 0.5f}, {0, -10}, 330, 1.7f);
+    GameObject* number = AddOneBadge(popup.frame, {0.5f, 0.5f}, {130, 110}, {150, 100});
+    number->rect.localRotation = -18.0f;
+    gift->rectTransformNumber = number;
+    Hint(popup.frame, "A free booster for clearing\nfive levels!", -600, {680, 130}, 40);
+    return gift;
+}
+
+Cleared* BuildCleared(GameObject* parent) {
+    MadePopup popup = MakePopup(parent, "Cleared", {940, 1320}, "", nullptr);
+    popup.title->Object().Parent()->SetActive(false);
+    auto* cleared = popup.root->AddComponent<Cleared>();
+    cleared->frame = popup.frame;
+
+    GameObject* bannerObject = Place(popup.frame, "Banner", {0.5f, 1}, {0, 60}, {820, 180});
+    engine::ShapeStyle win = Rounded(Color::Hex(0xffd86b), Color::Hex(0xf59e23), 60, 16);
+    win.borderWidth = 7;
+    win.border = Color::White();
+    engine::ShapeStyle lose = Rounded(Color::Hex(0x9aa7c7), Color::Hex(0x5f6d94), 60, 16);
+    lose.borderWidth = 7;
+    lose.border = Color::White();
+    cleared->bannerWinLose = {Sprite::Shape(win), Sprite::Shape(lose)};
+    cleared->banner = Fill(bannerObject, win);
+    cleared->banner->raycastTarget = false;
+    GameObject* titleArea = Stretch(bannerObject, "TitleArea", 40, 20, 40, 20);
+    cleared->txtTitlePopup = Label(titleArea, "Title", "Cleared!", 96, kWhite);
+    cleared->txtTitlePopup->outlineWidth = 5;
+    cleared->txtTitlePopup->outlineColor = Color::Hex(0x7a4a12, 0.8f);
+    cleared->txtTitlePopup->shadow = true;
+
+    GameObject* starRow = Place(popup.frame, "Stars", {0.5f, 1}, {0, -170}, {720, 230});
+    for (int i = 0; i < 3; ++i) {
+        const Vec2 at{float(i - 1) * 230.0f, i == 1 ? 0.0f : -40.0f};
+        const float size = i == 1 ? 210.0f : 180.0f;
+        GameObject* slot = Place(starRow, "Slot" + std::to_string(i), {0.5f, 1}, at, {size, size});
+        auto* dark = slot->AddComponent<engine::Image>(Sprite::Emoji("⭐"));
+        dark->color = Color::Hex(0x5d5478, 0.28f);
+        dark->raycastTarget = false;
+        GameObject* star = Stretch(slot, "Star");
+        star->AddComponent<engine::Image>(Sprite::Emoji("⭐"))->raycastTarget = false;
+        star->SetActive(false);
+        cleared->stars[size_t(i)] = star;
+    }
+
+    GameObject* levelArea = Place(popup.frame, "LevelArea", {0.5f, 1}, {0, -430}, {600, 80});
+    Label(Place(levelArea, "CaptionArea", {0, 0.5f}, {0, 0}, {330, 80}), "Caption", "Level", 56,
+          kSoftInk, engine::TextAlign::Right);
+    cleared->txtLevel = Label(Place(levelArea, "NumberArea", {1, 0.5f}, {0, 0}, {250, 80}),
+                              "Number", "1", 64, kInk, engine::TextAlign::Left);
+
+    GameObject* scoreArea = Place(popup.frame, "ScoreArea", {0.5f, 1}, {0, -530}, {520, 120});
+    Fill(scoreArea, Rounded(Color::Hex(0xf3edff), Color::Hex(0xe4daff), 60, 0))->raycastTarget =
+        false;
+    Emoji(scoreArea, "Trophy", "🏆", {0, 0.5f}, {24, 0}, 90);
+    cleared->txtScore =
+        Label(Stretch(scoreArea, "ScoreText", 120, 10, 30, 10), "Score", "0", 72, kInk);
+
+    GameObject* bonus = Place(popup.frame, "BonusArea", {0.5f, 1}, {0, -690}, {800, 190});
+    Fill(bonus, Rounded(Color::Hex(0xfff6dc), Color::Hex(0xffebb3), 48, 0))->raycastTarget = false;
+    cleared->bonusArea = bonus;
+    cleared->boosterBonus = BoosterPicture(bonus, {0, 0.5f}, {24, 0}, 150, 0.8f);
+    for (size_t i = 0; i < cleared->boostersImage.size(); ++i)
+        cleared->boostersImage[i] = Sprite::Emoji(kBoosterEmoji[i]);
+    Label(Place(bonus, "CaptionArea", {0, 0.5f}, {190, 0}, {260, 120}), "Caption", "Free\nbooster",
+          44, kInk)
+        ->wrap = true;
+    MadeButton get = MakeButton(bonus, "ButtonBonus", {1, 0.5f}, {-24, 0}, {320, 130}, kOrange,
+                                "+1", "🎬", [cleared] { cleared->ButtonBonusBooster(); });
+    cleared->btnBonus = get.button;
+    cleared->animBonusButton = get.object->AddComponent<engine::Animator>();
+    cleared->animBonusButton->MapBool("Get", engine::AnimationKind::Glow);
+
+    cleared->btnNext = MakeButton(popup.frame, "ButtonNext", {0.5f, 0}, {0, 230}, {600, 150},
+                                  kGreen, "Next Level", "", [cleared] { cleared->ButtonNext(); })
+                           .object;
+    MakeButton(popup.frame, "ButtonHome", {0.5f, 0}, {-160, 60}, {290, 140}, kBlue, "Home", "🏠",
+               [cleared] { cleared->ButtonHome(); });
+    MakeButton(popup.frame, "ButtonReplay", {0.5f, 0}, {160, 60}, {290, 140}, kPink, "Replay", "🔄",
+               [cleared] { cleared->ButtonReplay(); });
+    return cleared;
+}
+
+Revive* BuildRevive(GameObject* parent) {
+    MadePopup popup = MakePopup(parent, "Revive", {880, 940}, "Second chance?",
+                                CallOn(parent, "Revive", &Revive::ButtonX));
+    auto* revive = popup.root->AddComponent<Revive>();
+    revive->frame = popup.frame;
+    Emoji(popup.frame, "Icon", "💖", {0.5f, 1}, {0, -170}, 200);
+    Hint(popup.frame, "Watch a video: the tray's cards go\nback to the board and you play on.",
+         -400, {780, 150});
+    MakeButton(popup.frame, "ButtonRevive", {0.5f, 0}, {0, 70}, {560, 160}, kGreen, "Revive", "🎬",
+               [revive] { revive->ButtonRevive(); });
+    return revive;
+}
+
+Username* BuildUsername(GameObject* parent) {
+    MadePopup popup = MakePopup(parent, "Username", {900, 960}, "Run complete!", nullptr);
+    auto* username = popup.root->AddComponent<Username>();
+    username->frame = popup.frame;
+    Emoji(popup.frame, "Icon", "🏅", {0.5f, 1}, {0, -160}, 150);
+    Hint(popup.frame, "Enter your name for the leaderboard", -330, {780, 80});
+
+    GameObject* field = Place(popup.frame, "EnterName", {0.5f, 1}, {0, -430}, {720, 120});
+    engine::ShapeStyle box = Rounded(Color::Hex(0xfaf7fd), Color::Hex(0xf1ebfa), 30, 0);
+    box.borderWidth = 4;
+    box.border = Color::Hex(0xa98bff);
+    Fill(field, box);
+    auto* input = field->AddComponent<engine::InputField>();
+    input->characterLimit = kMaxNameLength;
+    for (const char* name : {"Placeholder", "Text"}) {
+        GameObject* t = Stretch(field, name, 36, 10, 36, 10);
+        auto* text = t->AddComponent<engine::Text>("", 52, kInk);
+        text->alignment = engine::TextAlign::Left;
+        if (std::string(name) == "Placeholder") {
+            text->text = "Your name";
+            text->color = Color::Hex(0xa89bb8);
+            input->placeholder = text;
+        } else {
+            input->textComponent = text;
+        }
+    }
+    username->enterName = input;
+
+    GameObject* warning = Place(popup.frame, "Warning", {0.5f, 1}, {0, -580}, {760, 70});
+    Label(warning, "Text",
+          "Letters and digits only, up to " + std::to_string(kMaxNameLength) + " characters", 38,
+          Color::Hex(0xe0457b));
+    username->warningText = warning;
+    MakeButton(popup.frame, "ButtonSave", {0.5f, 0}, {0, 70}, {520, 150}, kGreen, "Save", "",
+               [username] { username->ButtonSave(); });
+    return username;
+}
+
+BoostersPopups* BuildBoostersPopups(GameObject* parent) {
+    MadePopup popup = MakePopup(parent, "Booster", {900, 1060}, "",
+                                CallOn(parent, "Booster", &BoostersPopups::ButtonNo));
+    auto* boosters = popup.root->AddComponent<BoostersPopups>();
+    boosters->frame = popup.frame;
+    boosters->nameBooster = popup.title;
+    boosters->imgBooser = BoosterPicture(popup.frame, {0.5f, 1}, {0, -180}, 320, 1.6f);
+    boosters->imgAddOne = AddOneBadge(popup.frame, {0.5f, 1}, {130, -170}, {140, 96});
+    boosters->describe = Hint(popup.frame, "", -540, {760, 170}, 46);
+    boosters->describe->color = kInk;
+    Hint(popup.frame, "Watch a short video to get it", -730, {760, 70}, 38);
+    MakeButton(popup.frame, "ButtonGet", {0.5f, 0}, {0, 70}, {560, 160}, kGreen, "Get it", "🎬",
+               [boosters] { boosters->ButtonGet(); });
+    return boosters;
+}
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/object.h"
+#include "gameplay/boosters_popups.h"
+#include "gameplay/cleared.h"
+#include "gameplay/gift_booster.h"
+#include "gameplay/revive.h"
+#include "gameplay/username.h"
+
+namespace game {
+
+// The booster and level-end popups of the game screen, each hidden under `parent`.
+GiftBooster* BuildGiftBooster(engine::GameObject* parent);
+Cleared* BuildCleared(engine::GameObject* parent);
+Revive* BuildRevive(engine::GameObject* parent);
+Username* BuildUsername(engine::GameObject* parent);
+BoostersPopups* BuildBoostersPopups(engine::GameObject* parent);
+
+// The longest name the name entry takes; longer input is cut.
+inline constexpr int kMaxNameLength = 12;
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#include "gameplay/revive.h"
+
+#include "home/pop_in.h"
+
+namespace game {
+
+void Revive::ShowPopup() {
+    PopIn(frame);
+}
+
+void Revive::ButtonRevive() {
+    if (onButtonRevive)
+        onButtonRevive();
+}
+
+void Revive::ButtonX() {
+    if (onButtonX)
+        onButtonX();
+}
+
+}  // namespace game
