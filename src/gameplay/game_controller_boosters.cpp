@@ -59,7 +59,8 @@ void Dispatch(GameController& c, Booster b) {
         case GameMode::Tutorial:
             c.UseBooster(b,
                          [&c, b] { c.StartRoutine(c.SetAnimBooster(c.boosterName[size_t(b)])); });
-            if (b != Booster::slot && c.view && c.view->gameScene)
+            // Slot too: its button hides itself, and the dim must not outlive the lesson.
+            if (c.view && c.view->gameScene)
                 c.view->gameScene->HideFocusParent(c.currentLevel);
             break;
     }
