@@ -15,8 +15,8 @@ void TutorialFocus::Point(engine::GameObject* button, engine::Animator* animator
         return;
     hand->SetActive(true);
     hand->SetAsLastSibling();
-    // Just above the button, pointing down at it.
-    hand->SetWorldPosition(button->LocalToWorld().Apply({0.0f, 0.5f * button->Size().y + 70.0f}));
+    // On the button's top edge, right of its icon, pointing down at it; the tray is close above.
+    hand->SetWorldPosition(button->LocalToWorld().Apply({55.0f, 0.5f * button->Size().y + 5.0f}));
     if (auto* bounce = hand->GetComponent<engine::Animator>())
         bounce->SetBool("Point", true);
 }
@@ -50,9 +50,9 @@ engine::GameObject* BuildFocusParent(engine::GameObject* view) {
     layer->AddComponent<engine::Modal>();
     auto* focus = layer->AddComponent<TutorialFocus>();
 
-    engine::Image* hand = Emoji(layer, "Hand", "👇", {0, 0}, {110, 104});
+    engine::Image* hand = Emoji(layer, "Hand", "👇", {0, 0}, {88, 83});
     auto* bounce = hand->Object().AddComponent<engine::Animator>();
-    bounce->bounceHeight = 26.0f;
+    bounce->bounceHeight = 18.0f;
     bounce->MapBool("Point", engine::AnimationKind::Bounce, 0.9f);
     hand->Object().SetActive(false);
     focus->hand = &hand->Object();
