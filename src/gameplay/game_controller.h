@@ -179,6 +179,9 @@ public:
     void ButtonUndo();
     void ButtonShuffle();
     void ButtonSlot();
+    // UseBooster for a booster button: `pay` settles the stock when it took effect, and then the
+    // booster animation plays.
+    void UseBoosterAnimated(Booster booster, std::function<void()> pay);
     void ControlAdventureBooster(Booster booster);
     void ControlRankBooster(Booster booster);
     // Fires the booster animation and holds the combo timeline for 0.3 s.

@@ -46,6 +46,18 @@ void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
         view->OpenPopup(UIPopups::Game);
 }
 
+void GameController::UseBoosterAnimated(Booster booster, std::function<void()> pay) {
+    bool used = false;
+    UseBooster(booster, [&used, &pay] {
+        used = true;
+        if (pay)
+            pay();
+    });
+    // Started once the popups are closed, or closing them would resume the timeline at once.
+    if (used)
+        StartRoutine(SetAnimBooster(boosterName[size_t(booster)]));
+}
+
 namespace {
 
 void Dispatch(GameController& c, Booster b) {
@@ -90,8 +102,7 @@ void GameController::ControlAdventureBooster(Booster booster) {
             view->OpenPopup(UIPopups::Booster);
         return;
     }
-    UseBooster(booster, [this, b] {
-        StartRoutine(SetAnimBooster(boosterName[b]));
+    UseBoosterAnimated(booster, [this, b] {
         adventureBooster[b] -= 1;
         if (view && view->gameScene)
             view->gameScene->ChangeQuantityBooster(adventureBooster);
@@ -101,8 +112,7 @@ void GameController::ControlAdventureBooster(Booster booster) {
 void GameController::ControlRankBooster(Booster booster) {
     const size_t b = size_t(booster);
     if (rankBooster[b] == 1) {
-        UseBooster(booster, [this, b] {
-            StartRoutine(SetAnimBooster(boosterName[b]));
+        UseBoosterAnimated(booster, [this, b] {
             rankBooster[b] += 1;
             if (view && view->gameScene)
                 view->gameScene->ChangeQuantityBooster(rankBooster);

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "engine/tween/tween.h"
+#include "engine/ui/text.h"
+#include "game_screen/quit_popup.h"
+#include "gameplay/boosters_popups.h"
+#include "gameplay/descibe_booster.h"
+#include "gameplay/level_end_fixture.h"
+#include "home/settings_popup.h"
+
+namespace game {
+namespace {
+
+class BoostersTest : public LevelEndTest {
+protected:
+    std::array<std::string, 4> Counts() {
+        std::array<std::string, 4> texts;
+        for (size_t i = 0; i < 4; ++i)
+            texts[i] = F().Hud().textQuantityBooster[i]->text;
+        return texts;
+    }
+    bool Press(const std::string& button) {
+        return F().game.driver.Press("Game/View/Hud/Boosters/" + button);
+    }
+    void OpenWithStock(GameMode mode, std::array<int, 4> stock) {
+        WritePacks(2, 7);
+        ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+        F().game.Get<PlayerService>()->SaveQuantityBoosterAdventure(stock);
+        ASSERT_TRUE(OpenPack(mode, 0));
+        if (mode == GameMode::Rank) {
+            // A run started from home begins empty; a later level of the run takes the stock.
+            Player().SaveDataRankMode(0, stock);
+            F().game.Runtime().LoadScene("Game");
+            Advance(0.1);
+        }
+    }
+    void TapDistinct(int n) {
+        const std::vector<Type> kinds = F().KindsOnBoard();
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(F().TapKind(kinds[size_t(i)]));
+        Advance(0.4);
+    }
+};
+
+TEST_F(BoostersTest, AdventureCountsGoDownWithEachUseAndAnEmptyStockOffersMore) {
+    OpenWithStock(GameMode::Adventure, {3, 0, 1, 0});
+    EXPECT_EQ(Counts(), (std::array<std::string, 4>{"3", "+", "1", "+"}));
+    for (const char* expected : {"2", "1", "+"}) {
+        TapDistinct(2);
+        ASSERT_TRUE(Press("Remove"));
+        EXPECT_EQ(Counts()[0], expected);
+        EXPECT_FALSE(View().AnyPopupOpen());
+        Advance(0.4);
+    }
+    EXPECT_EQ(Ctl().type0, 3);
+    EXPECT_EQ(Player().GetDataAdventureMode()[0], 3) << "nothing is stored on use";
+
+    ASSERT_TRUE(Press("Remove"));
+    ASSERT_TRUE(Shown(View().boostersPopups)) << "no stock left";
+    EXPECT_EQ(Ctl().type0, 3);
+    EXPECT_EQ(View().boostersPopups->nameBooster->text, "Remove");
+    EXPECT_TRUE(View().boostersPopups->imgAddOne->ActiveSelf());
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonClose"));
+    EXPECT_FALSE(Shown(View().boostersPopups));
+
+    ASSERT_TRUE(Press("Slot"));
+    EXPECT_EQ(View().boostersPopups->nameBooster->text, "Extra Slot");
+    EXPECT_FALSE(View().boostersPopups->imgAddOne->ActiveSelf()) << "no stock of slots";
+}
+
+TEST_F(BoostersTest, ABoosterUseHoldsTheComboTimelineForAThirdOfASecond) {
+    OpenWithStock(GameMode::Adventure, {0, 0, 1, 0});
+    const Type kind = F().KindsOnBoard().front();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(F().TapKind(kind));
+    Advance(0.7);
+    engine::Image* timeline = F().Hud().fillTimeline;
+    ASSERT_GT(timeline->fillAmount, 0.0f);
+    ASSERT_TRUE(Press("Shuffle"));
+    const float held = timeline->fillAmount;
+    Advance(0.25);
+    EXPECT_FLOAT_EQ(timeline->fillAmount, held);
+    Advance(0.2);
+    EXPECT_LT(timeline->fillAmount, held);
+    EXPECT_EQ(Ctl().currentBooster, "Revoke");
+}
+
+TEST_F(BoostersTest, RankStatesShowOneOrPlusAndAUsedBoosterGoesInert) {
+    OpenWithStock(GameMode::Rank, {1, 2, 0, 0});
+    EXPECT_EQ(Counts()[0], "1");
+    EXPECT_EQ(Counts()[1], "");
+    EXPECT_EQ(Counts()[2], "+");
+    EXPECT_FALSE(F().Hud().buttonBooster[1]->interactable);
+    EXPECT_FALSE(F().Hud().areaQuantityBooster[1]->ActiveSelf());
+    EXPECT_FALSE(Press("Undo")) << "a used booster's button takes no press";
+
+    TapDistinct(2);
+    ASSERT_TRUE(Press("Remove"));
+    EXPECT_EQ(Ctl().rankBooster[0], 2);
+    EXPECT_EQ(Counts()[0], "");
+    EXPECT_FALSE(F().Hud().buttonBooster[0]->interactable);
+
+    ASSERT_TRUE(Press("Shuffle"));
+    EXPECT_TRUE(Shown(View().boostersPopups)) << "none yet: offered";
+}
+
+TEST_F(BoostersTest, AClaimWaitsForTheRewardAndAddsToTheModesStock) {
+    for (GameMode mode : {GameMode::Adventure, GameMode::Rank}) {
+        SCOPED_TRACE(int(mode));
+        Fresh();
+        OpenWithStock(mode, {0, 0, 0, 0});
+        AdReady();
+        ASSERT_TRUE(Press("Undo"));
+        ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
+        EXPECT_FALSE(Shown(View().boostersPopups)) << "closed before the ad";
+        EXPECT_EQ(F().game.fake.ads.shows.size(), 1u);
+        EXPECT_EQ(Counts()[1], "+");
+        WatchAd();
+        EXPECT_EQ(Counts()[1], "1");
+        const std::array<int, 4>& stock =
+            mode == GameMode::Rank ? Ctl().rankBooster : Ctl().adventureBooster;
+        EXPECT_EQ(stock[1], 1);
+        EXPECT_EQ(Ctl().type1, 0) << "claimed, not applied";
+    }
+}
+
+TEST_F(BoostersTest, WithoutAnAdAClaimGrantsNothing) {
+    OpenWithStock(GameMode::Adventure, {0, 0, 0, 0});
+    ASSERT_TRUE(Press("Shuffle"));
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
+    EXPECT_FALSE(Shown(View().boostersPopups));
+    EXPECT_TRUE(F().game.fake.ads.shows.empty());
+    EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
+    OpenWithStock(GameMode::Adventure, {0, 0, 0, 0});
+    AdReady();
+    ASSERT_TRUE(Press("Slot"));
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
+    WatchAd();
+    EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+    EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_EQ(Ctl().type3, 1);
+    EXPECT_FALSE(View().AnyPopupOpen());
+    TapDistinct(7);
+    EXPECT_FALSE(Ctl().isGameOver) << "seven cards fit in eight places";
+
+    F().game.Runtime().LoadScene("Game");
+    Advance(0.1);
+    EXPECT_EQ(Ctl().model.maxCardOnBar, 7) << "a new attempt starts with seven";
+    EXPECT_TRUE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+}
+
+TEST_F(BoostersTest, RefusedUndoAndRemoveCostNothing) {
+    OpenWithStock(GameMode::Adventure, {2, 1, 0, 0});
+    View().OpenPopup(UIPopups::Describe);
+    Ctl().ButtonRemove();
+    EXPECT_EQ(Counts()[0], "2") << "an empty tray costs nothing";
+    EXPECT_EQ(Ctl().type0, 0);
+    EXPECT_TRUE(Shown(View().descibeBoosterPopups)) << "and closes nothing";
+
+    const Type kind = F().KindsOnBoard().front();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(F().TapKind(kind));
+    Advance(0.7);
+    Ctl().ButtonUndo();
+    EXPECT_EQ(Counts()[1], "1") << "no undo after a triple";
+    EXPECT_EQ(Ctl().type1, 0);
+    EXPECT_FALSE(Shown(View().descibeBoosterPopups)) << "a refused undo still closes the popups";
+}
+
+TEST_F(BoostersTest, TutorialBoostersAreFreeAndTheSlotButtonHidesItself) {
+    WritePacks(1, 7);
+    ASSERT_TRUE(OpenPack(GameMode::Tutorial, 0));
+    TapDistinct(2);
+    Ctl().ButtonRemove();
+    EXPECT_EQ(Ctl().type0, 1);
+    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_FALSE(View().AnyPopupOpen());
+    ASSERT_TRUE(Press("Slot"));
+    EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+    EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+}
+
+TEST_F(BoostersTest, SettingsHoldTheTimelineAndStoreEachSliderMove) {
+    OpenWithStock(GameMode::Adventure, {0, 0, 0, 0});
+    const Type kind = F().KindsOnBoard().front();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(F().TapKind(kind));
+    Advance(0.7);
+    engine::Image* timeline = F().Hud().fillTimeline;
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Hud/TopBar/Settings"));
+    ASSERT_TRUE(Shown(View().settingsPopups));
+    const float held = timeline->fillAmount;
+    Advance(1.0);
+    EXPECT_FLOAT_EQ(timeline->fillAmount, held);
+
+    View().settingsPopups->musicSlider->SetValue(0.25f);
+    EXPECT_FLOAT_EQ(Player().GetMusicVolume(), 0.25f);
+    View().settingsPopups->soundSlider->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(Player().GetSoundVolume(), 0.5f);
+
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonTerms"));
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonPrivacy"));
+    EXPECT_EQ(F().game.fake.device.openedUrls.size(), 2u);
+    EXPECT_TRUE(Shown(View().settingsPopups)) << "links leave the popup open";
+
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonQuit"));
+    EXPECT_FALSE(Shown(View().settingsPopups));
+    EXPECT_TRUE(Shown(View().quitPopups));
+    Advance(0.5);
+    EXPECT_FLOAT_EQ(timeline->fillAmount, held) << "still held under the quit question";
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Quit/Frame/ButtonNo"));
+    EXPECT_FALSE(View().AnyPopupOpen());
+    Advance(0.5);
+    EXPECT_LT(timeline->fillAmount, held);
+}
+
+TEST_F(BoostersTest, AnEndedScenesAdCallbacksDoNothing) {
+    OpenWithStock(GameMode::Adventure, {0, 0, 0, 0});
+    AdReady();
+    ASSERT_TRUE(Press("Undo"));
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
+    F().game.Runtime().LoadScene("Home");
+    Advance(0.1);
+    WatchAd();
+    AdReady();
+    EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "gameplay/cleared.h"
+#include "gameplay/gift_booster.h"
+#include "gameplay/level_end_fixture.h"
+#include "gameplay/revive.h"
+#include "gameplay/username.h"
+#include "player/local_leaderboard.h"
+
+namespace game {
+namespace {
+
+TEST_F(LevelEndTest, AClearCountsTheLastTriplesPointsAndStarsOnThePopupAndInTheStore) {
+    WritePacks(3, 2);
+    ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+    ClearBoard();
+    Advance(1.0);
+    Cleared& cleared = *View().clearedPopups;
+    ASSERT_TRUE(Shown(&cleared));
+    EXPECT_EQ(cleared.txtTitlePopup->text, "Cleared!");
+    EXPECT_GT(Ctl().score, 3) << "both triples count";
+    EXPECT_EQ(cleared.txtScore->text, std::to_string(Ctl().score));
+    EXPECT_EQ(cleared.txtLevel->text, "1");
+    EXPECT_EQ(Player().GetBestScoreByLevel(0), Ctl().score);
+    const int stars = int(Ctl().model.Star);
+    EXPECT_GT(stars, 0);
+    ASSERT_FALSE(Player().GetListStars().empty());
+    EXPECT_EQ(int(Player().GetListStars()[0]), stars);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cleared.stars[size_t(i)]->ActiveSelf(), i < stars) << "star " << i;
+    EXPECT_TRUE(cleared.btnNext->ActiveSelf());
+    EXPECT_EQ(Player().GetWinningStreak(), 1);
+
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Cleared/Frame/ButtonNext"));
+    Advance(0.1);
+    EXPECT_EQ(Player().GetCurrentLevel(), 1);
+    EXPECT_EQ(Ctl().currentLevel, 1) << "the next level is dealt";
+}
+
+struct ProgressCase {
+    const char* name;
+    int level, highestBefore, maxStageBefore;
+    int highestAfter, maxStageAfter;
+    bool next;
+};
+
+TEST_F(LevelEndTest, HighestLevelAndMaxStageMoveOnlyOnTheFrontier) {
+    const ProgressCase cases[] = {
+        {"frontier win", 2, 2, 1, 3, 2, true},
+        {"older level replayed", 1, 4, 3, 4, 3, true},
+        {"last level", 4, 4, 3, 4, 4, false},
+    };
+    WritePacks(5, 1);
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+        PlayerService& player = *F().game.Get<PlayerService>();
+        player.SetHighestLevel(c.highestBefore);
+        player.SetMaxStage(c.maxStageBefore);
+        ASSERT_TRUE(OpenPack(GameMode::Adventure, c.level));
+        ClearBoard();
+        Advance(2.0);
+        ASSERT_TRUE(Shown(View().clearedPopups));
+        EXPECT_EQ(Player().GetHighestLevel(), c.highestAfter);
+        EXPECT_EQ(Player().GetMaxStage(), c.maxStageAfter);
+        EXPECT_EQ(View().clearedPopups->btnNext->ActiveSelf(), c.next);
+    }
+}
+
+TEST_F(LevelEndTest, EveryFifthLevelGivesAGiftBoosterReplaysIncluded) {
+    WritePacks(10, 1);
+    for (int level : {3, 4, 9}) {
+        SCOPED_TRACE(level);
+        Fresh();
+        ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+        F().game.Get<PlayerService>()->SetHighestLevel(9);
+        ASSERT_TRUE(OpenPack(GameMode::Adventure, level));
+        ClearBoard();
+        Advance(0.7);
+        const bool gift = (level + 1) % 5 == 0;
+        EXPECT_EQ(Shown(View().giftBoosterPopups), gift);
+        EXPECT_EQ(Shown(View().clearedPopups), !gift) << "the result waits for the gift";
+        Advance(1.6);
+        EXPECT_TRUE(Shown(View().clearedPopups));
+        const std::array<int, 4> stock = Player().GetDataAdventureMode();
+        EXPECT_EQ(stock[0] + stock[1] + stock[2], gift ? 1 : 0);
+        EXPECT_EQ(Ctl().adventureBooster, stock);
+        EXPECT_FALSE(Shown(View().giftBoosterPopups)) << "the gift has flown";
+    }
+}
+
+TEST_F(LevelEndTest, AWinRaisesTheStreakAndADefeatEndsItKeepingTheLongest) {
+    WritePacks(2, 7);
+    ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+    F().game.Get<PlayerService>()->SetWinningStreak(4);
+    F().game.Get<PlayerService>()->SetMaxWinningStreak(2);
+    ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+    ClearBoard();
+    Advance(1.0);
+    EXPECT_EQ(Player().GetWinningStreak(), 5);
+    EXPECT_EQ(Player().GetMaxWinningStreak(), 2) << "brought up to date on defeats only";
+
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Cleared/Frame/ButtonReplay"));
+    Advance(0.1);
+    FillTray();
+    Advance(2.0);
+    ASSERT_TRUE(Shown(View().clearedPopups));
+    EXPECT_EQ(View().clearedPopups->txtTitlePopup->text, "Defeated!");
+    EXPECT_FALSE(View().clearedPopups->btnNext->ActiveSelf());
+    EXPECT_FALSE(View().clearedPopups->stars[0]->ActiveSelf());
+    EXPECT_EQ(Player().GetWinningStreak(), 0);
+    EXPECT_EQ(Player().GetMaxWinningStreak(), 5);
+}
+
+TEST_F(LevelEndTest, WithoutAnAdReadyADefeatOffersNoReviveAndNoBonus) {
+    WritePacks(1, 7);
+    ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+    ASSERT_FALSE(Ctl().isLoadRewardSuccess);
+    FillTray();
+    Advance(1.5);
+    AdReady();  // too late: the defeat was prepared without it
+    Advance(0.5);
+    EXPECT_FALSE(Shown(View().revivePopup));
+    ASSERT_TRUE(Shown(View().clearedPopups));
+    EXPECT_FALSE(View().clearedPopups->bonusArea->ActiveSelf());
+}
+
+TEST_F(LevelEndTest, RevivePutsASeventhOrEighthCardTrayBackAndCountsThreeRemoves) {
+    WritePacks(1, 8);
+    for (int capacity : {7, 8}) {
+        SCOPED_TRACE(capacity);
+        Fresh();
+        ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+        AdReady();
+        if (capacity == 8)
+            Ctl().UseBooster(Booster::slot, nullptr);
+        const std::vector<Type> kinds = F().KindsOnBoard();
+        for (int i = 0; i < capacity; ++i)
+            ASSERT_TRUE(F().TapKind(kinds[size_t(i)]));
+        Advance(1.5);
+        ASSERT_TRUE(Shown(View().revivePopup));
+        EXPECT_FALSE(Shown(View().clearedPopups));
+        EXPECT_EQ(Player().GetWinningStreak(), 0);
+        const size_t onBoard = F().Board().lstCard.size();
+        const int removes = Ctl().type0;
+
+        ASSERT_TRUE(F().game.driver.Press("Game/View/Revive/Frame/ButtonRevive"));
+        EXPECT_TRUE(Shown(View().revivePopup)) << "nothing happens before the reward";
+        WatchAd();
+        EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+        EXPECT_EQ(F().Board().lstCard.size(), onBoard + size_t(capacity));
+        EXPECT_EQ(Ctl().type0, removes + 3);
+        EXPECT_FALSE(Ctl().isGameOver);
+        EXPECT_TRUE(Ctl().isClicked);
+        EXPECT_FALSE(View().AnyPopupOpen());
+        Advance(0.5);
+        for (const Card* card : F().Board().lstCard)
+            EXPECT_EQ(card->Object().rect.localScale, (engine::Vec2{1, 1}));
+    }
+}
+
+TEST_F(LevelEndTest, ARevivedDefeatThatClearsReportsBoosterAndCombosTwiceAndTheLevelEndOnce) {
+    WritePacks(1, 7);
+    ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+    AdReady();
+    FillTray();
+    Advance(1.5);
+    ASSERT_TRUE(Shown(View().revivePopup));
+    EXPECT_EQ(Count("booster"), 1);
+    EXPECT_EQ(Count("score_combo"), 1);
+    EXPECT_EQ(Count("level_end"), 0);
+    Ctl().ButtonRevive();
+    WatchAd();
+    ClearBoard();
+    Advance(1.0);
+    ASSERT_TRUE(Shown(View().clearedPopups));
+    EXPECT_EQ(Count("booster"), 2);
+    EXPECT_EQ(Count("score_combo"), 2);
+    EXPECT_EQ(Count("level_end"), 1);
+
+    // A second full tray would go straight to the result: one offer per attempt.
+    EXPECT_TRUE(Ctl().isRevive);
+}
+
+TEST_F(LevelEndTest, ADeclinedOrFailedReviveShowsTheDefeatAndABonusFailureLeavesForHome) {
+    WritePacks(1, 7);
+    for (bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "ad fails" : "declined");
+        Fresh();
+        ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+        AdReady();
+        FillTray();
+        Advance(1.5);
+        ASSERT_TRUE(Shown(View().revivePopup));
+        if (failed) {
+            Ctl().ButtonRevive();
+            AdFailsToShow();
+        } else {
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Revive/Frame/ButtonClose"));
+        }
+        EXPECT_FALSE(Shown(View().revivePopup));
+        ASSERT_TRUE(Shown(View().clearedPopups));
+        EXPECT_EQ(View().clearedPopups->txtTitlePopup->text, "Defeated!");
+    }
+    AdReady();
+    ASSERT_TRUE(View().clearedPopups->bonusArea->ActiveSelf()) << "an ad was ready at the defeat";
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Cleared/Frame/BonusArea/ButtonBonus"));
+    EXPECT_FALSE(View().clearedPopups->btnBonus->interactable);
+    AdFailsToShow();
+    Advance(0.1);
+    EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
+}
+
+TEST_F(LevelEndTest, TheBonusBoosterIsSavedAtOnceAndReportedAsFromTheResultPopup) {
+    WritePacks(1, 7);
+    ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+    Ctl().isRevive = true;  // the offer was made already
+    AdReady();
+    FillTray();
+    Advance(1.5);
+    ASSERT_TRUE(Shown(View().clearedPopups));
+    const Booster bonus = View().clearedPopups->booster;
+    EXPECT_NE(bonus, Booster::slot);
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Cleared/Frame/BonusArea/ButtonBonus"));
+    WatchAd();
+    EXPECT_EQ(Player().GetDataAdventureMode()[size_t(bonus)], 1);
+    EXPECT_EQ(Ctl().reason, "popup_win_lose");
+    EXPECT_FALSE(F().game.driver.Press("Game/View/Cleared/Frame/BonusArea/ButtonBonus"))
+        << "one bonus per attempt";
+}
+
+TEST_F(LevelEndTest, AdventureStockKeepsTheAttemptsUsesOnlyThroughTheQuitConfirmation) {
+    WritePacks(1, 7);
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "defeat and replay");
+        Fresh();
+        ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+        F().game.Get<PlayerService>()->SaveQuantityBoosterAdventure({2, 0, 0, 0});
+        ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+        ASSERT_TRUE(F().TapKind(F().KindsOnBoard().front()));
+        Advance(0.3);
+        Ctl().ButtonRemove();
+        EXPECT_EQ(Ctl().adventureBooster[0], 1);
+        if (quit) {
+            Ctl().ButtonSettings();
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonQuit"));
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Quit/Frame/ButtonYes"));
+        } else {
+            FillTray();
+            Advance(2.0);
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Cleared/Frame/ButtonReplay"));
+        }
+        Advance(0.1);
+        EXPECT_EQ(Player().GetDataAdventureMode()[0], quit ? 1 : 2);
+    }
+}
+
+TEST_F(LevelEndTest, RankCarriesScoreAndStockSetsTheRateFlagAndEndsInNameEntry) {
+    WritePacks(4, 1);
+    ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+    ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
+    Ctl().rankBooster = {2, 1, 0, 0};
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(Ctl().currentLevel, level);
+        const int before = Ctl().score;
+        ClearBoard();
+        Advance(0.8);
+        EXPECT_EQ(Player().GetCurrentLevel(), level + 1);
+        EXPECT_EQ(Player().IsRate(), level >= 2);
+        EXPECT_EQ(Ctl().score, Player().GetScoreRankMode()) << "the next level starts from it";
+        EXPECT_GT(Ctl().score, before);
+        EXPECT_EQ(Ctl().rankBooster, (std::array<int, 4>{2, 1, 0, 0}));
+    }
+    EXPECT_EQ(F().Hud().textQuantityBooster[1]->text, "1");
+    EXPECT_FALSE(F().Hud().buttonBooster[0]->interactable) << "used in an earlier level";
+
+    ClearBoard();
+    Advance(0.8);
+    EXPECT_TRUE(Shown(View().usernamePopups)) << "after the last level";
+    EXPECT_EQ(Player().GetCurrentLevel(), 3);
+
+    View().usernamePopups->enterName->SetValue("Ada42");
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Username/Frame/ButtonSave"));
+    const std::vector<LocalLeaderboard::Entry> entries =
+        LocalLeaderboard(F().game.fake.preferences).Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Ada42");
+    EXPECT_EQ(entries[0].score, Ctl().score);
+    EXPECT_EQ(entries[0].date, F().game.fake.device.today);
+    Advance(0.1);
+    EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
+}
+
+TEST_F(LevelEndTest, ARankDefeatOpensNameEntryWithoutWritingTheRun) {
+    WritePacks(2, 7);
+    ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+    ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
+    FillTray();
+    Advance(1.0);
+    EXPECT_TRUE(Shown(View().usernamePopups));
+    EXPECT_FALSE(Shown(View().clearedPopups));
+    EXPECT_EQ(Player().GetScoreRankMode(), 0);
+    EXPECT_EQ(Player().GetCurrentLevel(), 0);
+}
+
+TEST_F(LevelEndTest, TheTutorialMovesOnAndItsLastLevelHandsOverToAdventure) {
+    WritePacks(2, 1);
+    ASSERT_TRUE(OpenPack(GameMode::Tutorial, 0));
+    ClearBoard();
+    Advance(0.8);
+    EXPECT_EQ(Ctl().currentLevel, 1);
+    EXPECT_EQ(Player().GetHighestLevel(), 0);
+    ClearBoard();
+    Advance(0.8);
+    EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
+    EXPECT_EQ(Player().GetGameMode(), int(GameMode::Adventure));
+    EXPECT_EQ(Player().GetHighestLevel(), 0);
+    EXPECT_EQ(Count("tutorial_step"), 2);
+}
+
+TEST(UsernameTest, TheNamePatternTakesAsciiLettersAndDigitsOnly) {
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"Ada", true},  {"player42", true},      {"7", true},
+        {"", false},    {"Ada Lovelace", false}, {"Zoë", false},
+        {"a_b", false}, {"../x", false},         {"名前", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Username::IsValidName(c.name), c.valid) << "\"" << c.name << "\"";
+}
+
+TEST_F(LevelEndTest, ARefusedNamePulsesTheWarningAndStoresNothing) {
+    WritePacks(1, 7);
+    ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
+    FillTray();
+    Advance(1.0);
+    Username& username = *View().usernamePopups;
+    username.enterName->SetValue("no spaces");
+    username.ButtonSave();
+    Advance(0.1);
+    EXPECT_GT(username.warningText->rect.localScale.x, 1.1f);
+    Advance(0.2);
+    EXPECT_EQ(username.warningText->rect.localScale, (engine::Vec2{1, 1}));
+    EXPECT_TRUE(Shown(&username));
+    EXPECT_TRUE(LocalLeaderboard(F().game.fake.preferences).Entries().empty());
+
+    username.enterName->SetValue("abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(username.enterName->Value().size(), 12u) << "cut at the field's length";
+}
+
+}  // namespace
+}  // namespace game
