@@ -116,6 +116,13 @@ TEST_F(FirstRunTest, ANewPlayerTapsThroughTheTutorialAndArrivesHomeInAdventure) 
     EXPECT_TRUE(Rt().Find(std::string(kMain) + "ButtonSelectLevel")->ActiveInHierarchy());
     EXPECT_TRUE(Rt().Find(std::string(kMain) + "ButtonRanked")->ActiveInHierarchy());
 
+    // The play button now opens the first adventure level.
+    ASSERT_TRUE(TapObject(std::string(kMain) + "ButtonPlay"));
+    game.driver.Frames(2);
+    ASSERT_NE(Controller(), nullptr);
+    EXPECT_EQ(Controller()->model.Mode, GameMode::Adventure);
+    EXPECT_EQ(Controller()->currentLevel, 0);
+
     // One step per cleared level, in order, each having used the booster it introduced.
     const auto steps = Steps();
     ASSERT_EQ(steps.size(), 4u) << attempts << " attempts";
