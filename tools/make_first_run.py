@@ -110,6 +110,28 @@ def first_run(binary, seed):
     return lines
 
 
+def with_shots(lines):
+    """The same run, with a screenshot of the first description and of each level's focus."""
+    shots, level = [], -1
+    for i, line in enumerate(lines):
+        if line.startswith("# Written by") or line.startswith("#   tiletray"):
+            continue
+        if line.startswith("# A new player"):
+            shots += ["# The tutorial screenshots of the README: the first run with shots. From the",
+                      "# repository root, with an empty data folder:",
+                      "#   ./build/dev/tiletray --headless --data-dir \"$(mktemp -d)\" \\",
+                      "#       --script docs/screens/tutorial.txt"]
+            continue
+        if line.startswith("# Tutorial level"):
+            level += 1
+        if line == "tap Game/View/Describe/Frame/ButtonOk" and level == 0:
+            shots.append("shot docs/screens/tutorial_describe.png")
+        shots.append(line)
+        if lines[i - 1] == "tap Game/View/Describe/Frame/ButtonOk":
+            shots.append(f"shot docs/screens/tutorial_{level}.png")
+    return shots
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/dev/tiletray"
     for seed in SEEDS:
@@ -117,6 +139,8 @@ def main():
         if lines:
             with open("tests/scripts/first_run.txt", "w") as f:
                 f.write("\n".join(lines) + "\n")
+            with open("docs/screens/tutorial.txt", "w") as f:
+                f.write("\n".join(with_shots(lines)) + "\n")
             return
     sys.exit("no seed gave a deal the greedy player wins")
 
