@@ -216,6 +216,27 @@ TEST_F(TutorialTest, UsingTheFocusedBoosterReleasesTheFocusAndItWorksAgainLater)
     }
 }
 
+TEST_F(TutorialTest, AFreeTutorialBoosterHoldsTheComboTimelineLikeAPaidOne) {
+    ASSERT_TRUE(Open(2));
+    F().Advance(0.5);
+    ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
+    ASSERT_TRUE(PressBooster(Booster::shuffle));
+    F().Advance(0.5);
+    const Type kind = F().KindsOnBoard().front();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(F().TapKind(kind));
+    F().Advance(0.7);
+    engine::Image* timeline = Hud().fillTimeline;
+    ASSERT_GT(timeline->fillAmount, 0.0f);
+    ASSERT_TRUE(PressBooster(Booster::shuffle));
+    const float held = timeline->fillAmount;
+    F().Advance(0.25);
+    EXPECT_FLOAT_EQ(timeline->fillAmount, held);
+    F().Advance(0.2);
+    EXPECT_LT(timeline->fillAmount, held);
+    EXPECT_EQ(Ctl().currentBooster, "Revoke");
+}
+
 TEST_F(TutorialTest, WhenTheSequenceHasTwoLevelsTheSecondIsTheLastAndGetsNoPreload) {
     const std::string tutorial = AssetPath("levels/tutorial");
     F().folder.Write("levels/tutorial/manifest.json", "{\"levels\": [{\"file\": \"" + tutorial +
