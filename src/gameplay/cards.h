@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/ui/sprite.h"
 #include "gameplay/card.h"
 #include "gameplay/level_asset.h"
@@ -53,6 +54,11 @@ public:
     void ToolUndo(Card* card);
     // Puts a tray card on the board as a free card at `position` (board coordinates).
     void ToolReturnCard(Card* card, engine::Vec2 position);
+
+    // Tutorial levels 0 and 1 put cards into the tray by themselves; other levels nothing.
+    void GetCardsForTutorial(int level);
+    // Taps `card` 0.1 s from now, as a player would.
+    engine::Routine OnClickCardTutorial(Card* card);
 
     // Seconds of the moves back onto the board.
     static constexpr float kReturnTime = 0.2f;

@@ -226,8 +226,10 @@ public:
     void SaveMusicVolume(float volume);
     void SaveSoundVolume(float volume);
 
-    // Tutorial hook after a tutorial level is dealt.
-    void FocusBooster() {}
+    // After a tutorial level is dealt: the tray pre-load (all but the last level), then the focus.
+    void FocusBooster();
+    // Focuses the booster a tutorial level introduces and opens its description.
+    void FocusBooster(int levelTutorial);
 
 private:
     void PlaceOnSlot(Card* card, int index, float seconds);

@@ -69,9 +69,9 @@ void Dispatch(GameController& c, Booster b) {
             c.ControlRankBooster(b);
             break;
         case GameMode::Tutorial:
-            c.UseBooster(b,
-                         [&c, b] { c.StartRoutine(c.SetAnimBooster(c.boosterName[size_t(b)])); });
-            if (b != Booster::slot && c.view && c.view->gameScene)
+            c.UseBoosterAnimated(b, nullptr);
+            // Slot too: its button hides itself, and the dim must not outlive the lesson.
+            if (c.view && c.view->gameScene)
                 c.view->gameScene->HideFocusParent(c.currentLevel);
             break;
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/render/render_layer.h"
+#include "engine/ui/animator.h"
 #include "gameplay/ui_build.h"
 
 namespace game {
@@ -93,6 +94,7 @@ void BuildCombo(GameObject* hud, GameScene* scene) {
 void BuildBoosters(GameObject* hud, GameScene* scene) {
     GameObject* row = Place(hud->CreateChild("Boosters"), kBottom, {0, 115}, {1000, 170});
     row->AddComponent<engine::RenderLayer>();
+    scene->boosterArea = row;
     const char* names[4] = {"Remove", "Undo", "Shuffle", "Slot"};
     const char* icons[4] = {"🧹", "↩️", "🔀", "➕"};
     const char* captions[4] = {"Remove", "Undo", "Shuffle", "Slot"};
@@ -107,6 +109,10 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
         Title(button, "Caption", captions[i], 30.0f, {0, -48}, {170, 40}, Color::Hex(0xa33f00));
         auto* b = button->AddComponent<engine::Button>();
         scene->buttonBooster[i] = b;
+        auto* animator = button->AddComponent<engine::Animator>();
+        animator->pulseScale = 0.14f;
+        animator->MapTrigger("Click", engine::AnimationKind::Pulse, 0.45f);
+        scene->animatorBooster[i] = animator;
 
         GameObject* badge = Place(button->CreateChild("Badge"), {1, 1}, {-14, -14}, {62, 62});
         Panel(badge,

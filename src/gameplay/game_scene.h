@@ -11,6 +11,10 @@
 #include "engine/ui/text.h"
 #include "gameplay/booster.h"
 
+namespace engine {
+class Animator;
+}
+
 namespace game {
 
 // The game screen's HUD: level number, score, the star bar, the combo badges and timeline, the
@@ -30,6 +34,11 @@ public:
     std::array<engine::GameObject*, 4> combo{};
     engine::Image* fillTimeline = nullptr;
     std::array<engine::Button*, 4> buttonBooster{};
+    // Each button's own animations; the tutorial fires "Click" on the focused one.
+    std::array<engine::Animator*, 4> animatorBooster{};
+    // The buttons' normal container, and the tutorial's focus layer over the rest of the screen.
+    engine::GameObject* boosterArea = nullptr;
+    engine::GameObject* focusParent = nullptr;
     std::array<engine::Text*, 4> textQuantityBooster{};
     std::array<engine::GameObject*, 4> areaQuantityBooster{};
     engine::GameObject* full7Slot = nullptr;
@@ -76,8 +85,10 @@ public:
     void TurnOffInteractableButton(Booster booster);
     // Hides the slot button.
     void UnlockSlot();
-    // Ends the tutorial's focus on a booster button; the focus layer belongs to the tutorial.
-    void HideFocusParent(int levelTutorial) { (void)levelTutorial; }
+    // Shows buttons 0 to levelTutorial and lifts that one into the focus layer, pulsing.
+    void FocusOnButtonBooster(int levelTutorial);
+    // Puts the focused button back into boosterArea and hides the focus layer.
+    void HideFocusParent(int levelTutorial);
     // The full-tray look for 7 or 8 slots.
     void ShowVFXFullSlotOnBar(int maxCardOnBar);
 

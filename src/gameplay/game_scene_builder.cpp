@@ -20,6 +20,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/game_hud_builder.h"
 #include "gameplay/game_scene_bindings.h"
+#include "gameplay/tutorial_focus.h"
 #include "gameplay/ui_build.h"
 
 namespace game {
@@ -169,6 +170,7 @@ void BuildGameScene(engine::Runtime& runtime) {
     cardRect->SetSize({Card::kWidth, Card::kHeight});
     cardRect->SetActive(false);
 
+    hud->focusParent = BuildFocusParent(viewObject);
     BuildGamePopups(viewObject, view);
     view->noticePopups = BuildNotice(viewObject);
 

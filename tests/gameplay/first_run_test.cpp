@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/game_boot.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
+#include "game_screen/game_view.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/game_scene.h"
+#include "levels/greedy.h"
+#include "player/player_service.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kMain = "Home/Screen/Pages/Content/Main/";
+
+// A new player on an empty store, tapping through the input router as a finger would.
+class FirstRunTest : public ::testing::Test {
+protected:
+    engine::Runtime& Rt() { return game.Runtime(); }
+    bool TapObject(const std::string& path) {
+        engine::GameObject* object = Rt().Find(path);
+        if (!object || !object->ActiveInHierarchy())
+            return false;
+        engine::UiInput& input = Rt().GetSystem<engine::UiInput>();
+        const engine::Vec2 at = object->WorldPosition();
+        if (input.HitTest(at) != object)
+            return false;
+        input.PointerDown(at);
+        input.PointerUp(at);
+        game.driver.Frames(1);
+        return true;
+    }
+    GameController* Controller() {
+        engine::GameObject* root = Rt().Find("Game");
+        return root ? root->GetComponent<GameController>() : nullptr;
+    }
+    // The card the greedy player would take now; empty when there is none to take.
+    std::string NextCard(GameController& c) {
+        std::vector<int> kindById(c.cards->map.size(), -1);
+        for (size_t id = 0; id < c.cards->map.size(); ++id)
+            kindById[id] = c.cards->map[id] ? int(c.cards->map[id]->Type) : -1;
+        std::vector<int> tray;
+        for (const Card* card : c.listCardOnTheTray)
+            tray.push_back(int(card->Type));
+        const int id = levels::ChooseGreedyCard(*c.cards->root, kindById, tray);
+        return id < 0 ? std::string() : c.cards->map[size_t(id)]->Object().Path();
+    }
+    std::vector<const platform::FakeAnalytics::Event*> Steps() const {
+        std::vector<const platform::FakeAnalytics::Event*> steps;
+        for (const auto& event : game.fake.analytics.events) {
+            if (event.name == "tutorial_step")
+                steps.push_back(&event);
+        }
+        return steps;
+    }
+    static int64_t Param(const platform::FakeAnalytics::Event& event, const std::string& name) {
+        for (const platform::AnalyticsParam& p : event.params) {
+            if (p.name == name)
+                return std::get<int64_t>(p.value);
+        }
+        return -1;
+    }
+
+    GameBoot game;
+};
+
+TEST_F(FirstRunTest, ANewPlayerTapsThroughTheTutorialAndArrivesHomeInAdventure) {
+    ASSERT_TRUE(game.Boot("Scenes/Entry", 3));
+    EXPECT_EQ(
+        game.driver.Get<engine::Text>(std::string(kMain) + "ButtonPlay/LabelArea/Label")->text,
+        "Tutorial");
+    EXPECT_FALSE(Rt().Find(std::string(kMain) + "ButtonSelectLevel")->ActiveInHierarchy());
+    ASSERT_TRUE(TapObject(std::string(kMain) + "ButtonPlay"));
+    game.driver.Frames(2);
+
+    int attempts = 0;
+    for (int step = 0; step < 4000 && Rt().Find("Game"); ++step) {
+        GameController* c = Controller();
+        ASSERT_NE(c, nullptr);
+        engine::GameObject* describe = Rt().Find("Game/View/Describe");
+        if (describe && describe->ActiveSelf()) {
+            // A new tutorial level: read the description, then use the booster it introduces.
+            ++attempts;
+            game.driver.Advance(0.3);
+            ASSERT_TRUE(TapObject("Game/View/Describe/Frame/ButtonOk")) << c->currentLevel;
+            game.driver.Advance(0.2);
+            GameScene& hud = *c->view->gameScene;
+            const std::string booster = hud.buttonBooster[size_t(c->currentLevel)]->Object().Path();
+            ASSERT_FALSE(NextCard(*c).empty());
+            EXPECT_FALSE(TapObject(NextCard(*c))) << "the focus layer holds taps on the board";
+            ASSERT_TRUE(TapObject(booster)) << c->currentLevel;
+            EXPECT_FALSE(hud.focusParent->ActiveSelf());
+            game.driver.Advance(0.4);
+            continue;
+        }
+        if (c->isClicked && !c->isGameOver && !c->view->AnyPopupOpen()) {
+            const std::string card = NextCard(*c);
+            if (!card.empty()) {
+                EXPECT_TRUE(TapObject(card));
+            }
+        }
+        game.driver.Advance(0.35);
+    }
+    game.driver.Frames(3);
+
+    EXPECT_EQ(Rt().CurrentSceneName(), "Scenes/Home");
+    PlayerService& player = *game.Get<PlayerService>();
+    EXPECT_EQ(player.GetGameMode(), int(GameMode::Adventure));
+    EXPECT_EQ(player.GetHighestLevel(), 0);
+    EXPECT_EQ(
+        game.driver.Get<engine::Text>(std::string(kMain) + "ButtonPlay/LabelArea/Label")->text,
+        "Level 1");
+    EXPECT_TRUE(Rt().Find(std::string(kMain) + "ButtonSelectLevel")->ActiveInHierarchy());
+    EXPECT_TRUE(Rt().Find(std::string(kMain) + "ButtonRanked")->ActiveInHierarchy());
+
+    // The play button now opens the first adventure level.
+    ASSERT_TRUE(TapObject(std::string(kMain) + "ButtonPlay"));
+    game.driver.Frames(2);
+    ASSERT_NE(Controller(), nullptr);
+    EXPECT_EQ(Controller()->model.Mode, GameMode::Adventure);
+    EXPECT_EQ(Controller()->currentLevel, 0);
+
+    // One step per cleared level, in order, each having used the booster it introduced.
+    const auto steps = Steps();
+    ASSERT_EQ(steps.size(), 4u) << attempts << " attempts";
+    for (int64_t level = 0; level < 4; ++level) {
+        EXPECT_EQ(Param(*steps[size_t(level)], "step"), level);
+        EXPECT_EQ(Param(*steps[size_t(level)], "type_" + std::to_string(level)), 1) << level;
+    }
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/asset_path.h"
+#include "engine/ui/ui_input.h"
+#include "gameplay/descibe_booster.h"
+#include "gameplay/game_assets.h"
+#include "gameplay/game_fixture.h"
+#include "gameplay/game_scene_builder.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kDescribe = "Game/View/Describe";
+constexpr const char* kDescribeOk = "Game/View/Describe/Frame/ButtonOk";
+
+// The shipped tutorial levels and tuning values, opened as the home screen opens them.
+class TutorialTest : public ::testing::Test {
+protected:
+    TutorialTest() { Fresh(); }
+    // A new game, not yet booted, on the shipped assets.
+    void Fresh() {
+        current = std::make_unique<GameFixture>();
+        GameAssets& assets = current->game.Runtime().GetSystem<GameAssets>();
+        assets.configPath = AssetPath("config/game.json");
+        assets.levelRoot = AssetPath("levels");
+    }
+    GameFixture& F() { return *current; }
+
+    bool Open(int level, uint64_t seed = 1) {
+        if (!F().game.Boot("Scenes/Entry", 1))
+            return false;
+        F().player = F().game.Get<PlayerService>();
+        F().game.Runtime().Rng().Seed(seed);
+        LaunchGame(F().game.Runtime(), GameMode::Tutorial, level, "");
+        F().game.driver.Frames(2);
+        return F().game.Runtime().Find("Game") != nullptr;
+    }
+    GameController& Ctl() { return F().Controller(); }
+    GameScene& Hud() { return F().Hud(); }
+    engine::GameObject& Button(Booster b) { return Hud().buttonBooster[size_t(b)]->Object(); }
+    bool Shown(const char* path) {
+        engine::GameObject* o = F().game.Runtime().Find(path);
+        return o && o->ActiveInHierarchy();
+    }
+    bool Focused(Booster b) {
+        return Hud().focusParent->ActiveSelf() && Button(b).Parent() == Hud().focusParent;
+    }
+    bool PressBooster(Booster b) { return F().game.driver.Press(Button(b).Path()); }
+    // What a real tap at the centre of `object` would reach, popups and modals included.
+    engine::GameObject* HitAt(const engine::GameObject& object) {
+        return F().game.Runtime().GetSystem<engine::UiInput>().HitTest(object.WorldPosition());
+    }
+    std::vector<int32_t> TrayIds() {
+        std::vector<int32_t> ids;
+        for (const Card* card : Ctl().listCardOnTheTray)
+            ids.push_back(card->Id);
+        return ids;
+    }
+    Card* FreeCardNotIn(const std::vector<Card*>& skip) {
+        for (const NodeRef& node : F().Board().root->Childrens) {
+            Card* card = F().Board().map[size_t(node->Id)];
+            if (std::find(skip.begin(), skip.end(), card) == skip.end())
+                return card;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<GameFixture> current;
+};
+
+TEST_F(TutorialTest, LevelZeroPutsCardsFiveEightAndElevenOfThreeKindsInTheTrayAfterATenth) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        Fresh();
+        ASSERT_TRUE(Open(0, seed));
+        EXPECT_TRUE(Ctl().listCardOnTheTray.empty()) << "the taps wait a tenth of a second";
+        EXPECT_TRUE(Shown(kDescribe));
+        F().Advance(0.1);
+        EXPECT_EQ(TrayIds(), (std::vector<int32_t>{5, 8, 11}));
+        const std::vector<Type> tray = F().TrayKinds();
+        const std::set<Type> kinds(tray.begin(), tray.end());
+        EXPECT_EQ(kinds.size(), 3u);
+        F().Advance(1.0);
+        EXPECT_EQ(Ctl().listCardOnTheTray.size(), 3u) << "three kinds neither pair nor clear";
+        EXPECT_TRUE(Ctl().tempCard.empty());
+        EXPECT_TRUE(F().TrayAtRest());
+        EXPECT_TRUE(Shown(kDescribe)) << "the cards fly in while the description is open";
+        EXPECT_TRUE(Focused(Booster::remove));
+    }
+}
+
+TEST_F(TutorialTest, LevelOneTapsCardTwelveAtOnceAndUndoPutsItBackInItsPlace) {
+    ASSERT_TRUE(Open(1));
+    EXPECT_EQ(TrayIds(), (std::vector<int32_t>{12}));
+    EXPECT_TRUE(Ctl().isUndo);
+    const engine::Vec2 place = Ctl().level.Nodes[12]->Position;
+    F().Advance(0.5);
+    ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
+    EXPECT_FALSE(Shown(kDescribe));
+    ASSERT_TRUE(PressBooster(Booster::undo));
+    F().Advance(0.4);
+    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    Card* card = F().Board().map[12];
+    EXPECT_EQ(card->Object().Parent(), &F().Board().Object());
+    EXPECT_EQ(card->Object().LocalPosition(), place);
+    EXPECT_TRUE(card->Interactable());
+    EXPECT_EQ(Ctl().type1, 1);
+}
+
+TEST_F(TutorialTest, LevelTwoStartsWithAnEmptyTrayAndTheShuffleButtonFocused) {
+    ASSERT_TRUE(Open(2));
+    F().Advance(0.5);
+    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_TRUE(Focused(Booster::shuffle));
+    for (Booster b : {Booster::remove, Booster::undo, Booster::shuffle, Booster::slot})
+        EXPECT_TRUE(Button(b).ActiveInHierarchy()) << int(b);
+    EXPECT_EQ(Hud().focusParent->GetComponent<DescibeBooster>(), nullptr);
+    EXPECT_EQ(
+        F().game.driver.Get<engine::Text>(std::string(kDescribe) + "/Frame/TextArea/Text")->text,
+        Ctl().view->descibeBoosterPopups->descibe[2]);
+}
+
+TEST_F(TutorialTest, EachLevelShowsOnlyTheButtonsIntroducedSoFar) {
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE(level);
+        Fresh();
+        ASSERT_TRUE(Open(level));
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(Button(Booster(b)).ActiveSelf(), b <= level) << b;
+        EXPECT_TRUE(Focused(Booster(level)));
+        EXPECT_EQ(Ctl().view->descibeBoosterPopups->textDescibe->text,
+                  Ctl().view->descibeBoosterPopups->descibe[size_t(level)]);
+    }
+}
+
+TEST_F(TutorialTest, TheFocusLayerTakesEveryTapButTheFocusedButtonsOnce) {
+    ASSERT_TRUE(Open(2));
+    F().Advance(0.5);
+    Card* card = FreeCardNotIn({});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(HitAt(card->Object()), F().game.Runtime().Find(kDescribe))
+        << "the description is over everything";
+    ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
+    F().Advance(0.2);
+    EXPECT_EQ(HitAt(card->Object()), Hud().focusParent);
+    EXPECT_EQ(HitAt(Button(Booster::remove)), Hud().focusParent);
+    EXPECT_EQ(HitAt(Button(Booster::shuffle)), &Button(Booster::shuffle));
+
+    ASSERT_TRUE(PressBooster(Booster::shuffle));
+    F().Advance(0.5);
+    EXPECT_EQ(HitAt(card->Object()), &card->Object());
+    EXPECT_EQ(HitAt(Button(Booster::remove)), &Button(Booster::remove));
+}
+
+// Using the focused booster ends the focus, puts the button back where it was drawn, and the
+// booster still works afterwards.
+TEST_F(TutorialTest, UsingTheFocusedBoosterReleasesTheFocusAndItWorksAgainLater) {
+    struct Case {
+        int level;
+        Booster booster;
+    };
+    for (const Case& c : {Case{0, Booster::remove}, Case{1, Booster::undo},
+                          Case{2, Booster::shuffle}, Case{3, Booster::slot}}) {
+        SCOPED_TRACE(c.level);
+        Fresh();
+        ASSERT_TRUE(Open(c.level));
+        F().Advance(0.5);
+        ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
+        engine::GameObject& button = Button(c.booster);
+        F().Advance(2.0);  // past a few "Click" pulses
+        const engine::Vec2 drawnAt = button.WorldPosition();
+        const size_t trayBefore = Ctl().listCardOnTheTray.size();
+        ASSERT_TRUE(PressBooster(c.booster));
+        EXPECT_FALSE(Hud().focusParent->ActiveSelf());
+        EXPECT_EQ(button.Parent(), Hud().boosterArea);
+        F().Advance(0.6);
+        EXPECT_LT((button.WorldPosition() - drawnAt).Length(), 0.01f);
+        EXPECT_EQ(button.rect.localScale, (engine::Vec2{1, 1}));
+
+        switch (c.booster) {
+            case Booster::remove:
+                EXPECT_EQ(trayBefore, 3u);
+                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+                ASSERT_TRUE(F().Tap(FreeCardNotIn({})));
+                F().Advance(0.4);
+                ASSERT_TRUE(PressBooster(c.booster));
+                F().Advance(0.4);
+                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+                EXPECT_EQ(Ctl().type0, 2);
+                break;
+            case Booster::undo:
+                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+                ASSERT_TRUE(F().Tap(FreeCardNotIn({})));
+                F().Advance(0.4);
+                ASSERT_TRUE(PressBooster(c.booster));
+                F().Advance(0.4);
+                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+                EXPECT_EQ(Ctl().type1, 2);
+                break;
+            case Booster::shuffle:
+                ASSERT_TRUE(PressBooster(c.booster));
+                EXPECT_EQ(Ctl().type2, 2);
+                break;
+            case Booster::slot:
+                // One extra slot per attempt: the button is gone, the tray has eight places.
+                EXPECT_FALSE(button.ActiveSelf());
+                EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+                EXPECT_EQ(Ctl().type3, 1);
+                break;
+        }
+        EXPECT_FALSE(Hud().focusParent->ActiveSelf());
+    }
+}
+
+TEST_F(TutorialTest, AFreeTutorialBoosterHoldsTheComboTimelineLikeAPaidOne) {
+    ASSERT_TRUE(Open(2));
+    F().Advance(0.5);
+    ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
+    ASSERT_TRUE(PressBooster(Booster::shuffle));
+    F().Advance(0.5);
+    const Type kind = F().KindsOnBoard().front();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(F().TapKind(kind));
+    F().Advance(0.7);
+    engine::Image* timeline = Hud().fillTimeline;
+    ASSERT_GT(timeline->fillAmount, 0.0f);
+    ASSERT_TRUE(PressBooster(Booster::shuffle));
+    const float held = timeline->fillAmount;
+    F().Advance(0.25);
+    EXPECT_FLOAT_EQ(timeline->fillAmount, held);
+    F().Advance(0.2);
+    EXPECT_LT(timeline->fillAmount, held);
+    EXPECT_EQ(Ctl().currentBooster, "Revoke");
+}
+
+TEST_F(TutorialTest, WhenTheSequenceHasTwoLevelsTheSecondIsTheLastAndGetsNoPreload) {
+    const std::string tutorial = AssetPath("levels/tutorial");
+    F().folder.Write("levels/tutorial/manifest.json", "{\"levels\": [{\"file\": \"" + tutorial +
+                                                          "/000.json\"}, {\"file\": \"" + tutorial +
+                                                          "/001.json\"}]}");
+    F().game.Runtime().GetSystem<GameAssets>().levelRoot = (F().folder.path / "levels").string();
+    ASSERT_TRUE(Open(1));
+    ASSERT_EQ(Ctl().model.levelsTutorial.size(), 2u);
+    F().Advance(0.5);
+    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_TRUE(Focused(Booster::undo)) << "the booster is still introduced";
+    EXPECT_TRUE(Shown(kDescribe));
+}
+
+TEST_F(TutorialTest, ALostTutorialLevelStartsAgainWithItsPreloadAndFocus) {
+    ASSERT_TRUE(Open(0));
+    F().Advance(0.5);
+    ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
+    // Fill the tray without a triple: at most two cards of a kind.
+    std::map<Type, int> inTray;
+    for (const Card* card : Ctl().listCardOnTheTray)
+        inTray[card->Type] += 1;
+    while (!Ctl().isGameOver) {
+        Card* next = nullptr;
+        for (const NodeRef& node : F().Board().root->Childrens) {
+            Card* card = F().Board().map[size_t(node->Id)];
+            if (inTray[card->Type] < 2) {
+                next = card;
+                break;
+            }
+        }
+        ASSERT_NE(next, nullptr) << "no card left that avoids a triple";
+        inTray[next->Type] += 1;
+        ASSERT_TRUE(F().Tap(next));
+        F().Advance(0.3);
+    }
+    F().Advance(1.0);
+    EXPECT_FALSE(Ctl().isGameOver);
+    EXPECT_EQ(Ctl().currentLevel, 0);
+    EXPECT_EQ(F().player->GetGameMode(), int(GameMode::Tutorial));
+    EXPECT_TRUE(Focused(Booster::remove));
+    F().Advance(0.1);
+    EXPECT_EQ(TrayIds(), (std::vector<int32_t>{5, 8, 11}));
+}
+
+}  // namespace
+}  // namespace game
