@@ -119,15 +119,31 @@ bool PlatformSettings(const app::Options& options, platform::DeviceOptions* devi
     return platform::ParseAdBehaviour(options.ads, *ads, *error);
 }
 
-// `tiletray prefs [--data-dir DIR]`: what the store holds, for players and support.
-int PrefsCommand(const std::vector<std::string>& args) {
+// `tiletray prefs [--data-dir DIR]`: what the store holds, for players and support;
+// `tiletray prefs set KEY TYPE VALUE [--data-dir DIR]` stores one entry.
+int PrefsCommand(std::vector<std::string> args) {
+    std::vector<std::string> set;
+    if (!args.empty() && args[0] == "set") {
+        if (args.size() < 4) {
+            std::fprintf(stderr, "tiletray prefs set: expected KEY TYPE VALUE\n");
+            return 2;
+        }
+        set.assign(args.begin() + 1, args.begin() + 4);
+        args.erase(args.begin(), args.begin() + 4);
+    }
     const app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tiletray prefs: %s\n", parsed.error.c_str());
         return 2;
     }
-    const std::string& dir = parsed.options.dataDir;
-    return app::RunPrefsCommand(dir.empty() ? app::DefaultDataDir() : dir, std::cout);
+    const std::string dir =
+        parsed.options.dataDir.empty() ? app::DefaultDataDir() : parsed.options.dataDir;
+    if (!set.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        return app::RunPrefsSet(dir, set[0], set[1], set[2]);
+    }
+    return app::RunPrefsCommand(dir, std::cout);
 }
 
 engine::RendererChoice Choice(const std::string& name) {

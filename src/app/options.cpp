@@ -158,7 +158,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 std::string Usage() {
     std::string text =
         "usage: tiletray [OPTIONS]\n"
-        "       tiletray prefs [--data-dir DIR]   print every stored preference as JSON\n\n"
+        "       tiletray prefs [--data-dir DIR]   print every stored preference as JSON\n"
+        "       tiletray prefs set KEY TYPE VALUE [--data-dir DIR]   store one (int, float,\n"
+        "                                         string or hex)\n\n"
         "options:\n";
     for (const OptionSpec& s : Specs()) {
         std::string left = std::string("  ") + s.name;

@@ -1,5 +1,8 @@
 #include "app/prefs_command.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +79,63 @@ int RunPrefsCommand(const std::string& dataDir, std::ostream& out, std::ostream&
             << "}" << (i + 1 < entries.size() ? ",\n" : "\n");
     }
     out << "]\n";
+    return 0;
+}
+
+namespace {
+
+bool ParseHex(const std::string& text, std::string& bytes) {
+    if (text.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        unsigned value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+        if (ec != std::errc() || ptr != text.data() + i + 2)
+            return false;
+        bytes.push_back(char(value));
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunPrefsSet(const std::string& dataDir, const std::string& key, const std::string& type,
+                const std::string& value, std::ostream& err) {
+    if (key.empty()) {
+        err << "tiletray prefs set: the key is empty\n";
+        return 2;
+    }
+    const char* end = value.data() + value.size();
+    if (type == "int") {
+        int number = 0;
+        const auto [ptr, ec] = std::from_chars(value.data(), end, number);
+        if (ec != std::errc() || ptr != end) {
+            err << "tiletray prefs set: not an int: \"" << value << "\"\n";
+            return 2;
+        }
+        platform::SqlitePreferences(dataDir).SetInt(key, number);
+    } else if (type == "float") {
+        char* stop = nullptr;
+        const float number = std::strtof(value.c_str(), &stop);
+        if (value.empty() || stop != value.c_str() + value.size()) {
+            err << "tiletray prefs set: not a float: \"" << value << "\"\n";
+            return 2;
+        }
+        platform::SqlitePreferences(dataDir).SetFloat(key, number);
+    } else if (type == "string") {
+        platform::SqlitePreferences(dataDir).SetString(key, value);
+    } else if (type == "hex") {
+        std::string bytes;
+        if (!ParseHex(value, bytes)) {
+            err << "tiletray prefs set: not hex digits: \"" << value << "\"\n";
+            return 2;
+        }
+        platform::SqlitePreferences(dataDir).SetString(key, bytes);
+    } else {
+        err << "tiletray prefs set: unknown type \"" << type << "\" (int, float, string or hex)\n";
+        return 2;
+    }
     return 0;
 }
 

@@ -13,4 +13,11 @@ namespace app {
 // cannot be read.
 int RunPrefsCommand(const std::string& dataDir, std::ostream& out, std::ostream& err = std::cerr);
 
+// `tiletray prefs set KEY TYPE VALUE`: stores one entry through the store itself, for tools and
+// screenshot scripts that need a prepared player. TYPE is int, float, string, or hex (a string
+// given as hex digits, so any byte can be written). Returns 0, or 2 with a message on `err` when
+// the type or value is not understood.
+int RunPrefsSet(const std::string& dataDir, const std::string& key, const std::string& type,
+                const std::string& value, std::ostream& err = std::cerr);
+
 }  // namespace app

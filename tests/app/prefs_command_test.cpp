@@ -88,5 +88,33 @@ TEST(PrefsCommand, MissingStoreIsEmptyAndDamagedStoreFailsWithoutBeingMoved) {
     EXPECT_EQ(files, 1u);
 }
 
+TEST(PrefsCommand, SetStoresEachTypeAndRefusesWhatItCannotRead) {
+    tests::TempDir dir;
+    std::ostringstream err;
+    EXPECT_EQ(RunPrefsSet(dir.Path(), "lvl", "int", "12", err), 0);
+    EXPECT_EQ(RunPrefsSet(dir.Path(), "mvl", "float", "0.25", err), 0);
+    EXPECT_EQ(RunPrefsSet(dir.Path(), "ldb", "string", "Mia:42:2024-02-20", err), 0);
+    EXPECT_EQ(RunPrefsSet(dir.Path(), "str", "hex", "30003f", err), 0);
+    EXPECT_EQ(err.str(), "");
+    {
+        platform::SqlitePreferences store(dir.Path());
+        EXPECT_EQ(store.GetInt("lvl"), 12);
+        EXPECT_FLOAT_EQ(store.GetFloat("mvl"), 0.25f);
+        EXPECT_EQ(store.GetString("ldb"), "Mia:42:2024-02-20");
+        EXPECT_EQ(store.GetString("str"), std::string("0\0?", 3));
+    }
+    struct Bad {
+        const char* type;
+        const char* value;
+    };
+    for (const Bad& bad : {Bad{"int", "12x"}, Bad{"float", ""}, Bad{"hex", "3"}, Bad{"hex", "zz"},
+                           Bad{"bool", "1"}}) {
+        std::ostringstream why;
+        EXPECT_EQ(RunPrefsSet(dir.Path(), "k", bad.type, bad.value, why), 2) << bad.type;
+        EXPECT_NE(why.str(), "") << bad.type;
+    }
+    EXPECT_FALSE(platform::SqlitePreferences(dir.Path()).HasKey("k"));
+}
+
 }  // namespace
 }  // namespace app
