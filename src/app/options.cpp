@@ -7,7 +7,7 @@
 namespace app {
 namespace {
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;
     const char* valueName;  // nullptr for a flag
     const char* help;
@@ -21,8 +21,8 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
-const std::vector<OptionSpec>& Specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionRule>& Rules() {
+    static const std::vector<OptionRule> rules = {
         {"--scene", "NAME", "start in this scene",
          [](Options& o, const std::string& v) {
              o.scene = v;
@@ -112,7 +112,7 @@ const std::vector<OptionSpec>& Specs() {
              return true;
          }},
     };
-    return specs;
+    return rules;
 }
 
 }  // namespace
@@ -128,27 +128,27 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             arg = arg.substr(0, eq);
             hasInlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : Specs()) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& s : Rules()) {
             if (arg == s.name)
-                spec = &s;
+                rule = &s;
         }
-        if (!spec) {
+        if (!rule) {
             result.error = "unknown option: " + args[i];
             return result;
         }
-        if (spec->valueName && !hasInlineValue) {
+        if (rule->valueName && !hasInlineValue) {
             if (i + 1 >= args.size()) {
-                result.error = std::string(spec->name) + " needs a value (" + spec->valueName + ")";
+                result.error = std::string(rule->name) + " needs a value (" + rule->valueName + ")";
                 return result;
             }
             value = args[++i];
-        } else if (!spec->valueName && hasInlineValue) {
-            result.error = std::string(spec->name) + " takes no value";
+        } else if (!rule->valueName && hasInlineValue) {
+            result.error = std::string(rule->name) + " takes no value";
             return result;
         }
-        if (!spec->apply(result.options, value)) {
-            result.error = "bad value for " + std::string(spec->name) + ": " + value;
+        if (!rule->apply(result.options, value)) {
+            result.error = "bad value for " + std::string(rule->name) + ": " + value;
             return result;
         }
     }
@@ -162,7 +162,7 @@ std::string Usage() {
         "       tiletray prefs set KEY TYPE VALUE [--data-dir DIR]   store one (int, float,\n"
         "                                         string or hex)\n\n"
         "options:\n";
-    for (const OptionSpec& s : Specs()) {
+    for (const OptionRule& s : Rules()) {
         std::string left = std::string("  ") + s.name;
         if (s.valueName)
             left += std::string(" ") + s.valueName;
