@@ -85,7 +85,10 @@ void BuildCombo(GameObject* hud, GameScene* scene) {
     GameObject* fill = track->CreateChild("Fill");
     fill->StretchToParent();
     fill->SetOffsets({4, 4}, {-4, -4});
-    engine::Image* image = Panel(fill, Rounded(11.0f, Color::Hex(0x9cf27a), Color::Hex(0x37c46b)));
+    // A neutral gradient, so the tint alone decides the hue as the timeline drains.
+    engine::Image* image = Panel(fill, Rounded(11.0f, Color::White(), Color::Hex(0xa8a8a8)));
+    scene->timelineColor = Color::Hex(0x8eee7a);
+    image->color = scene->timelineColor;
     image->fillMethod = engine::FillMethod::Horizontal;
     image->fillAmount = 0.0f;
     scene->fillTimeline = image;

@@ -127,7 +127,8 @@ void GameScene::ChangeQuantityBooster(const std::array<int, 4>& q) {
     if (GameMode == game::GameMode::Adventure) {
         for (size_t i = 0; i < textQuantityBooster.size(); ++i) {
             if (textQuantityBooster[i])
-                textQuantityBooster[i]->text = q[i] != 0 ? std::to_string(q[i]) : std::string(1, '+');
+                textQuantityBooster[i]->text =
+                    q[i] != 0 ? std::to_string(q[i]) : std::string(1, '+');
         }
         return;
     }
@@ -171,7 +172,25 @@ void GameScene::ShowVFXFullSlotOnBar(int maxCardOnBar) {
         shown->SetActive(true);
 }
 
+engine::Color GameScene::TimelineColorAt(float fill) const {
+    if (!(timelineWarmFrom > 0.0f))
+        return timelineColor;
+    const float t = std::clamp((timelineWarmFrom - fill) / timelineWarmFrom, 0.0f, 1.0f);
+    // Smoothstep, so the warning creeps in rather than switching on.
+    const float k = t * t * (3.0f - 2.0f * t);
+    const engine::Color& a = timelineColor;
+    const engine::Color& b = timelineWarmColor;
+    const float j = 1.0f - k;
+    return {a.r * j + b.r * k, a.g * j + b.g * k, a.b * j + b.b * k, a.a * j + b.a * k};
+}
+
 void GameScene::Update() {
+    if (fillTimeline)
+        fillTimeline->color = TimelineColorAt(fillTimeline->fillAmount);
+    UpdateScoreBar();
+}
+
+void GameScene::UpdateScoreBar() {
     if (!(currentfill < targetfill) || !fillScore)
         return;
     currentfill = std::min(currentfill + timeFill, targetfill);

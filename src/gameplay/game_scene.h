@@ -33,6 +33,10 @@ public:
     // Entry n - 1 stands for combo level n.
     std::array<engine::GameObject*, 4> combo{};
     engine::Image* fillTimeline = nullptr;
+    // The timeline's tint while full, and the warning tint it eases to over its last stretch.
+    engine::Color timelineColor = engine::Color::White();
+    engine::Color timelineWarmColor = engine::Color::Hex(0xff5a2e);
+    float timelineWarmFrom = 0.25f;
     std::array<engine::Button*, 4> buttonBooster{};
     // Each button's own animations; the tutorial fires "Click" on the focused one.
     std::array<engine::Animator*, 4> animatorBooster{};
@@ -102,11 +106,14 @@ public:
     }
     void ButtonSetting() { OnButtonSetting.Raise(); }
 
-    // Grows the drawn bar towards targetfill; allocates nothing.
+    // Grows the drawn bar towards targetfill and tints the timeline; allocates nothing.
     void Update() override;
+    // The timeline's tint at a fill amount.
+    engine::Color TimelineColorAt(float fill) const;
 
 private:
     engine::GameObject* TimelineObject() const;
+    void UpdateScoreBar();
 };
 
 }  // namespace game

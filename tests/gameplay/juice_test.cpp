@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "gameplay/game_fixture.h"
+
+namespace game {
+namespace {
+
+constexpr Type A = Type::Apple;
+
+class JuiceTest : public ::testing::Test {
+protected:
+    void OpenFlat() {
+        fixture.SetKinds(7);
+        ASSERT_TRUE(fixture.OpenFlat(21));
+    }
+    // Three of a kind into the tray, then long enough for the score step to restart the timeline.
+    void MakeTriple(Type type) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(fixture.TapKind(type));
+            fixture.Advance(0.3);
+        }
+        fixture.Advance(1.0);
+    }
+    GameFixture fixture;
+};
+
+TEST_F(JuiceTest, TheComboTimelineWarmsAsItDrains) {
+    OpenFlat();
+    GameScene& hud = fixture.Hud();
+    engine::Image* fill = hud.fillTimeline;
+    ASSERT_NE(fill, nullptr);
+    MakeTriple(A);
+    ASSERT_GT(fill->fillAmount, 0.5f);
+    EXPECT_EQ(fill->color, hud.timelineColor);
+
+    for (int i = 0; i < 2000 && fill->fillAmount > 0.08f; ++i)
+        fixture.Advance(1.0 / 60.0);
+    ASSERT_GT(fill->fillAmount, 0.0f);
+    ASSERT_LT(fill->fillAmount, 0.1f);
+    // Most of the way to the warning colour, and clearly warm rather than green.
+    const engine::Color warm = fill->color;
+    EXPECT_GT(warm.r, 0.85f);
+    EXPECT_LT(warm.g, 0.55f);
+    EXPECT_EQ(hud.TimelineColorAt(0.9f), hud.timelineColor);
+    EXPECT_EQ(hud.TimelineColorAt(0.0f), hud.timelineWarmColor);
+}
+
+}  // namespace
+}  // namespace game
