@@ -1,5 +1,7 @@
 #include "gameplay/card.h"
 
+#include "engine/core/runtime.h"
+
 namespace game {
 namespace {
 
@@ -39,6 +41,20 @@ ShapeStyle ShadeStyle() {
     return s;
 }
 
+// A faint wash over the face with a blurred warm halo around it.
+ShapeStyle GlowStyle() {
+    ShapeStyle s;
+    s.cornerRadius = 22.0f;
+    s.top = Color::Hex(0xfffbe0, 0.30f);
+    s.bottom = Color::Hex(0xffe9a8, 0.12f);
+    s.borderWidth = 4.0f;
+    s.border = Color::Hex(0xffd54a, 0.95f);
+    s.shadowBlur = 18.0f;
+    s.shadowOffset = {0.0f, 0.0f};
+    s.shadowColor = Color::Hex(0xffd54a, 0.8f);
+    return s;
+}
+
 }  // namespace
 
 void Card::Awake() {
@@ -48,6 +64,8 @@ void Card::Awake() {
     if (engine::GameObject* icon = Object().FindChild("Face/Icon"))
         iconImage = icon->GetComponent<engine::Image>();
     shade = Object().FindChild("Shade");
+    if (engine::GameObject* light = Object().FindChild("Glow"))
+        glow = light->GetComponent<engine::Image>();
     if (button) {
         button->interactable = false;
         button->AddListener([this] { OnClicked(); });
@@ -73,11 +91,40 @@ void Card::SetInteractable(bool interactable) {
         iconImage->color = interactable ? Color::White() : button->disabledColor;
     if (shade)
         shade->SetActive(!interactable);
+    // Covered again (undo): the light would hint at a card that cannot be taken.
+    if (!interactable && glow) {
+        glowLeft_ = 0.0f;
+        glow->Object().SetActive(false);
+    }
 }
 
 void Card::SetIcon(const engine::Sprite& sprite) {
     if (iconImage)
         iconImage->sprite = sprite;
+}
+
+void Card::ShowFreed() {
+    if (!glow)
+        return;
+    glowLeft_ = kGlowSeconds;
+    glow->color = Color::White();
+    glow->Object().SetActive(true);
+    GetRuntime().RequestFrame();
+}
+
+void Card::Update() {
+    if (!(glowLeft_ > 0.0f))
+        return;
+    glowLeft_ -= float(GetRuntime().Clock().deltaTime);
+    if (!(glowLeft_ > 0.0f)) {
+        glowLeft_ = 0.0f;
+        glow->Object().SetActive(false);
+        return;
+    }
+    // Eases out: bright at once, then a quick fall and a soft tail.
+    const float t = glowLeft_ / kGlowSeconds;
+    glow->color = Color{1.0f, 1.0f, 1.0f, t * t};
+    GetRuntime().RequestFrame();
 }
 
 void Card::OnClicked() {
@@ -107,6 +154,12 @@ Card* Card::Create(engine::GameObject* parent) {
     engine::GameObject* shade = object->CreateChild("Shade");
     shade->StretchToParent();
     shade->AddComponent<engine::Image>(engine::Sprite::Shape(ShadeStyle()))->raycastTarget = false;
+
+    engine::GameObject* light = object->CreateChild("Glow");
+    light->StretchToParent();
+    light->SetOffsets({-4.0f, -4.0f}, {4.0f, 4.0f});
+    light->AddComponent<engine::Image>(engine::Sprite::Shape(GlowStyle()))->raycastTarget = false;
+    light->SetActive(false);
 
     auto* button = object->AddComponent<engine::Button>();
     button->targetGraphic = faceImage;

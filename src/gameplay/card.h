@@ -29,6 +29,9 @@ public:
     engine::Image* iconImage = nullptr;
     // A veil over face and icon that lowers the contrast of a blocked card.
     engine::GameObject* shade = nullptr;
+    // A soft light over the card that fades out once it has been freed.
+    engine::Image* glow = nullptr;
+    static constexpr float kGlowSeconds = 0.4f;
 
     void Awake() override;
     void Initialize(int32_t id, engine::Vec2 position, std::function<void(int32_t, Card*)> click);
@@ -38,11 +41,19 @@ public:
     void SetInteractable(bool interactable);
     bool Interactable() const { return button && button->interactable; }
     void SetIcon(const engine::Sprite& sprite);
+    // Flashes the glow: the card has just been uncovered by a tap.
+    void ShowFreed();
+    bool Glowing() const { return glowLeft_ > 0.0f; }
     // Bound to the button's click.
     void OnClicked();
 
     // A new card object under `parent`, blocked, in the game's tile look.
     static Card* Create(engine::GameObject* parent);
+
+    void Update() override;
+
+private:
+    float glowLeft_ = 0.0f;
 };
 
 }  // namespace game

@@ -82,8 +82,10 @@ void Cards::OnCardClicked(int32_t id, Card* card) {
     }
     root->Childrens.insert(root->Childrens.end(), nodeAddToRoot.begin(), nodeAddToRoot.end());
     for (const NodeRef& n : nodeAddToRoot) {
-        if (Card* freed = map[size_t(n->Id)])
+        if (Card* freed = map[size_t(n->Id)]) {
             freed->SetInteractable(true);
+            freed->ShowFreed();
+        }
     }
     CheckCardOnScreen();
 }

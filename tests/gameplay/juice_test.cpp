@@ -45,5 +45,33 @@ TEST_F(JuiceTest, TheComboTimelineWarmsAsItDrains) {
     EXPECT_EQ(hud.TimelineColorAt(0.0f), hud.timelineWarmColor);
 }
 
+TEST_F(JuiceTest, ACardUncoveredByATapGlowsBrieflyAndCardsFreeAtTheStartDoNot) {
+    fixture.SetKinds(2);
+    ASSERT_TRUE(fixture.Open(GameMode::Adventure, LevelFixture("shared_six.json")));
+    Cards& board = fixture.Board();
+    auto glowShown = [&](int id) {
+        const Card* card = board.map[size_t(id)];
+        return card->glow && card->glow->Object().ActiveInHierarchy();
+    };
+    fixture.Advance(0.2);
+    for (int id = 0; id < 6; ++id)
+        EXPECT_FALSE(glowShown(id)) << id;
+
+    // 5 covers 3 and 4; 1 stays under 3 and 4.
+    ASSERT_TRUE(fixture.Tap(board.map[5]));
+    fixture.Advance(1.0 / 60.0);
+    EXPECT_TRUE(glowShown(3));
+    EXPECT_TRUE(glowShown(4));
+    EXPECT_FALSE(glowShown(1));
+    EXPECT_FALSE(glowShown(0));
+    const float early = board.map[3]->glow->color.a;
+    fixture.Advance(0.2);
+    EXPECT_LT(board.map[3]->glow->color.a, early) << "the glow fades";
+    fixture.Advance(0.3);
+    EXPECT_FALSE(glowShown(3));
+    EXPECT_FALSE(glowShown(4));
+    EXPECT_TRUE(board.map[3]->Interactable());
+}
+
 }  // namespace
 }  // namespace game
