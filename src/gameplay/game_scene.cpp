@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/animator.h"
 
 namespace game {
 
@@ -170,6 +171,25 @@ void GameScene::ShowVFXFullSlotOnBar(int maxCardOnBar) {
     engine::GameObject* shown = maxCardOnBar < 8 ? full7Slot : full8Slot;
     if (shown)
         shown->SetActive(true);
+    for (engine::Animator* shake : fullTrayShake) {
+        if (shake)
+            shake->SetTrigger("Full");
+    }
+}
+
+void GameScene::Start() {
+    if (!full7Slot || !full7Slot->Parent())
+        return;
+    engine::GameObject* shaken[3] = {full7Slot->Parent()->FindChild("Frames"), full7Slot,
+                                     full8Slot};
+    for (size_t i = 0; i < fullTrayShake.size(); ++i) {
+        if (!shaken[i] || fullTrayShake[i])
+            continue;
+        auto* animator = shaken[i]->AddComponent<engine::Animator>();
+        animator->shakeDistance = 12.0f;
+        animator->MapTrigger("Full", engine::AnimationKind::Shake, 0.3f);
+        fullTrayShake[i] = animator;
+    }
 }
 
 engine::Color GameScene::TimelineColorAt(float fill) const {

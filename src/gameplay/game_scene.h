@@ -47,6 +47,9 @@ public:
     std::array<engine::GameObject*, 4> areaQuantityBooster{};
     engine::GameObject* full7Slot = nullptr;
     engine::GameObject* full8Slot = nullptr;
+    // Shake the tray's frames and its full-tray outlines together when the tray fills; the cards
+    // stay still, their own tweens are the game's.
+    std::array<engine::Animator*, 3> fullTrayShake{};
 
     int numberStar = -1;
     float fillMax = 300.0f;
@@ -106,6 +109,8 @@ public:
     }
     void ButtonSetting() { OnButtonSetting.Raise(); }
 
+    // Gives the tray's frames and outlines their shake.
+    void Start() override;
     // Grows the drawn bar towards targetfill and tints the timeline; allocates nothing.
     void Update() override;
     // The timeline's tint at a fill amount.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "gameplay/game_fixture.h"
 
 namespace game {
@@ -71,6 +74,37 @@ TEST_F(JuiceTest, ACardUncoveredByATapGlowsBrieflyAndCardsFreeAtTheStartDoNot) {
     EXPECT_FALSE(glowShown(3));
     EXPECT_FALSE(glowShown(4));
     EXPECT_TRUE(board.map[3]->Interactable());
+}
+
+TEST_F(JuiceTest, TheTrayFramesShakeBrieflyWhenTheTrayFillsAndComeBackToRest) {
+    OpenFlat();
+    GameScene& hud = fixture.Hud();
+    engine::GameObject* frames = hud.full7Slot->Parent()->FindChild("Frames");
+    ASSERT_NE(frames, nullptr);
+    const engine::Vec2 rest = frames->rect.anchoredPosition;
+    const engine::Vec2 outlineRest = hud.full7Slot->rect.anchoredPosition;
+    for (Type t : {A, Type::Dango, Type::Carrot, Type::Moon, Type::Star, Type::Grape})
+        ASSERT_TRUE(fixture.TapKind(t));
+    fixture.Advance(0.4);
+    EXPECT_EQ(frames->rect.anchoredPosition, rest) << "a tray that still has room keeps still";
+
+    ASSERT_TRUE(fixture.TapKind(Type::Heart));
+    ASSERT_TRUE(fixture.Controller().isGameOver);
+    float reach = 0.0f;
+    float apart = 0.0f;
+    for (int frame = 0; frame < 18; ++frame) {
+        fixture.Advance(1.0 / 60.0);
+        const float dx = frames->rect.anchoredPosition.x - rest.x;
+        reach = std::max(reach, std::abs(dx));
+        apart =
+            std::max(apart, std::abs(hud.full7Slot->rect.anchoredPosition.x - outlineRest.x - dx));
+        EXPECT_EQ(frames->rect.anchoredPosition.y, rest.y);
+    }
+    EXPECT_GT(reach, 4.0f);
+    EXPECT_LT(apart, 0.01f) << "the red outline moves with the frames";
+    fixture.Advance(0.2);
+    EXPECT_EQ(frames->rect.anchoredPosition, rest);
+    EXPECT_EQ(hud.full7Slot->rect.anchoredPosition, outlineRest);
 }
 
 }  // namespace
