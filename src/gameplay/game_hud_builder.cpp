@@ -78,6 +78,10 @@ void BuildCombo(GameObject* hud, GameScene* scene) {
         Panel(badge, Rounded(32.0f, c, c * Color{0.8f, 0.8f, 0.8f, 1.0f}, 3.0f, Color::White()));
         Title(badge, "Text", Numbered("x", n), 40.0f, {0, 0}, {100, 56});
         scene->combo[size_t(n - 1)] = badge;
+        auto* animator = badge->AddComponent<engine::Animator>();
+        animator->pulseScale = 0.3f;
+        animator->MapTrigger("Rise", engine::AnimationKind::Pulse, 0.35f);
+        scene->animatorCombo[size_t(n - 1)] = animator;
     }
     GameObject* track = Place(area->CreateChild("Timeline"), kCentre, {70, 0}, {580, 30});
     Panel(track, Rounded(15.0f, Color::Hex(0x2a1f52, 0.45f), Color::Hex(0x2a1f52, 0.55f), 3.0f,

@@ -86,7 +86,11 @@ void GameScene::ChangeTimeline(int numberCombo, std::function<void()> onEnded) {
         return;
     engine::Tweener& tweens = engine::Tweens(*timeline);
     tweens.Stop(timeline);
+    const bool rises = numberCombo > comboShown;
     ShowCombo(numberCombo);
+    if (rises && numberCombo >= 1 && size_t(numberCombo) <= animatorCombo.size() &&
+        animatorCombo[size_t(numberCombo - 1)])
+        animatorCombo[size_t(numberCombo - 1)]->SetTrigger("Rise");
     fillTimeline->fillAmount = 1.0f;
     const int seconds = numberCombo == 3 ? combo3 : numberCombo == 2 ? combo2 : combo4;
     tweens.FillTo(timeline, &fillTimeline->fillAmount, 0.0f, float(seconds), engine::Ease::Linear)
@@ -98,6 +102,7 @@ void GameScene::ChangeTimeline(int numberCombo, std::function<void()> onEnded) {
 }
 
 void GameScene::ShowCombo(int number) {
+    comboShown = number;
     for (engine::GameObject* badge : combo) {
         if (badge)
             badge->SetActive(false);

@@ -32,6 +32,10 @@ public:
     std::array<engine::GameObject*, 3> starMarkers{};
     // Entry n - 1 stands for combo level n.
     std::array<engine::GameObject*, 4> combo{};
+    // Each badge's own animations; "Rise" plays when the combo level goes up to it.
+    std::array<engine::Animator*, 4> animatorCombo{};
+    // The combo level whose badge shows.
+    int comboShown = 1;
     engine::Image* fillTimeline = nullptr;
     // The timeline's tint while full, and the warning tint it eases to over its last stretch.
     engine::Color timelineColor = engine::Color::White();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gameplay/game_fixture.h"
 
@@ -105,6 +106,43 @@ TEST_F(JuiceTest, TheTrayFramesShakeBrieflyWhenTheTrayFillsAndComeBackToRest) {
     fixture.Advance(0.2);
     EXPECT_EQ(frames->rect.anchoredPosition, rest);
     EXPECT_EQ(hud.full7Slot->rect.anchoredPosition, outlineRest);
+}
+
+TEST_F(JuiceTest, TheComboBadgePulsesOnceWhenTheComboLevelRises) {
+    OpenFlat();
+    GameScene& hud = fixture.Hud();
+    // x2, x3 and x4 each rise; a fourth triple stays at x4.
+    const std::pair<Type, int> steps[] = {
+        {A, 2}, {Type::Dango, 3}, {Type::Carrot, 4}, {Type::Moon, 4}};
+    for (const auto& [type, level] : steps) {
+        SCOPED_TRACE(level);
+        const bool rises = hud.comboShown < level;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(fixture.TapKind(type));
+            fixture.Advance(0.2);
+        }
+        // Frame by frame up to the score step, which refills the timeline.
+        float fill = hud.fillTimeline->fillAmount;
+        bool restarted = false;
+        for (int frame = 0; frame < 180 && !restarted; ++frame) {
+            fixture.Advance(1.0 / 60.0);
+            restarted = hud.fillTimeline->fillAmount > fill;
+            fill = hud.fillTimeline->fillAmount;
+        }
+        ASSERT_TRUE(restarted);
+        engine::GameObject* badge = hud.combo[size_t(level - 1)];
+        ASSERT_TRUE(badge->ActiveSelf());
+        float widest = badge->rect.localScale.x;
+        for (int frame = 0; frame < 30; ++frame) {
+            fixture.Advance(1.0 / 60.0);
+            widest = std::max(widest, badge->rect.localScale.x);
+        }
+        if (rises)
+            EXPECT_GT(widest, 1.15f);
+        else
+            EXPECT_EQ(widest, 1.0f);
+        EXPECT_EQ(badge->rect.localScale, (engine::Vec2{1, 1})) << "back to rest";
+    }
 }
 
 }  // namespace
