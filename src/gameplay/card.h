@@ -43,7 +43,6 @@ public:
     void SetIcon(const engine::Sprite& sprite);
     // Flashes the glow: the card has just been uncovered by a tap.
     void ShowFreed();
-    bool Glowing() const { return glowLeft_ > 0.0f; }
     // Bound to the button's click.
     void OnClicked();
 
