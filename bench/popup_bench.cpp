@@ -1,5 +1,6 @@
 // Frame times of the game screen on SDL's software renderer, off-screen at 540x960, while each
-// popup pops in: the 0.1 s entrance must fit in 60 fps frames.
+// popup pops in: the 0.1 s entrance must fit in 60 fps frames, the first opening of each popup
+// in the scene as well as the later ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +30,9 @@ struct Screen {
     platform::FakePlatform fake;
     engine::Runtime runtime;
     std::unique_ptr<engine::SdlBackend> backend;
+    // Frames after the scene's first one that still made pictures ahead, and every frame's time.
+    int prepareFrames = 0;
+    std::vector<double> startFrames;
 
     bool Open() {
         engine::Log::SetStderr(false);
@@ -49,8 +53,16 @@ struct Screen {
             return false;
         Frame();
         game::LaunchGame(runtime, game::GameMode::Adventure, 40, "");
-        for (int i = 0; i < 30; ++i)
+        // The scene's pictures are made over its first idle frames; a player opens a popup
+        // later than that.
+        for (int i = 0; i < 30 || backend->Renderer().Preparing(); ++i) {
+            if (backend->Renderer().Preparing())
+                prepareFrames = i + 1;
+            const Clock::time_point t0 = Clock::now();
             Frame();
+            startFrames.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
         return View() != nullptr;
     }
     void Frame() {
@@ -65,11 +77,13 @@ struct Screen {
     void Shutdown() { runtime.Shutdown(); }
 };
 
-std::map<std::string, std::vector<double>> gFrames;
+// Frame times of each popup's first opening in the scene, and of its later ones.
+std::map<std::string, std::vector<double>> gFirst;
+std::map<std::string, std::vector<double>> gLater;
 
 void BM_PopIn(benchmark::State& state, Screen& screen, game::UIPopups popup, std::string name) {
-    std::vector<double>& ms = gFrames[name];
     for (auto _ : state) {
+        std::vector<double>& ms = gFirst.count(name) == 0 ? gFirst[name] : gLater[name];
         game::GameView* view = screen.View();
         view->OpenPopup(game::UIPopups::Game);
         screen.Frame();
@@ -111,14 +125,39 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nframes while a popup pops in, software renderer, 540x960, ms (budget 16.7)\n");
-    std::printf("%-12s %8s %8s %8s\n", "popup", "median", "p99", "max");
-    for (auto& [name, ms] : gFrames) {
+    const double firstFrame = screen.startFrames.front();
+    std::sort(screen.startFrames.begin() + 1, screen.startFrames.end());
+    std::printf(
+        "scene start: first frame %.3f; pictures made ahead over the next %d frames; "
+        "frames 2 to %zu: median %.3f, max %.3f\n",
+        firstFrame, screen.prepareFrames, screen.startFrames.size(),
+        screen.startFrames[screen.startFrames.size() / 2], screen.startFrames.back());
+    std::printf("%-12s %8s %8s %8s   %8s %8s %8s\n", "", "first", "", "", "later", "", "");
+    std::printf("%-12s %8s %8s %8s   %8s %8s %8s\n", "popup", "median", "p99", "max", "median",
+                "p99", "max");
+    auto stats = [](std::vector<double>& ms) {
         std::sort(ms.begin(), ms.end());
-        if (ms.empty())
-            continue;
-        std::printf("%-12s %8.3f %8.3f %8.3f\n", name.c_str(), ms[ms.size() / 2],
+        if (ms.empty()) {
+            std::printf("   %8s %8s %8s", "-", "-", "-");
+            return;
+        }
+        std::printf("   %8.3f %8.3f %8.3f", ms[ms.size() / 2],
                     ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))], ms.back());
+    };
+    std::vector<double> allFirst, allLater;
+    for (auto& [name, first] : gFirst) {
+        std::vector<double>& later = gLater[name];
+        allFirst.insert(allFirst.end(), first.begin(), first.end());
+        allLater.insert(allLater.end(), later.begin(), later.end());
+        std::printf("%-9s", name.c_str());
+        stats(first);
+        stats(later);
+        std::printf("\n");
     }
+    std::printf("%-9s", "all");
+    stats(allFirst);
+    stats(allLater);
+    std::printf("\n");
     benchmark::Shutdown();
     screen.Shutdown();
     return 0;

@@ -158,8 +158,8 @@ Revive* BuildRevive(GameObject* parent) {
     auto* revive = popup.root->AddComponent<Revive>();
     revive->frame = popup.frame;
     Emoji(popup.frame, "Icon", "💖", {0.5f, 1}, {0, -170}, 200);
-    Hint(popup.frame, "Watch a video: the tray's cards go\nback to the board and you play on.",
-         -400, {780, 150});
+    Hint(popup.frame, "Watch a video: the tray's cards\ngo back and you play on.", -400,
+         {780, 150});
     MakeButton(popup.frame, "ButtonRevive", {0.5f, 0}, {0, 70}, {560, 160}, kGreen, "Revive", "🎬",
                [revive] { revive->ButtonRevive(); });
     return revive;

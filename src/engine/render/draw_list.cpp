@@ -113,15 +113,16 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 class Builder {
 public:
-    Builder(Runtime& runtime, DrawList& out)
-        : out_(out), metrics_(runtime.GetSystem<TextMetrics>()) {}
+    // A resting builder takes inactive and transparent objects too, and makes no layers.
+    Builder(Runtime& runtime, DrawList& out, bool resting)
+        : out_(out), metrics_(runtime.GetSystem<TextMetrics>()), resting_(resting) {}
 
     // `sink` is the frame's list, or the commands of the layer being filled.
     void Visit(const GameObject& object, int clip, std::vector<DrawCommand>* sink) {
-        if (!object.ActiveSelf() || object.IsDestroying())
+        if ((!object.ActiveSelf() && !resting_) || object.IsDestroying())
             return;
         const auto* cached = object.GetComponent<RenderLayer>();
-        if (sink == &out_.commands && cached && cached->Enabled()) {
+        if (!resting_ && sink == &out_.commands && cached && cached->Enabled()) {
             DrawCommand layer;
             layer.kind = DrawKind::Layer;
             layer.layer = int(out_.layers.size());
@@ -142,7 +143,7 @@ public:
             if (const auto* image = dynamic_cast<const Image*>(component)) {
                 EmitImage(*image, world, local, clip, emit);
             } else if (const auto* text = dynamic_cast<const Text*>(component)) {
-                if (text->text.empty() || text->color.a <= 0.0f)
+                if (text->text.empty() || (text->color.a <= 0.0f && !resting_))
                     continue;
                 DrawCommand c;
                 c.kind = DrawKind::Text;
@@ -173,9 +174,9 @@ private:
     template <typename Emit>
     void EmitImage(const Image& image, const Affine& world, const Rect& local, int clip,
                    const Emit& emit) {
-        if (image.color.a <= 0.0f)
+        if (image.color.a <= 0.0f && !resting_)
             return;
-        if (image.fillMethod != FillMethod::None && image.fillAmount <= 0.0f)
+        if (image.fillMethod != FillMethod::None && image.fillAmount <= 0.0f && !resting_)
             return;
         DrawCommand c;
         c.world = world;
@@ -235,6 +236,7 @@ private:
 
     DrawList& out_;
     const TextMetrics& metrics_;
+    bool resting_;
 };
 
 }  // namespace
@@ -259,7 +261,7 @@ Rect FitEmoji(const Rect& area) {
 
 void BuildDrawList(Runtime& runtime, DrawList& out) {
     out.Clear();
-    Builder builder(runtime, out);
+    Builder builder(runtime, out, false);
     for (const GameObject* root : {runtime.SceneRoot(), runtime.SurvivorRoot()}) {
         for (size_t i = 0; i < root->ChildCount(); ++i)
             builder.Visit(*root->Child(i), -1, &out.commands);
@@ -270,6 +272,15 @@ void BuildDrawList(Runtime& runtime, DrawList& out) {
     frame.Vec(runtime.ScreenSize());
     frame.U64(HashCommands(out.commands, out));
     out.hash = frame.Value();
+}
+
+void BuildRestingDrawList(Runtime& runtime, DrawList& out) {
+    out.Clear();
+    Builder builder(runtime, out, true);
+    for (const GameObject* root : {runtime.SceneRoot(), runtime.SurvivorRoot()}) {
+        for (size_t i = 0; i < root->ChildCount(); ++i)
+            builder.Visit(*root->Child(i), -1, &out.commands);
+    }
 }
 
 }  // namespace engine

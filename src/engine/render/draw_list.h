@@ -60,6 +60,10 @@ struct DrawList {
 // then the survivors on top; an object draws before its children, later siblings over earlier.
 void BuildDrawList(Runtime& runtime, DrawList& out);
 
+// Every picture the scene may draw, hidden and transparent objects included, at each object's
+// current transform and without layers: what a renderer can make ahead of its first use.
+void BuildRestingDrawList(Runtime& runtime, DrawList& out);
+
 // The rectangle an emoji fills inside `area` when it keeps its 136:128 aspect ratio.
 Rect FitEmoji(const Rect& area);
 

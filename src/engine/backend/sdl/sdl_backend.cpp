@@ -187,11 +187,29 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
 
 void SdlBackend::Present(Runtime& runtime) {
     BuildDrawList(runtime, list_);
-    if (!renderer_->Draw(list_, viewport_, forceRedraw_))
+    if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
+        forceRedraw_ = false;
+        SDL_RenderPresent(sdlRenderer_);
+        presented_++;
+    }
+    PrepareAhead(runtime);
+}
+
+void SdlBackend::PrepareAhead(Runtime& runtime) {
+    // Leaves room in a 60 fps frame for drawing it.
+    constexpr double kBudgetSeconds = 0.006;
+    const GameObject* scene = runtime.SceneRoot();
+    const uint64_t id = scene->ChildCount() > 0 ? scene->Child(0)->Id() : 0;
+    if (id != preparedScene_ || !(viewport_ == preparedViewport_)) {
+        preparedScene_ = id;
+        preparedViewport_ = viewport_;
+        DrawList resting;
+        BuildRestingDrawList(runtime, resting);
+        renderer_->Prepare(resting, viewport_);
         return;
-    forceRedraw_ = false;
-    SDL_RenderPresent(sdlRenderer_);
-    presented_++;
+    }
+    if (renderer_->Preparing())
+        renderer_->PrepareSome(kBudgetSeconds);
 }
 
 void SdlBackend::WaitForEvent(double maxSeconds) {

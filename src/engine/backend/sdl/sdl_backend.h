@@ -46,7 +46,8 @@ public:
     void Present(Runtime& runtime) override;
     void WaitForEvent(double maxSeconds) override;
     void Sleep(double seconds) override;
-    bool WantsFrames() const override { return input_.PointerHeld(); }
+    // Also while pictures of the scene are still being made ahead of their first use.
+    bool WantsFrames() const override { return input_.PointerHeld() || renderer_->Preparing(); }
 
     // Draws the current frame afresh and saves it as a PNG: the game's viewport, or with
     // `wholeWindow` the window with its bars.
@@ -67,6 +68,9 @@ public:
 private:
     SdlBackend(Runtime& runtime) : runtime_(runtime) {}
     bool Open(const SdlBackendOptions& options, std::string* error);
+    // After a new scene or viewport, queues the pictures of every object, hidden popups
+    // included; later frames make them a few milliseconds at a time.
+    void PrepareAhead(Runtime& runtime);
 
     Runtime& runtime_;
     SDL_Window* window_ = nullptr;
@@ -76,6 +80,8 @@ private:
     std::unique_ptr<SdlAudioOutput> audio_;
     SdlInput input_;
     DrawList list_;
+    uint64_t preparedScene_ = 0;
+    Viewport preparedViewport_;
     Viewport viewport_;
     Vec2 pixelsPerPoint_{1, 1};
     bool forceRedraw_ = true;

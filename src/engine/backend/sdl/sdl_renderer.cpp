@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -76,9 +77,23 @@ std::string ShapeKey(const ShapeStyle& s) {
     return buf;
 }
 
-std::string ShapeTextureKey(int width, int height, float ppu, const ShapeStyle& s) {
+std::string ShapeTextureKey(int width, int height, float ppu, const ShapeStyle& shape) {
     return "s|" + std::to_string(width) + "x" + std::to_string(height) + "|" + std::to_string(ppu) +
-           "|" + ShapeKey(s);
+           "|" + ShapeKey(shape);
+}
+
+std::string EmojiTextureKey(int width, int height, const std::string& emoji) {
+    return "e|" + std::to_string(width) + "x" + std::to_string(height) + "|" + emoji;
+}
+
+// The cache key of a text picture and the family of its other sizes.
+void TextKeys(const std::vector<std::string>& lines, int pixels, int outline, int align,
+              std::string* key, std::string* family) {
+    std::string content = "|" + std::to_string(align) + "|";
+    for (const std::string& line : lines)
+        content += line + "\n";
+    *key = "t|" + std::to_string(pixels) + "|" + std::to_string(outline) + content;
+    *family = (outline > 0 ? "t|rim" : "t|body") + content;
 }
 
 bool Covers(const SDL_Rect& r, const Viewport& v) {
@@ -132,7 +147,8 @@ SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
 }
 
 const SdlRenderer::Cached* SdlRenderer::Store(const std::string& key, SDL_Texture* texture, int w,
-                                              int h, int pad) {
+                                              int h, int pad, const std::string& family,
+                                              float innerWidth, float innerHeight) {
     if (!texture)
         return nullptr;
     Cached c;
@@ -142,55 +158,96 @@ const SdlRenderer::Cached* SdlRenderer::Store(const std::string& key, SDL_Textur
     c.pad = pad;
     c.bytes = size_t(w) * size_t(h) * 4;
     c.lastUsed = frame_;
+    c.innerWidth = innerWidth;
+    c.innerHeight = innerHeight;
+    c.family = family;
     cacheBytes_ += c.bytes;
+    texturesMade_++;
+    families_[family].push_back(key);
     return &(cache_[key] = c);
 }
 
-const SdlRenderer::Cached* SdlRenderer::Texture(const std::string& key, int kind,
-                                                const DrawCommand& c, int width, int height,
-                                                float ppu) {
-    if (width <= 0 || height <= 0)
-        return nullptr;
+const SdlRenderer::Cached* SdlRenderer::Lookup(const std::string& key, const std::string& family,
+                                               float width, float height, bool exact) {
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
     }
+    // A size asked for in two drawn frames in a row is resting there and gets its own texture.
+    if (exact || wantedLast_.count(key) != 0)
+        return nullptr;
+    auto fam = families_.find(family);
+    if (fam == families_.end())
+        return nullptr;
+    Cached* best = nullptr;
+    for (const std::string& other : fam->second) {
+        Cached& c = cache_.at(other);
+        // Another aspect would distort corners and borders, a much smaller size would blur.
+        // Small sizes are rounded to whole pixels, so a pixel more or less still fits.
+        const float scaledHeight = c.innerHeight * width / c.innerWidth;
+        if (std::abs(scaledHeight - height) > std::max(1.5f, 0.05f * height) ||
+            c.innerWidth < 0.75f * width)
+            continue;
+        const bool larger = c.innerWidth >= width;
+        if (!best || (larger && (best->innerWidth < width || c.innerWidth < best->innerWidth)) ||
+            (!larger && best->innerWidth < width && c.innerWidth > best->innerWidth))
+            best = &c;
+    }
+    if (!best)
+        return nullptr;
+    best->lastUsed = frame_;
+    wantedNow_.insert(key);
+    provisional_ = true;
+    return best;
+}
+
+const SdlRenderer::Cached* SdlRenderer::Texture(const std::string& key, int kind,
+                                                const DrawCommand& c, int width, int height,
+                                                float ppu, bool exact) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const std::string family = kind == kShape   ? "s|" + ShapeKey(*c.shape)
+                               : kind == kEmoji ? "e|" + *c.emoji
+                                                : "p|";
+    if (const Cached* found =
+            Lookup(key, family, float(width), float(height), exact || kind == kSparkle))
+        return found;
+    const float w = float(width), h = float(height);
     switch (kind) {
         case kShape: {
             const ShapePicture shape = RasterizeShape(*c.shape, width, height, ppu);
             return Store(key, Upload(shape.image), shape.image.width, shape.image.height,
-                         shape.padLeft);
+                         shape.padLeft, family, w, h);
         }
         case kEmoji: {
             const PixelImage image = Resample(fonts_.Emoji(*c.emoji), width, height);
-            return Store(key, Upload(image), image.width, image.height, 0);
+            return Store(key, Upload(image), image.width, image.height, 0, family, w, h);
         }
         default: {
             const PixelImage image = RasterizeSparkle(std::max(width, height));
-            return Store(key, Upload(image), image.width, image.height, 0);
+            return Store(key, Upload(image), image.width, image.height, 0, family, w, h);
         }
     }
 }
 
 const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::vector<std::string>& lines,
-                                                    int pixels, int outline, int align) {
-    std::string key = "t|" + std::to_string(pixels) + "|" + std::to_string(outline) + "|" +
-                      std::to_string(align) + "|";
-    for (const std::string& line : lines)
-        key += line + "\n";
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second;
-    }
+                                                    int pixels, int outline, int align,
+                                                    bool exact) {
+    std::string key, family;
+    TextKeys(lines, pixels, outline, align, &key, &family);
+    if (const Cached* found = Lookup(key, family, float(pixels), float(pixels), exact))
+        return found;
     SDL_Surface* surface = fonts_.RenderLines(lines, pixels, outline, TextAlign(align));
     if (!surface)
         return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
-    if (t)
+    if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return Store(key, t, w, h, outline);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return Store(key, t, w, h, outline, family, float(pixels), float(pixels));
 }
 
 void SdlRenderer::SetClip(const DrawList& list, int clip, const Mapping& m) {
@@ -287,14 +344,14 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     const int tw = whole.w, th = whole.h;
     if (c.kind == DrawKind::Shape) {
         const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
+        const std::string key = ShapeTextureKey(tw, th, ppu, *c.shape);
         if (!bounds)
-            tex = Texture(ShapeTextureKey(tw, th, ppu, *c.shape), kShape, c, tw, th, ppu);
+            tex = Texture(key, kShape, c, tw, th, ppu, m.exact);
         padding = ShapePadding(*c.shape, ppu);
     } else if (c.kind == DrawKind::Emoji) {
-        const std::string key =
-            "e|" + std::to_string(tw) + "x" + std::to_string(th) + "|" + *c.emoji;
+        const std::string key = EmojiTextureKey(tw, th, *c.emoji);
         if (!bounds)
-            tex = Texture(key, kEmoji, c, tw, th, 1);
+            tex = Texture(key, kEmoji, c, tw, th, 1, m.exact);
     } else if (c.kind == DrawKind::Sparkle) {
         const int size = std::max(tw, th);
         if (!bounds)
@@ -337,6 +394,25 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     if (!tex)
         return;
     Tint(tex->texture, c.color);
+    if (tex->innerWidth != float(tw) || tex->innerHeight != float(th)) {
+        // Another size of the same picture, stretched over this area for now.
+        const float kx = full.width / tex->innerWidth, ky = full.height / tex->innerHeight;
+        const float shown = crop < 1.0f ? tex->innerWidth * crop + float(pad) : float(tex->width);
+        const SDL_Rect src{0, 0, int(std::lround(shown)), tex->height};
+        if (p.axisAligned) {
+            const SDL_FRect dst{float(whole.x) - float(pad) * kx, float(whole.y) - float(pad) * ky,
+                                float(src.w) * kx, float(src.h) * ky};
+            SDL_RenderCopyF(renderer_, tex->texture, &src, &dst);
+            return;
+        }
+        const SDL_FPoint centre{(tex->innerWidth * 0.5f + float(pad)) * kx,
+                                (tex->innerHeight * 0.5f + float(pad)) * ky};
+        const SDL_FRect dst{full.cx - centre.x, full.cy - centre.y, float(src.w) * kx,
+                            float(src.h) * ky};
+        SDL_RenderCopyExF(renderer_, tex->texture, &src, &dst, double(full.angle), &centre,
+                          SDL_FLIP_NONE);
+        return;
+    }
     const int shownWidth = int(std::lround(float(tw) * crop));
     const SDL_Rect src{0, 0, crop < 1.0f ? shownWidth + pad : tex->width, tex->height};
     if (p.axisAligned) {
@@ -362,44 +438,51 @@ void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds
         return;
     const std::vector<std::string> lines = LayoutLines(text, c.fontSize, c.local.width, metrics_);
     const int align = int(text.alignment);
-    const Cached* body = TextTexture(lines, pixels, 0, align);
+    const Cached* body = TextTexture(lines, pixels, 0, align, m.exact || bounds);
     if (!body)
         return;
     const int outline = int(std::lround(text.outlineWidth * box.ppu));
-    const Cached* rim = outline > 0 ? TextTexture(lines, pixels, outline, align) : nullptr;
+    const Cached* rim =
+        outline > 0 ? TextTexture(lines, pixels, outline, align, m.exact || bounds) : nullptr;
+    // Above 1 when the texture was made at another size and stretches to this one.
+    const float kb = float(pixels) / body->innerWidth;
+    const float kr = rim ? float(pixels) / rim->innerWidth : 1.0f;
+    const float bodyW = float(body->width) * kb, bodyH = float(body->height) * kb;
 
     const int col = align % 3, row = align / 3;
     const float left = box.cx - box.width * 0.5f, top = box.cy - box.height * 0.5f;
     const float x = col == 0   ? left
-                    : col == 1 ? left + (box.width - float(body->width)) * 0.5f
-                               : left + box.width - float(body->width);
+                    : col == 1 ? left + (box.width - bodyW) * 0.5f
+                               : left + box.width - bodyW;
     const float y = row == 0   ? top
-                    : row == 1 ? top + (box.height - float(body->height)) * 0.5f
-                               : top + box.height - float(body->height);
-    const SDL_Rect dst{int(std::lround(x)), int(std::lround(y)), body->width, body->height};
+                    : row == 1 ? top + (box.height - bodyH) * 0.5f
+                               : top + box.height - bodyH;
+    const float dx = kb == 1.0f ? std::round(x) : x, dy = kb == 1.0f ? std::round(y) : y;
+    const SDL_FRect dst{dx, dy, bodyW, bodyH};
     const int sx = int(std::lround(text.shadowOffset.x * box.ppu));
     const int sy = int(std::lround(-text.shadowOffset.y * box.ppu));
     if (bounds) {
         const int grow = outline + (text.shadow ? std::max(std::abs(sx), std::abs(sy)) : 0);
-        bounds->Add(float(dst.x - grow), float(dst.y - grow), float(dst.w + 2 * grow),
-                    float(dst.h + 2 * grow));
+        bounds->Add(dst.x - float(grow), dst.y - float(grow), dst.w + float(2 * grow),
+                    dst.h + float(2 * grow));
         return;
     }
+    const float rimPad = rim ? float(rim->pad) * kr : 0.0f;
+    const SDL_FRect around = rim ? SDL_FRect{dst.x - rimPad, dst.y - rimPad, float(rim->width) * kr,
+                                             float(rim->height) * kr}
+                                 : dst;
     if (text.shadow) {
         SDL_Texture* under = rim ? rim->texture : body->texture;
-        const SDL_Rect shadow =
-            rim ? SDL_Rect{dst.x - outline + sx, dst.y - outline + sy, rim->width, rim->height}
-                : SDL_Rect{dst.x + sx, dst.y + sy, dst.w, dst.h};
+        const SDL_FRect shadow{around.x + float(sx), around.y + float(sy), around.w, around.h};
         Tint(under, text.shadowColor);
-        SDL_RenderCopy(renderer_, under, nullptr, &shadow);
+        SDL_RenderCopyF(renderer_, under, nullptr, &shadow);
     }
     if (rim) {
         Tint(rim->texture, text.outlineColor);
-        const SDL_Rect r{dst.x - outline, dst.y - outline, rim->width, rim->height};
-        SDL_RenderCopy(renderer_, rim->texture, nullptr, &r);
+        SDL_RenderCopyF(renderer_, rim->texture, nullptr, &around);
     }
     Tint(body->texture, c.color);
-    SDL_RenderCopy(renderer_, body->texture, nullptr, &dst);
+    SDL_RenderCopyF(renderer_, body->texture, nullptr, &dst);
 }
 
 void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
@@ -457,7 +540,8 @@ void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
-    const Mapping inLayer{float(viewport.x - b.x0), float(viewport.y + viewport.height - b.y0)};
+    const Mapping inLayer{float(viewport.x - b.x0), float(viewport.y + viewport.height - b.y0),
+                          true};
     for (const DrawCommand& c : layer.commands)
         Command(c, list, inLayer, nullptr);
     if (!premultipliedBlend_ && l.picture) {
@@ -475,9 +559,12 @@ void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
 }
 
 bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool force) {
-    if (!force && drewOnce_ && list.hash == lastHash_ && viewport == lastViewport_)
+    if (!force && !provisional_ && drewOnce_ && list.hash == lastHash_ && viewport == lastViewport_)
         return false;
     frame_++;
+    provisional_ = false;
+    std::swap(wantedLast_, wantedNow_);
+    wantedNow_.clear();
     layersRedrawn_ = 0;
     for (auto& [id, l] : layers_)
         l.seen = false;
@@ -569,7 +656,7 @@ void SdlRenderer::Evict() {
         return;
     std::vector<std::pair<uint64_t, std::string>> byAge;
     for (const auto& [key, c] : cache_) {
-        if (c.lastUsed != frame_)
+        if (c.lastUsed != frame_ && !c.pinned)
             byAge.emplace_back(c.lastUsed, key);
     }
     std::sort(byAge.begin(), byAge.end());
@@ -577,10 +664,98 @@ void SdlRenderer::Evict() {
         if (cacheBytes_ <= kCacheLowWater)
             break;
         auto it = cache_.find(key);
+        std::vector<std::string>& sizes = families_[it->second.family];
+        sizes.erase(std::find(sizes.begin(), sizes.end(), key));
         cacheBytes_ -= it->second.bytes;
         SDL_DestroyTexture(it->second.texture);
         cache_.erase(it);
     }
+}
+
+void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
+    jobs_.clear();
+    nextJob_ = 0;
+    for (auto& [key, c] : cache_)
+        c.pinned = false;
+    std::unordered_set<std::string> queued;
+    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+    auto add = [&](Job job) {
+        if (auto it = cache_.find(job.key); it != cache_.end()) {
+            it->second.pinned = true;
+        } else if (queued.insert(job.key).second) {
+            jobs_.push_back(std::move(job));
+        }
+    };
+    for (const DrawCommand& c : resting.commands) {
+        if (c.kind == DrawKind::Text) {
+            const Placement box = Place(c, window.dx, window.dy);
+            Job job;
+            job.kind = -1;
+            job.width = int(std::lround(c.fontSize * box.ppu));
+            if (job.width < 1)
+                continue;
+            job.lines = LayoutLines(*c.text, c.fontSize, c.local.width, metrics_);
+            job.align = int(c.text->alignment);
+            std::string family;
+            TextKeys(job.lines, job.width, 0, job.align, &job.key, &family);
+            const int outline = int(std::lround(c.text->outlineWidth * box.ppu));
+            if (outline > 0) {
+                Job rim = job;
+                rim.outline = outline;
+                TextKeys(rim.lines, rim.width, outline, rim.align, &rim.key, &family);
+                add(std::move(rim));
+            }
+            add(std::move(job));
+            continue;
+        }
+        if (c.kind != DrawKind::Shape && c.kind != DrawKind::Emoji)
+            continue;
+        const SDL_Rect whole = Snap(Place(c, window.dx, window.dy));
+        if (whole.w <= 0 || whole.h <= 0)
+            continue;
+        Job job;
+        job.width = whole.w;
+        job.height = whole.h;
+        if (c.kind == DrawKind::Shape) {
+            job.kind = kShape;
+            job.shape = *c.shape;
+            job.ppu = std::round(Place(c, window.dx, window.dy).ppu * 100.0f) / 100.0f;
+            job.key = ShapeTextureKey(whole.w, whole.h, job.ppu, job.shape);
+        } else {
+            job.kind = kEmoji;
+            job.emoji = *c.emoji;
+            job.key = EmojiTextureKey(whole.w, whole.h, job.emoji);
+        }
+        add(std::move(job));
+    }
+}
+
+void SdlRenderer::Run(const Job& job) {
+    if (job.kind < 0) {
+        TextTexture(job.lines, job.width, job.outline, job.align);
+    } else {
+        DrawCommand c;
+        c.shape = &job.shape;
+        c.emoji = &job.emoji;
+        Texture(job.key, job.kind, c, job.width, job.height, job.ppu);
+    }
+    if (auto it = cache_.find(job.key); it != cache_.end())
+        it->second.pinned = true;
+}
+
+bool SdlRenderer::PrepareSome(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    do {
+        if (!Preparing())
+            break;
+        Run(jobs_[nextJob_++]);
+    } while (std::chrono::duration<double>(Clock::now() - start).count() < seconds);
+    if (!Preparing()) {
+        jobs_.clear();
+        nextJob_ = 0;
+    }
+    return Preparing();
 }
 
 bool SdlRenderer::ReadPixels(const Viewport& viewport, PixelImage* out) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -22,7 +23,9 @@ class TextMetrics;
 // Draws draw lists with an SDL renderer. Shapes, emoji, sparkles and text are made at their final
 // size in pixels and cached as textures, so nearly every blit is unscaled. Each RenderLayer's
 // picture is kept in a texture of the size of what it covers and redrawn only when its hash
-// changes. A frame whose hash equals the last one drawn is not drawn at all.
+// changes. A frame whose hash equals the last one drawn is not drawn at all. A picture seen at a
+// new size outside any layer (a popup scaling in) is drawn scaled from a cached size of the same
+// content; the exact one is made once that size holds for a second frame.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetrics& metrics);
@@ -43,6 +46,16 @@ public:
     // How many layer pictures the last drawn frame had to redraw.
     int LayersRedrawn() const { return layersRedrawn_; }
     size_t CachedTextureBytes() const { return cacheBytes_; }
+    // How many cached pictures have been made so far.
+    uint64_t TexturesMade() const { return texturesMade_; }
+
+    // Queues the pictures of a resting draw list (see BuildRestingDrawList) that are not cached
+    // yet, to be made by PrepareSome before they are first drawn. They stay cached until the
+    // next Prepare, whatever the cache's size.
+    void Prepare(const DrawList& resting, const Viewport& viewport);
+    // Makes queued pictures for about `seconds` (at least one); true while some remain.
+    bool PrepareSome(double seconds);
+    bool Preparing() const { return nextJob_ < jobs_.size(); }
 
 private:
     struct Cached {
@@ -52,6 +65,25 @@ private:
         int pad = 0;
         size_t bytes = 0;
         uint64_t lastUsed = 0;
+        // The size it was made for: the body in pixels, or a text's font size in pixels.
+        float innerWidth = 0;
+        float innerHeight = 0;
+        std::string family;
+        // Part of the current scene's resting pictures, so never evicted.
+        bool pinned = false;
+    };
+    // A picture to make ahead of its first use; owns what it is made from.
+    struct Job {
+        std::string key;
+        int kind = 0;
+        ShapeStyle shape;
+        std::string emoji;
+        int width = 0;
+        int height = 0;
+        float ppu = 1;
+        std::vector<std::string> lines;
+        int outline = 0;
+        int align = 0;
     };
     struct Layer {
         SDL_Texture* target = nullptr;
@@ -69,6 +101,8 @@ private:
     struct Mapping {
         float dx = 0;
         float dy = 0;
+        // Layer pictures persist, so they are always drawn from exact textures.
+        bool exact = false;
     };
     struct Bounds {
         int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
@@ -83,10 +117,17 @@ private:
     void DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds);
     void DrawRadial(const DrawCommand& c, const Mapping& m, const Cached* tex);
     const Cached* Texture(const std::string& key, int kind, const DrawCommand& c, int width,
-                          int height, float ppu);
+                          int height, float ppu, bool exact = true);
     const Cached* TextTexture(const std::vector<std::string>& lines, int pixels, int outline,
-                              int align);
-    const Cached* Store(const std::string& key, SDL_Texture* texture, int w, int h, int pad);
+                              int align, bool exact = true);
+    // The cached texture for `key`; otherwise, unless `exact`, and while this size is new, the
+    // nearest larger (or a little smaller) cached size of the same content and aspect. Null
+    // when it has to be made.
+    const Cached* Lookup(const std::string& key, const std::string& family, float width,
+                         float height, bool exact);
+    void Run(const Job& job);
+    const Cached* Store(const std::string& key, SDL_Texture* texture, int w, int h, int pad,
+                        const std::string& family, float innerWidth, float innerHeight);
     SDL_Texture* Upload(const PixelImage& image);
     void Evict();
     // The frame's background picture and the part of it under the viewport, or null.
@@ -96,6 +137,16 @@ private:
     SdlFonts& fonts_;
     const TextMetrics& metrics_;
     std::unordered_map<std::string, Cached> cache_;
+    // Content at any size -> the keys of its cached sizes.
+    std::unordered_map<std::string, std::vector<std::string>> families_;
+    // Sizes drawn scaled in the last frame and in this one.
+    std::unordered_set<std::string> wantedLast_;
+    std::unordered_set<std::string> wantedNow_;
+    std::vector<Job> jobs_;
+    size_t nextJob_ = 0;
+    uint64_t texturesMade_ = 0;
+    // The last frame drew something scaled, so the next must draw even if unchanged.
+    bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
     size_t cacheBytes_ = 0;
     uint64_t frame_ = 0;

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "engine/backend/null/test_driver.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_png.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+namespace {
+
+// A hidden popup (a shadowed panel, a picture, an outlined title) over a HUD text, drawn by the
+// real renderer off-screen.
+class SdlPrepareTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SdlBackendOptions options;
+        options.headless = true;
+        options.width = 270;
+        options.height = 480;
+        std::string error;
+        backend = SdlBackend::Create(rt, options, &error);
+        ASSERT_TRUE(backend) << error;
+        GameObject* canvas = rt.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->CreateChild("Hud")->AddComponent<Text>("Level 1", 60.0f);
+        popup = canvas->CreateChild("Popup");
+        frame = popup->CreateChild("Frame");
+        frame->SetSize({800, 900});
+        ShapeStyle panel;
+        panel.cornerRadius = 50;
+        panel.top = panel.bottom = Color::Hex(0xfff5e0);
+        panel.shadowBlur = 20;
+        panel.borderWidth = 6;
+        panel.border = Color::Hex(0xffffff);
+        frame->AddComponent<Image>(Sprite::Shape(panel));
+        GameObject* picture = frame->CreateChild("Picture");
+        picture->SetSize({200, 200});
+        picture->AddComponent<Image>(Sprite::Emoji("⭐"));
+        title = frame->CreateChild("Title");
+        title->SetSize({700, 140});
+        title->SetLocalPosition({0, 300});
+        Text& text = *title->AddComponent<Text>("Defeated!", 96.0f);
+        text.outlineWidth = 6;
+        popup->SetActive(false);
+        driver.Frames(1);
+    }
+    // Presents frames until the renderer has made every queued picture.
+    void PresentUntilPrepared() {
+        for (int i = 0; i < 100; ++i) {
+            backend->Present(rt);
+            if (!backend->Renderer().Preparing())
+                return;
+        }
+        FAIL() << "still preparing after 100 frames";
+    }
+    // Pops the popup in as the game does, scale 0 to 1 over six frames, one frame drawn each.
+    void PopIn() {
+        popup->SetActive(true);
+        for (int step = 0; step <= 6; ++step) {
+            frame->rect.localScale = {float(step) / 6.0f, float(step) / 6.0f};
+            driver.Frames(1);
+            backend->Present(rt);
+        }
+    }
+
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    std::unique_ptr<SdlBackend> backend;
+    GameObject* popup = nullptr;
+    GameObject* frame = nullptr;
+    GameObject* title = nullptr;
+};
+
+TEST_F(SdlPrepareTest, APreparedPopupsFirstEntranceMakesNoTexture) {
+    PresentUntilPrepared();
+    const uint64_t made = backend->Renderer().TexturesMade();
+    // The HUD text plus the popup's panel, picture, title and its outline.
+    EXPECT_GE(made, 5u);
+    const long presented = backend->Presented();
+    PopIn();
+    EXPECT_EQ(backend->Renderer().TexturesMade(), made);
+    EXPECT_GE(backend->Presented() - presented, 6) << "every step of the entrance was drawn";
+
+    // At rest, drawn again from scratch, it still needs nothing new.
+    backend->Invalidate();
+    backend->Present(rt);
+    EXPECT_EQ(backend->Renderer().TexturesMade(), made);
+}
+
+TEST_F(SdlPrepareTest, ANewPictureAfterPreparationIsMadeWhenDrawn) {
+    PresentUntilPrepared();
+    const uint64_t made = backend->Renderer().TexturesMade();
+    title->GetComponent<Text>()->text = "Cleared!";
+    PopIn();
+    // Nothing of the new title existed: its body and outline at each size it was drawn.
+    EXPECT_GE(backend->Renderer().TexturesMade(), made + 4);
+}
+
+TEST_F(SdlPrepareTest, AScaledEntranceSettlesOnTheRestingPicture) {
+    PresentUntilPrepared();
+    PopIn();
+    const std::string dir = ::testing::TempDir();
+    std::string error;
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/settled.png", &error)) << error;
+    // A renderer that never saw the entrance draws the same frame.
+    backend.reset();
+    SdlBackendOptions options;
+    options.headless = true;
+    options.width = 270;
+    options.height = 480;
+    backend = SdlBackend::Create(rt, options, &error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/fresh.png", &error)) << error;
+    PixelImage settled, fresh;
+    ASSERT_TRUE(LoadPng(dir + "/settled.png", &settled, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/fresh.png", &fresh, &error)) << error;
+    ASSERT_EQ(settled.pixels.size(), fresh.pixels.size());
+    EXPECT_EQ(settled.pixels, fresh.pixels);
+}
+
+}  // namespace
+}  // namespace engine
