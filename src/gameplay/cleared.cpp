@@ -47,6 +47,11 @@ void Cleared::ChangeDetailCompleteLevelPopup(bool isWin, StarLevel Star, int lev
         if (lastLevel)
             btnNext->SetActive(false);
     }
+    const bool hasNext = btnNext && btnNext->ActiveSelf();
+    for (engine::GameObject* button : secondaryButtons) {
+        if (button)
+            button->rect.anchoredPosition.y = hasNext ? secondaryY : secondaryYWithoutNext;
+    }
     booster = Booster(bonusBooster);
     if (boosterBonus && bonusBooster >= 0 && size_t(bonusBooster) < boostersImage.size()) {
         boosterBonus->sprite = boostersImage[size_t(bonusBooster)];

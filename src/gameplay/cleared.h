@@ -28,6 +28,10 @@ public:
     engine::Text* txtLevel = nullptr;
     engine::Text* txtScore = nullptr;
     engine::GameObject* btnNext = nullptr;
+    // Home and Replay: they move up into Next's place when there is no next level to offer.
+    std::array<engine::GameObject*, 2> secondaryButtons{};
+    float secondaryY = 60.0f;
+    float secondaryYWithoutNext = 150.0f;
     engine::GameObject* bonusArea = nullptr;
     engine::Image* boosterBonus = nullptr;
     std::array<engine::Sprite, 4> boostersImage{};

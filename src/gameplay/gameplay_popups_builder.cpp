@@ -145,10 +145,14 @@ Cleared* BuildCleared(GameObject* parent) {
     cleared->btnNext = MakeButton(popup.frame, "ButtonNext", {0.5f, 0}, {0, 230}, {600, 150},
                                   kGreen, "Next Level", "", [cleared] { cleared->ButtonNext(); })
                            .object;
-    MakeButton(popup.frame, "ButtonHome", {0.5f, 0}, {-160, 60}, {290, 140}, kBlue, "Home", "🏠",
-               [cleared] { cleared->ButtonHome(); });
-    MakeButton(popup.frame, "ButtonReplay", {0.5f, 0}, {160, 60}, {290, 140}, kPink, "Replay", "🔄",
-               [cleared] { cleared->ButtonReplay(); });
+    cleared->secondaryButtons[0] =
+        MakeButton(popup.frame, "ButtonHome", {0.5f, 0}, {-160, 60}, {290, 140}, kBlue, "Home", "🏠",
+                   [cleared] { cleared->ButtonHome(); })
+            .object;
+    cleared->secondaryButtons[1] =
+        MakeButton(popup.frame, "ButtonReplay", {0.5f, 0}, {160, 60}, {290, 140}, kPink, "Replay",
+                   "🔄", [cleared] { cleared->ButtonReplay(); })
+            .object;
     return cleared;
 }
 
