@@ -9,22 +9,7 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 
-// The counting allocator below pairs malloc with free, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace {
 
@@ -48,9 +33,11 @@ void BM_FrameWith10kTweensAnd1kRoutines(benchmark::State& state) {
         tweens.MoveLocal(tile, {float(i % 100), float(i / 100)}, 1e6f);
     }
     GameObject* waiters = rt.CreateObject("Waiters");
-    for (int i = 0; i < 1000; ++i) waiters->CreateChild("Waiter")->AddComponent<Sleeper>();
+    for (int i = 0; i < 1000; ++i)
+        waiters->CreateChild("Waiter")->AddComponent<Sleeper>();
     rt.Tick(1.0 / 60.0);
-    for (auto _ : state) rt.Tick(1.0 / 60.0);
+    for (auto _ : state)
+        rt.Tick(1.0 / 60.0);
     state.counters["tweens"] = double(tweens.ActiveCount());
     state.counters["routines"] = double(rt.Routines().RunningCount());
 }
@@ -63,8 +50,10 @@ void BM_IdleFrame(benchmark::State& state) {
     Runtime rt;
     rt.GetSystem<Tweener>();
     GameObject* screen = rt.CreateObject("Screen");
-    for (int i = 0; i < 300; ++i) screen->CreateChild("Widget");
-    for (int i = 0; i < 10; ++i) rt.Tick(1.0 / 60.0);  // let scratch buffers reach their size
+    for (int i = 0; i < 300; ++i)
+        screen->CreateChild("Widget");
+    for (int i = 0; i < 10; ++i)
+        rt.Tick(1.0 / 60.0);  // let scratch buffers reach their size
     const long before = gAllocations.load();
     long frames = 0;
     for (auto _ : state) {

@@ -10,22 +10,7 @@
 #include "engine/demo/gallery.h"
 #include "engine/ui/ui_input.h"
 
-// The counting allocator below pairs malloc with free, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace {
 
@@ -36,7 +21,8 @@ void Boot(Runtime& rt) {
     RegisterGalleryScene(rt);
     rt.GetSystem<UiInput>();
     rt.LoadSceneNow("Gallery");
-    for (int i = 0; i < 10; ++i) rt.Tick(1.0 / 60.0);  // let scratch buffers reach their size
+    for (int i = 0; i < 10; ++i)
+        rt.Tick(1.0 / 60.0);  // let scratch buffers reach their size
 }
 
 void BM_GalleryIdleFrame(benchmark::State& state) {
@@ -71,7 +57,8 @@ void BM_GalleryTabStep(benchmark::State& state) {
     Runtime rt;
     Boot(rt);
     UiInput& input = rt.GetSystem<UiInput>();
-    for (auto _ : state) input.KeyDown(Key::Tab, false);
+    for (auto _ : state)
+        input.KeyDown(Key::Tab, false);
 }
 BENCHMARK(BM_GalleryTabStep)->Unit(benchmark::kMicrosecond);
 
