@@ -48,31 +48,42 @@ AdsService::AdsService(std::string key, std::string unitId, platform::AdSdk& adS
 }
 
 // The SDK outlives the game; it must not call into a service that is gone.
-AdsService::~AdsService() { sdk.SetRewardedCallbacks({}); }
+AdsService::~AdsService() {
+    sdk.SetRewardedCallbacks({});
+}
 
 void AdsService::InitRewardedAd(std::function<void()> complete, std::function<void()> failed) {
     onRewardedComplete = std::move(complete);
     onRewardedFailed = std::move(failed);
 }
 
-bool AdsService::IsRewardedReady() const { return sdk.IsRewardedAdReady(rewardedAdUnitId); }
+bool AdsService::IsRewardedReady() const {
+    return sdk.IsRewardedAdReady(rewardedAdUnitId);
+}
 
 void AdsService::ShowRewardedAd() {
-    if (!IsRewardedReady()) return;
+    if (!IsRewardedReady())
+        return;
     sdk.ShowRewardedAd(rewardedAdUnitId, "", "");
     SendAttribution("af_rewarded_pendrowix");
 }
 
-void AdsService::LoadRewardedAd() { sdk.LoadRewardedAd(rewardedAdUnitId); }
+void AdsService::LoadRewardedAd() {
+    sdk.LoadRewardedAd(rewardedAdUnitId);
+}
 
-double AdsService::RetryDelay(int failures) { return std::pow(2.0, std::min(6, failures)); }
+double AdsService::RetryDelay(int failures) {
+    return std::pow(2.0, std::min(6, failures));
+}
 
 void AdsService::TellReadiness(bool ready) {
-    if (OnRewardedAdsLoad) OnRewardedAdsLoad(ready);
+    if (OnRewardedAdsLoad)
+        OnRewardedAdsLoad(ready);
 }
 
 void AdsService::OnRewardedAdLoaded(const std::string& unit) {
-    if (unit != rewardedAdUnitId) return;
+    if (unit != rewardedAdUnitId)
+        return;
     TellReadiness(true);
     TellReadiness(IsRewardedReady());
     retryAttemptReward = 0;
@@ -81,19 +92,22 @@ void AdsService::OnRewardedAdLoaded(const std::string& unit) {
 }
 
 void AdsService::OnRewardedAdLoadFailed(const std::string& unit) {
-    if (unit != rewardedAdUnitId) return;
+    if (unit != rewardedAdUnitId)
+        return;
     TellReadiness(false);
     TellReadiness(IsRewardedReady());
     retryAttemptReward++;
     std::weak_ptr<int> guard = alive;
     timer.After(RetryDelay(retryAttemptReward), [this, guard] {
-        if (!guard.expired()) LoadRewardedAd();
+        if (!guard.expired())
+            LoadRewardedAd();
     });
     LogRewardEvent("ads_reward_fail");
 }
 
 void AdsService::OnRewardedAdDisplayed(const std::string& unit) {
-    if (unit != rewardedAdUnitId) return;
+    if (unit != rewardedAdUnitId)
+        return;
     TellReadiness(IsRewardedReady());
     LoadRewardedAd();
     SendAttribution("af_rewarded_displayed");
@@ -101,16 +115,19 @@ void AdsService::OnRewardedAdDisplayed(const std::string& unit) {
 }
 
 void AdsService::OnRewardedAdClicked(const std::string& unit) {
-    if (unit != rewardedAdUnitId) return;
+    if (unit != rewardedAdUnitId)
+        return;
     TellReadiness(IsRewardedReady());
     LogRewardEvent("ads_reward_click");
 }
 
 void AdsService::OnRewardedAdReceived(const std::string& unit) {
-    if (unit != rewardedAdUnitId) return;
+    if (unit != rewardedAdUnitId)
+        return;
     TellReadiness(IsRewardedReady());
     LoadRewardedAd();
-    if (onRewardedComplete) onRewardedComplete();
+    if (onRewardedComplete)
+        onRewardedComplete();
     LogRewardEvent("ads_reward_complete");
 }
 
@@ -122,7 +139,8 @@ void AdsService::OnRewardedAdHidden() {
 void AdsService::OnRewardedDisplayFailed() {
     TellReadiness(IsRewardedReady());
     LoadRewardedAd();
-    if (onRewardedFailed) onRewardedFailed();
+    if (onRewardedFailed)
+        onRewardedFailed();
 }
 
 void AdsService::OnRewardedRevenuePaid(const platform::AdInfo& info) {

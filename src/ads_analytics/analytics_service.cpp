@@ -19,24 +19,28 @@ AnalyticsService::AnalyticsService(std::function<void()> onFetchSuccess,
 void AnalyticsService::StartUp() {
     std::weak_ptr<int> guard = alive;
     analytics.CheckAndFixDependencies([this, guard](platform::DependencyStatus status) {
-        if (!guard.expired()) OnDependencies(status);
+        if (!guard.expired())
+            OnDependencies(status);
     });
 }
 
 void AnalyticsService::OnDependencies(platform::DependencyStatus status) {
-    if (status != platform::DependencyStatus::Available) return;
+    if (status != platform::DependencyStatus::Available)
+        return;
     appInstance = true;
     const platform::Analytics::Defaults defaults = {{nameShowAppOpenAd, false},
-                                                     {nameLimitedTimeAds, int64_t{70}}};
+                                                    {nameLimitedTimeAds, int64_t{70}}};
     if (!device.IsNetworkReachable()) {
         Settle();
         return;
     }
     std::weak_ptr<int> guard = alive;
     analytics.SetDefaults(defaults, [this, guard] {
-        if (guard.expired()) return;
+        if (guard.expired())
+            return;
         analytics.Fetch(kFetchCacheExpiration, [this, guard](bool ok) {
-            if (!guard.expired()) OnFetched(ok);
+            if (!guard.expired())
+                OnFetched(ok);
         });
     });
 }
@@ -48,30 +52,37 @@ void AnalyticsService::OnFetched(bool ok) {
     }
     std::weak_ptr<int> guard = alive;
     analytics.Activate([this, guard](bool) {
-        if (!guard.expired()) OnActivated();
+        if (!guard.expired())
+            OnActivated();
     });
 }
 
 void AnalyticsService::OnActivated() {
     lmtTimeAds = int(analytics.GetLong(nameLimitedTimeAds));
     prefs.SetInt(limitedTimeAdsKey, lmtTimeAds);
-    if (OnLimitTimeAdsChanged) OnLimitTimeAdsChanged(lmtTimeAds);
+    if (OnLimitTimeAdsChanged)
+        OnLimitTimeAdsChanged(lmtTimeAds);
     isShowAppOpenAd = analytics.GetBool(nameShowAppOpenAd);
     prefs.SetInt(showAppOpenAdKey, isShowAppOpenAd ? 1 : 0);
-    if (OnShowAppOpenAdChange) OnShowAppOpenAdChange(isShowAppOpenAd);
-    if (OnFetchSuccess) OnFetchSuccess();
+    if (OnShowAppOpenAdChange)
+        OnShowAppOpenAdChange(isShowAppOpenAd);
+    if (OnFetchSuccess)
+        OnFetchSuccess();
 }
 
 void AnalyticsService::Settle() {
     GetData();
-    if (OnFetchSuccess) OnFetchSuccess();
+    if (OnFetchSuccess)
+        OnFetchSuccess();
 }
 
 void AnalyticsService::GetData() {
     isShowAppOpenAd = prefs.GetInt(showAppOpenAdKey, 0) != 0;
-    if (OnShowAppOpenAdChange) OnShowAppOpenAdChange(isShowAppOpenAd);
+    if (OnShowAppOpenAdChange)
+        OnShowAppOpenAdChange(isShowAppOpenAd);
     lmtTimeAds = prefs.GetInt(limitedTimeAdsKey, 70);
-    if (OnLimitTimeAdsChanged) OnLimitTimeAdsChanged(lmtTimeAds);
+    if (OnLimitTimeAdsChanged)
+        OnLimitTimeAdsChanged(lmtTimeAds);
 }
 
 void AnalyticsService::TutorialStep(int64_t levelTutorial, int64_t type0, int64_t type1,
@@ -127,7 +138,8 @@ int64_t AnalyticsService::RoundHalfToEven(double seconds) {
     const double below = std::floor(seconds);
     const double fraction = seconds - below;
     int64_t whole = int64_t(below);
-    if (fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0)) whole++;
+    if (fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0))
+        whole++;
     return whole;
 }
 

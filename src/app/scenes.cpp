@@ -6,8 +6,8 @@
 #include "app/entry_model.h"
 #include "audio/clip_library.h"
 #include "audio/music.h"
-#include "home/home_scene_builder.h"
 #include "gameplay/game_scene_builder.h"
+#include "home/home_scene_builder.h"
 
 namespace game {
 

@@ -3,14 +3,14 @@
 #include "game_screen/quit_popup.h"
 #include "gameplay/descibe_booster.h"
 #include "gameplay/gameplay_popups_builder.h"
-#include "home/home_widgets.h"
 #include "home/settings_popup_builder.h"
+#include "ui_kit/widgets.h"
 
 namespace game {
 namespace {
 
 using engine::GameObject;
-using namespace home_ui;
+using namespace ui_kit;
 
 // A close button's action: the method of the popup built under `name`, looked up when pressed.
 template <typename Popup>
@@ -32,9 +32,9 @@ QuitPopup* BuildQuit(GameObject* parent) {
     engine::Text* hint =
         Label(hintArea, "Hint", "You will lose your progress\nin this level.", 44, kSoftInk);
     hint->wrap = true;
-    MakeButton(popup.frame, "ButtonNo", {0.5f, 0}, {-190, 60}, {340, 140}, kGreen, "Stay", "",
+    MakeButton(popup.frame, "ButtonNo", {0.5f, 0}, {-190, 60}, {340, 140}, kPrimary, "Stay", "",
                [quit] { quit->ButtonNo(); });
-    MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kPink, "Quit", "",
+    MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kCaution, "Quit", "",
                [quit] { quit->ButtonYes(); });
     return quit;
 }
@@ -47,7 +47,7 @@ DescibeBooster* BuildDescribe(GameObject* parent) {
     GameObject* textArea = Place(popup.frame, "TextArea", {0.5f, 1}, {0, -320}, {760, 160});
     describe->textDescibe = Label(textArea, "Text", "", 46, kInk);
     describe->textDescibe->wrap = true;
-    MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {420, 140}, kGreen, "Got it", "",
+    MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {420, 140}, kPrimary, "Got it", "",
                [describe] { describe->ButtonExit(); });
     return describe;
 }

@@ -1,6 +1,6 @@
 #include "gameplay/descibe_booster.h"
 
-#include "home/pop_in.h"
+#include "ui_kit/pop_in.h"
 
 namespace game {
 

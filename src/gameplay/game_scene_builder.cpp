@@ -22,6 +22,7 @@
 #include "gameplay/game_scene_bindings.h"
 #include "gameplay/tutorial_focus.h"
 #include "gameplay/ui_build.h"
+#include "ui_kit/backdrop.h"
 
 namespace game {
 namespace {
@@ -143,10 +144,7 @@ void BuildGameScene(engine::Runtime& runtime) {
     else
         model->UseSingleLevel(assets.levelFile);
 
-    GameObject* background = root->CreateChild("Background");
-    background->StretchToParent();
-    Panel(background, Rounded(0.0f, Color::Hex(0x7fc8ff), Color::Hex(0xc7ecff)));
-    background->AddComponent<engine::RenderLayer>();
+    ui_kit::BuildBackdrop(root, ui_kit::kGameBackdrop);
 
     GameObject* viewObject = root->CreateChild("View");
     viewObject->StretchToParent();

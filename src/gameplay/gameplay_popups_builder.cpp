@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "home/home_widgets.h"
+#include "ui_kit/widgets.h"
 
 namespace game {
 namespace {
@@ -11,7 +11,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Sprite;
 using engine::Vec2;
-using namespace home_ui;
+using namespace ui_kit;
 
 const char* const kBoosterEmoji[4] = {"🧹", "↩️", "🔀", "➕"};
 
@@ -136,22 +136,22 @@ Cleared* BuildCleared(GameObject* parent) {
     Label(Place(bonus, "CaptionArea", {0, 0.5f}, {190, 0}, {260, 120}), "Caption", "Free\nbooster",
           44, kInk)
         ->wrap = true;
-    MadeButton get = MakeButton(bonus, "ButtonBonus", {1, 0.5f}, {-24, 0}, {320, 130}, kOrange,
-                                "+1", "🎬", [cleared] { cleared->ButtonBonusBooster(); });
+    MadeButton get = MakeButton(bonus, "ButtonBonus", {1, 0.5f}, {-24, 0}, {320, 130}, kWarm, "+1",
+                                "🎬", [cleared] { cleared->ButtonBonusBooster(); });
     cleared->btnBonus = get.button;
     cleared->animBonusButton = get.object->AddComponent<engine::Animator>();
     cleared->animBonusButton->MapBool("Get", engine::AnimationKind::Glow);
 
     cleared->btnNext = MakeButton(popup.frame, "ButtonNext", {0.5f, 0}, {0, 230}, {600, 150},
-                                  kGreen, "Next Level", "", [cleared] { cleared->ButtonNext(); })
+                                  kPrimary, "Next Level", "", [cleared] { cleared->ButtonNext(); })
                            .object;
     cleared->secondaryButtons[0] =
-        MakeButton(popup.frame, "ButtonHome", {0.5f, 0}, {-160, 60}, {290, 140}, kBlue, "Home", "🏠",
-                   [cleared] { cleared->ButtonHome(); })
+        MakeButton(popup.frame, "ButtonHome", {0.5f, 0}, {-160, 60}, {290, 140}, kSecondary, "Home",
+                   "🏠", [cleared] { cleared->ButtonHome(); })
             .object;
     cleared->secondaryButtons[1] =
-        MakeButton(popup.frame, "ButtonReplay", {0.5f, 0}, {160, 60}, {290, 140}, kPink, "Replay",
-                   "🔄", [cleared] { cleared->ButtonReplay(); })
+        MakeButton(popup.frame, "ButtonReplay", {0.5f, 0}, {160, 60}, {290, 140}, kCaution,
+                   "Replay", "🔄", [cleared] { cleared->ButtonReplay(); })
             .object;
     return cleared;
 }
@@ -164,7 +164,7 @@ Revive* BuildRevive(GameObject* parent) {
     Emoji(popup.frame, "Icon", "💖", {0.5f, 1}, {0, -170}, 200);
     Hint(popup.frame, "Watch a video: the tray's cards\ngo back and you play on.", -400,
          {780, 150});
-    MakeButton(popup.frame, "ButtonRevive", {0.5f, 0}, {0, 70}, {560, 160}, kGreen, "Revive", "🎬",
+    MakeButton(popup.frame, "ButtonRevive", {0.5f, 0}, {0, 70}, {560, 160}, kPrimary, "Revive", "🎬",
                [revive] { revive->ButtonRevive(); });
     return revive;
 }
@@ -202,7 +202,7 @@ Username* BuildUsername(GameObject* parent) {
           "Letters and digits only, up to " + std::to_string(kMaxNameLength) + " characters", 38,
           Color::Hex(0xe0457b));
     username->warningText = warning;
-    MakeButton(popup.frame, "ButtonSave", {0.5f, 0}, {0, 70}, {520, 150}, kGreen, "Save", "",
+    MakeButton(popup.frame, "ButtonSave", {0.5f, 0}, {0, 70}, {520, 150}, kPrimary, "Save", "",
                [username] { username->ButtonSave(); });
     return username;
 }
@@ -218,7 +218,7 @@ BoostersPopups* BuildBoostersPopups(GameObject* parent) {
     boosters->describe = Hint(popup.frame, "", -540, {760, 170}, 46);
     boosters->describe->color = kInk;
     Hint(popup.frame, "Watch a short video to get it", -730, {760, 70}, 38);
-    MakeButton(popup.frame, "ButtonGet", {0.5f, 0}, {0, 70}, {560, 160}, kGreen, "Get it", "🎬",
+    MakeButton(popup.frame, "ButtonGet", {0.5f, 0}, {0, 70}, {560, 160}, kPrimary, "Get it", "🎬",
                [boosters] { boosters->ButtonGet(); });
     return boosters;
 }

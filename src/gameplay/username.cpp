@@ -1,7 +1,7 @@
 #include "gameplay/username.h"
 
 #include "engine/tween/tween.h"
-#include "home/pop_in.h"
+#include "ui_kit/pop_in.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "home/daily_gift.h"
 
-#include "home/pop_in.h"
+#include "ui_kit/pop_in.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 #include "home/home_controller.h"
 #include "home/home_scene_builder.h"
 #include "home/home_view.h"
-#include "home/home_widgets.h"
 #include "home/settings_popup_builder.h"
 #include "home/toggle_controller.h"
+#include "ui_kit/widgets.h"
 
 namespace game::home_build {
 
@@ -17,7 +17,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Text;
 using engine::Vec2;
-using namespace home_ui;
+using namespace ui_kit;
 
 namespace {
 
@@ -97,9 +97,9 @@ void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
     GameObject* poolObject = popup.frame->CreateChild("ButtonPool");
     map->itemMapTemplate = poolObject->AddComponent<engine::ObjectPool>(MakeMapButton);
 
-    MakeButton(popup.frame, "ButtonPrevious", {0, 0}, {30, 24}, {120, 100}, kLight, "", "◀️",
+    MakeButton(popup.frame, "ButtonPrevious", {0, 0}, {30, 24}, {120, 100}, kChip, "", "◀️",
                [pages] { pages->ChangePage(pages->CurrentPage() - 1); });
-    MakeButton(popup.frame, "ButtonNext", {1, 0}, {-30, 24}, {120, 100}, kLight, "", "▶️",
+    MakeButton(popup.frame, "ButtonNext", {1, 0}, {-30, 24}, {120, 100}, kChip, "", "▶️",
                [pages] { pages->ChangePage(pages->CurrentPage() + 1); });
     view->levelSelect = map;
 }
@@ -128,7 +128,7 @@ void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
         rate->starToggles.push_back(toggle);
     }
     rate->BindStars();
-    MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {0, 60}, {560, 160}, kGreen, "Rate", "💖",
+    MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {0, 60}, {560, 160}, kPrimary, "Rate", "💖",
                [rate] { rate->ButtonYes(); });
     rate->onButtonYes = [root](int star) {
         if (auto* c = root->GetComponent<HomeController>())
@@ -158,7 +158,7 @@ void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
         Text* count = Label(countArea, "Count", "+1", 44, kWhite);
         count->shadow = true;
     }
-    MakeButton(popup.frame, "ButtonClaim", {0.5f, 0}, {0, 60}, {560, 160}, kGreen, "Claim", "",
+    MakeButton(popup.frame, "ButtonClaim", {0.5f, 0}, {0, 60}, {560, 160}, kPrimary, "Claim", "",
                [gift] { gift->ButtonClaim(); });
     gift->OnButtonClaim = [root] { Call(root, &HomeController::ButtonClaim); };
     view->dailyGiftPopup = gift;

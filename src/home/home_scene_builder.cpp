@@ -15,12 +15,13 @@
 #include "home/home_model.h"
 #include "home/home_scene.h"
 #include "home/home_view.h"
-#include "home/home_widgets.h"
 #include "home/items_collection.h"
 #include "home/items_top_player.h"
 #include "home/leader_boards_popup.h"
 #include "home/vertical_scroll.h"
 #include "player/collection_store.h"
+#include "ui_kit/backdrop.h"
+#include "ui_kit/widgets.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Text;
 using engine::Vec2;
-using namespace home_ui;
+using namespace ui_kit;
 
 namespace home_build {
 namespace {
@@ -142,7 +143,7 @@ void BuildHomePage(GameObject* root, GameObject* page, HomeScene* scene) {
     GameObject* starsArea = Stretch(stars, "TextArea", 115, 10, 20, 10);
     scene->totalStars = Label(starsArea, "Text", "0/90", 56, kInk);
 
-    MakeButton(page, "ButtonSetting", {1, 1}, {-40, -40}, {130, 130}, kLight, "", "⚙️",
+    MakeButton(page, "ButtonSetting", {1, 1}, {-40, -40}, {130, 130}, kChip, "", "⚙️",
                [scene] { scene->ButtonSetting(); });
 
     GameObject* logo = Place(page, "Logo", {0.5f, 0.72f}, {0, 60}, {900, 420});
@@ -163,16 +164,16 @@ void BuildHomePage(GameObject* root, GameObject* page, HomeScene* scene) {
     title->shadow = true;
     title->shadowColor = Color::Hex(0x4a2a8a, 0.35f);
 
-    MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, 0.42f}, {0, 0}, {680, 220}, kGreen,
+    MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, 0.42f}, {0, 0}, {680, 220}, kPrimary,
                                  "Tutorial", "", [scene] { scene->ButtonPlay(); });
     play.label->fontSize = 96;
     scene->playLabel = play.label;
 
     MadeButton ranked = MakeButton(page, "ButtonRanked", {0.5f, 0.42f}, {0, -250}, {600, 160},
-                                   kOrange, "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
+                                   kWarm, "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
     scene->toggleRank = ranked.object;
     MadeButton map =
-        MakeButton(page, "ButtonSelectLevel", {0.5f, 0.42f}, {0, -440}, {600, 160}, kBlue,
+        MakeButton(page, "ButtonSelectLevel", {0.5f, 0.42f}, {0, -440}, {600, 160}, kSecondary,
                    "Level Map", "🗺️", [scene] { scene->ButtonSelectLevel(); });
     scene->buttonSelectLevel = map.object;
     (void)root;
@@ -274,11 +275,7 @@ void BuildHomeScene(engine::Runtime& runtime) {
     GameObject* root = runtime.CreateObject("Home");
     auto* canvas = root->AddComponent<engine::Canvas>();
 
-    GameObject* background = Stretch(root, "Background");
-    engine::ShapeStyle sky;
-    sky.top = Color::Hex(0x9fd8ff);
-    sky.bottom = Color::Hex(0xf7c6e4);
-    Fill(background, sky)->raycastTarget = false;
+    BuildBackdrop(root, kHomeBackdrop);
 
     GameObject* soundObject = root->CreateChild("Sounds");
     auto* sounds =

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/ui_popups.h"
 #include "engine/core/object.h"
 #include "home/daily_gift.h"
 #include "home/home_scene.h"
 #include "home/level_select.h"
 #include "home/rate_us.h"
 #include "home/settings_popup.h"
-#include "app/ui_popups.h"
 
 namespace game {
 

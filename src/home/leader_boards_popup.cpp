@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "home/pop_in.h"
+#include "ui_kit/pop_in.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "home/pop_in.h"
+#include "ui_kit/pop_in.h"
 
 namespace game {
 

@@ -1,13 +1,13 @@
 #include "home/settings_popup_builder.h"
 
 #include "engine/ui/slider.h"
-#include "home/home_widgets.h"
+#include "ui_kit/widgets.h"
 
 namespace game {
 
 using engine::Color;
 using engine::GameObject;
-using namespace home_ui;
+using namespace ui_kit;
 
 namespace {
 
@@ -51,11 +51,11 @@ SettingsPopup* BuildSettingsPopup(GameObject* parent, std::function<void()> onCl
     settings->soundSlider->onValueChanged.AddListener(
         [settings](float) { settings->SliderSound(*settings->soundSlider); });
     settings->buttonQuit = MakeButton(popup.frame, "ButtonQuit", {0.5f, 0}, {0, 200}, {520, 120},
-                                      kPink, "Quit", "🚪", [settings] { settings->ButtonQuit(); })
+                                      kCaution, "Quit", "🚪", [settings] { settings->ButtonQuit(); })
                                .object;
-    MakeButton(popup.frame, "ButtonTerms", {0.5f, 0}, {-190, 60}, {340, 120}, kLight, "Terms", "📄",
+    MakeButton(popup.frame, "ButtonTerms", {0.5f, 0}, {-190, 60}, {340, 120}, kChip, "Terms", "📄",
                [settings] { settings->ButtonTerms(); });
-    MakeButton(popup.frame, "ButtonPrivacy", {0.5f, 0}, {190, 60}, {340, 120}, kLight, "Privacy",
+    MakeButton(popup.frame, "ButtonPrivacy", {0.5f, 0}, {190, 60}, {340, 120}, kChip, "Privacy",
                "🔒", [settings] { settings->ButtonPrivacy(); });
     return settings;
 }

@@ -26,7 +26,8 @@ public:
     virtual void SetInt(std::string_view key, int value) = 0;
     virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
     virtual void SetFloat(std::string_view key, float value) = 0;
-    virtual std::string GetString(std::string_view key, std::string_view defaultValue = "") const = 0;
+    virtual std::string GetString(std::string_view key,
+                                  std::string_view defaultValue = "") const = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     // Makes every earlier write durable (the desktop store is durable after each setter anyway).
     virtual void Save() = 0;

@@ -37,8 +37,7 @@ TEST_F(EntrySceneTest, BuildsEveryServiceInOrderAndHandsOverToHome) {
               (std::vector<std::type_index>{typeid(AudioService), typeid(DisplayService),
                                             typeid(game::PlayerService), typeid(GameService),
                                             typeid(AnalyticsService), typeid(AdsService),
-                                            typeid(AttributionService),
-                                            typeid(TrackingService)}));
+                                            typeid(AttributionService), typeid(TrackingService)}));
     for (const char* kept : {"GameServices", "Music", "Sound"}) {
         engine::GameObject* object = game.Runtime().Find(kept);
         ASSERT_NE(object, nullptr) << kept;
@@ -57,7 +56,8 @@ TEST_F(EntrySceneTest, AnySceneOpenedWithoutServicesEndsAtHomeWithOneBuild) {
         SCOPED_TRACE(start);
         GameBoot fresh;
         fresh.Runtime().RegisterScene("Game", [](engine::Runtime& rt) {
-            if (GameServices::FindOrLoadEntry(rt)) rt.CreateObject("Board");
+            if (GameServices::FindOrLoadEntry(rt))
+                rt.CreateObject("Board");
         });
         ASSERT_TRUE(fresh.Boot(start, 0));
         EXPECT_EQ(fresh.Services(), nullptr);
@@ -161,7 +161,8 @@ TEST_F(BuildSettingsTest, BadFilesWarnWithTheirNameAndNeverLeakAKey) {
                           Case{"wrong type", R"({"sdkKey": "secret-1", "rateURL": 5})"}}) {
         SCOPED_TRACE(c.label);
         std::remove(path.c_str());
-        if (c.text) Write(c.text);
+        if (c.text)
+            Write(c.text);
         EntryModel fresh;
         const int warnings = engine::Log::Count(engine::LogLevel::Warning);
         EXPECT_FALSE(fresh.LoadFrom(path));

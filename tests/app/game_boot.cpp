@@ -25,7 +25,8 @@ GameBoot::GameBoot() {
 }
 
 bool GameBoot::Boot(std::string_view scene, int frames) {
-    if (!driver.Boot(scene)) return false;
+    if (!driver.Boot(scene))
+        return false;
     driver.Frames(frames);
     return true;
 }

@@ -40,12 +40,12 @@ TEST_F(GameParameterTest, EachWriterLeavesItsModeAndLevel) {
         int level;
     };
     engine::Runtime& rt = game.Runtime();
-    for (const Case& c : {Case{"tutorial", [&] { GameParameter::PassModeTutorial(rt, *player); },
-                               GameMode::Tutorial, 3},
-                          Case{"adventure", [&] { GameParameter::PassModeNormal(rt, 12); },
-                               GameMode::Adventure, 12},
-                          Case{"ranked", [&] { GameParameter::PassModeRanked(rt); },
-                               GameMode::Rank, 0}}) {
+    for (const Case& c :
+         {Case{"tutorial", [&] { GameParameter::PassModeTutorial(rt, *player); },
+               GameMode::Tutorial, 3},
+          Case{"adventure", [&] { GameParameter::PassModeNormal(rt, 12); }, GameMode::Adventure,
+               12},
+          Case{"ranked", [&] { GameParameter::PassModeRanked(rt); }, GameMode::Rank, 0}}) {
         SCOPED_TRACE(c.label);
         c.write();
         ASSERT_NE(Params(), nullptr);

@@ -20,7 +20,9 @@ TEST(DisplayService, TopInsetFollowsSafeAreaAndCutouts) {
         {"status bar", {0, 0, 1080, 2300}, {}, 100},
         {"cut-out below the safe top", {0, 0, 1080, 2300}, {{500, 2250, 80, 150}}, 150},
         {"cut-out above the safe top", {0, 0, 1080, 2300}, {{500, 2310, 80, 90}}, 100},
-        {"lowest of two cut-outs", {0, 0, 1080, 2300}, {{0, 2280, 50, 120}, {900, 2200, 50, 200}},
+        {"lowest of two cut-outs",
+         {0, 0, 1080, 2300},
+         {{0, 2280, 50, 120}, {900, 2200, 50, 200}},
          200},
         {"bottom inset kept as it is", {0, 48, 1080, 2252}, {{500, 2250, 80, 150}}, 48},
     };

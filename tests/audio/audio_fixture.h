@@ -26,8 +26,8 @@ struct AudioFixture {
 
     AudioFixture() {
         game.Runtime().RegisterScene("Audio", [](engine::Runtime& rt) {
-            rt.CreateObject("Scene")->AddComponent<Sounds>(std::vector<Sound>{
-                {"pop", Clip(0.2), 0.6f}, {"win", Clip(1.0), 1.0f}});
+            rt.CreateObject("Scene")->AddComponent<Sounds>(
+                std::vector<Sound>{{"pop", Clip(0.2), 0.6f}, {"win", Clip(1.0), 1.0f}});
         });
         game.driver.Boot("Audio");
         engine::Runtime& rt = game.Runtime();
@@ -36,13 +36,12 @@ struct AudioFixture {
         music = musicObject->AddComponent<Music>(std::vector<Sound>{{"music", Clip(2.0), 0.5f}});
         engine::GameObject* soundObject = rt.CreateObject("Sound");
         rt.MarkSurvivor(soundObject);
-        audio = std::make_unique<AudioService>(
-            *music,
-            std::vector<Sound>{{"button1", Clip(0.1), 0.8f},
-                               {"button2", Clip(0.1), 0.5f},
-                               {"win", Clip(1.0), 1.0f},
-                               {"countdown", Clip(0.3), 1.0f}},
-            *soundObject, &game.fake.haptics, &game.fake.device);
+        audio = std::make_unique<AudioService>(*music,
+                                               std::vector<Sound>{{"button1", Clip(0.1), 0.8f},
+                                                                  {"button2", Clip(0.1), 0.5f},
+                                                                  {"win", Clip(1.0), 1.0f},
+                                                                  {"countdown", Clip(0.3), 1.0f}},
+                                               *soundObject, &game.fake.haptics, &game.fake.device);
         sounds = game.driver.Get<Sounds>("Scene");
         sounds->Initialized(*audio);
     }

@@ -54,8 +54,8 @@ TEST(Routine, SecondsResumeOnFirstFrameAtOrAfterTheirTimeAndFollowTimeScale) {
         int frame;
     };
     // At 60 fps, 0.6 s of game time has passed after 36 frames; at half speed after 72.
-    for (const Case& c : {Case{0.6, 1.0f, 36}, Case{0.6, 0.5f, 72}, Case{0.61, 1.0f, 37},
-                          Case{0.0, 1.0f, 1}}) {
+    for (const Case& c :
+         {Case{0.6, 1.0f, 36}, Case{0.6, 0.5f, 72}, Case{0.61, 1.0f, 37}, Case{0.0, 1.0f, 1}}) {
         Fixture f;
         f.driver.GetRuntime().SetTimeScale(c.timeScale);
         Recorder* r = f.Make("r");
@@ -99,8 +99,8 @@ TEST(Routine, AwaitedRoutineRunsInlineAndResumesItsCaller) {
     r->StartRoutine(r->Outer());
     EXPECT_EQ(f.log, (std::vector<std::string>{"outer-start", "inner-start"}));
     f.driver.Advance(0.1);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"outer-start", "inner-start", "inner-end",
-                                               "outer-end"}));
+    EXPECT_EQ(f.log,
+              (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-end"}));
     EXPECT_EQ(f.driver.GetRuntime().Routines().RunningCount(), 0u);
 }
 

@@ -18,7 +18,8 @@ public:
     void Awake() override { Note("awake"); }
     void Start() override { Note("start"); }
     void Update() override {
-        if (!updated_) Note("update");
+        if (!updated_)
+            Note("update");
         updated_ = true;
     }
     void OnDisable() override { Note("disable"); }
@@ -26,7 +27,8 @@ public:
 
 private:
     void Note(const char* what) {
-        if (gEvents) gEvents->push_back(Object().Name() + ":" + what);
+        if (gEvents)
+            gEvents->push_back(Object().Name() + ":" + what);
     }
     bool updated_ = false;
 };
@@ -181,7 +183,8 @@ TEST(RandomSource, SeededOrderingRepeatsAndRangeStaysInBounds) {
     auto order = [](uint64_t seed) {
         Random rng(seed);
         std::vector<int> items(20);
-        for (int i = 0; i < 20; ++i) items[size_t(i)] = i;
+        for (int i = 0; i < 20; ++i)
+            items[size_t(i)] = i;
         rng.OrderByKeys(items);
         return items;
     };
@@ -189,7 +192,8 @@ TEST(RandomSource, SeededOrderingRepeatsAndRangeStaysInBounds) {
     EXPECT_NE(order(42), order(43));
     std::vector<int> sorted = order(7);
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(sorted[size_t(i)], i);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(sorted[size_t(i)], i);
 
     Random rng(1);
     std::vector<int> seen(3);
@@ -199,7 +203,8 @@ TEST(RandomSource, SeededOrderingRepeatsAndRangeStaysInBounds) {
         ASSERT_LT(v, 3);
         seen[size_t(v)]++;
     }
-    for (int count : seen) EXPECT_GT(count, 800);
+    for (int count : seen)
+        EXPECT_GT(count, 800);
     EXPECT_EQ(rng.Range(5, 5), 5);
 }
 

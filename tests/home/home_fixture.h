@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/game_boot.h"
 #include "app/asset_path.h"
+#include "app/game_boot.h"
 #include "app/game_parameter.h"
 #include "home/home_controller.h"
 #include "home/home_model.h"

@@ -19,12 +19,13 @@ int SilentAudioOutput::OpenChannel() {
 }
 
 void SilentAudioOutput::CloseChannel(int channel) {
-    if (channel >= 0 && size_t(channel) < channels_.size()) channels_[size_t(channel)] = Channel{};
+    if (channel >= 0 && size_t(channel) < channels_.size())
+        channels_[size_t(channel)] = Channel{};
 }
 
-void SilentAudioOutput::Play(int channel, std::shared_ptr<const AudioClip> clip, float,
-                             bool loop) {
-    if (channel < 0 || size_t(channel) >= channels_.size() || !clip) return;
+void SilentAudioOutput::Play(int channel, std::shared_ptr<const AudioClip> clip, float, bool loop) {
+    if (channel < 0 || size_t(channel) >= channels_.size() || !clip)
+        return;
     Channel& c = channels_[size_t(channel)];
     c.playing = true;
     c.loop = loop;
@@ -45,13 +46,17 @@ bool SilentAudioOutput::IsPlaying(int channel) const {
 
 void SilentAudioOutput::Advance(double seconds) {
     for (Channel& c : channels_) {
-        if (!c.playing || c.loop) continue;
+        if (!c.playing || c.loop)
+            continue;
         c.remaining -= seconds;
-        if (c.remaining <= 0) c.playing = false;
+        if (c.remaining <= 0)
+            c.playing = false;
     }
 }
 
-void Audio::Update(const FrameClock& clock) { silent_.Advance(clock.unscaledDeltaTime); }
+void Audio::Update(const FrameClock& clock) {
+    silent_.Advance(clock.unscaledDeltaTime);
+}
 
 void AudioSource::Awake() {
     output_ = &GetRuntime().GetSystem<Audio>().Output();
@@ -59,21 +64,25 @@ void AudioSource::Awake() {
 }
 
 void AudioSource::OnDestroy() {
-    if (output_ && channel_ >= 0) output_->CloseChannel(channel_);
+    if (output_ && channel_ >= 0)
+        output_->CloseChannel(channel_);
     channel_ = -1;
 }
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (output_ && channel_ >= 0) output_->SetVolume(channel_, volume_);
+    if (output_ && channel_ >= 0)
+        output_->SetVolume(channel_, volume_);
 }
 
 void AudioSource::Play() {
-    if (output_ && channel_ >= 0 && clip) output_->Play(channel_, clip, volume_, loop);
+    if (output_ && channel_ >= 0 && clip)
+        output_->Play(channel_, clip, volume_, loop);
 }
 
 void AudioSource::Stop() {
-    if (output_ && channel_ >= 0) output_->Stop(channel_);
+    if (output_ && channel_ >= 0)
+        output_->Stop(channel_);
 }
 
 bool AudioSource::IsPlaying() const {

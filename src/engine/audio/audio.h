@@ -39,8 +39,7 @@ class SilentAudioOutput : public AudioOutput {
 public:
     int OpenChannel() override;
     void CloseChannel(int channel) override;
-    void Play(int channel, std::shared_ptr<const AudioClip> clip, float volume,
-              bool loop) override;
+    void Play(int channel, std::shared_ptr<const AudioClip> clip, float volume, bool loop) override;
     void Stop(int channel) override;
     void SetVolume(int channel, float volume) override;
     bool IsPlaying(int channel) const override;

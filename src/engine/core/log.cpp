@@ -38,7 +38,8 @@ const char* LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
-    if (level < s.minimum) return;
+    if (level < s.minimum)
+        return;
     s.counts[static_cast<size_t>(level)]++;
     s.last.assign(message);
     if (s.toStderr) {
@@ -63,13 +64,22 @@ bool Log::OpenFile(const std::string& path) {
 }
 
 void Log::CloseFile() {
-    if (State().file) std::fclose(State().file);
+    if (State().file)
+        std::fclose(State().file);
     State().file = nullptr;
 }
 
-void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }
-void Log::SetStderr(bool enabled) { State().toStderr = enabled; }
-int Log::Count(LogLevel level) { return State().counts[static_cast<size_t>(level)]; }
-std::string Log::LastMessage() { return State().last; }
+void Log::SetMinimumLevel(LogLevel level) {
+    State().minimum = level;
+}
+void Log::SetStderr(bool enabled) {
+    State().toStderr = enabled;
+}
+int Log::Count(LogLevel level) {
+    return State().counts[static_cast<size_t>(level)];
+}
+std::string Log::LastMessage() {
+    return State().last;
+}
 
 }  // namespace engine

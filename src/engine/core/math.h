@@ -25,9 +25,15 @@ struct Vec2 {
 };
 
 // Component-wise product, as scales combine.
-constexpr Vec2 Scale(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
-constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+constexpr Vec2 Scale(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 // An axis-aligned rectangle; y grows upwards as in the layout space.
 struct Rect {
@@ -63,7 +69,9 @@ struct Color {
     }
 };
 
-constexpr Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+constexpr Color operator*(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // A 2-D affine transform: p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
@@ -77,12 +85,13 @@ struct Affine {
     constexpr Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     constexpr Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     constexpr Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b,  b * o.a + d * o.b,         a * o.c + c * o.d,
-                b * o.c + d * o.d,  a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine Inverse() const {
         const float det = a * d - b * c;
-        if (det == 0.0f) return {};
+        if (det == 0.0f)
+            return {};
         const float id = 1.0f / det;
         Affine r{d * id, -b * id, -c * id, a * id, 0, 0};
         r.tx = -(r.a * tx + r.c * ty);

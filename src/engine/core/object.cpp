@@ -7,12 +7,16 @@
 
 namespace engine {
 
-Runtime& Component::GetRuntime() const { return owner_->GetRuntime(); }
+Runtime& Component::GetRuntime() const {
+    return owner_->GetRuntime();
+}
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
-    if (!owner_->ActiveInHierarchy()) return;
+    if (!owner_->ActiveInHierarchy())
+        return;
     if (enabled) {
         OnEnable();
     } else {
@@ -24,9 +28,13 @@ RoutineId Component::StartRoutine(Routine routine) {
     return GetRuntime().Routines().Start(owner_, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { GetRuntime().Routines().Stop(id); }
+void Component::StopRoutine(RoutineId id) {
+    GetRuntime().Routines().Stop(id);
+}
 
-void Component::StopAllRoutines() { GetRuntime().Routines().StopAllOwnedBy(owner_); }
+void Component::StopAllRoutines() {
+    GetRuntime().Routines().StopAllOwnedBy(owner_);
+}
 
 GameObject::GameObject(Runtime& runtime, std::string name)
     : runtime_(runtime), name_(std::move(name)), id_(runtime.NextObjectId()) {}
@@ -39,21 +47,25 @@ GameObject::~GameObject() {
 
 bool GameObject::ActiveInHierarchy() const {
     for (const GameObject* o = this; o; o = o->parent_) {
-        if (!o->active_) return false;
+        if (!o->active_)
+            return false;
     }
     return true;
 }
 
 void GameObject::SetActive(bool active) {
-    if (active_ == active) return;
+    if (active_ == active)
+        return;
     const bool parentActive = !parent_ || parent_->ActiveInHierarchy();
     active_ = active;
-    if (parentActive) NotifyActiveChanged(active);
+    if (parentActive)
+        NotifyActiveChanged(active);
 }
 
 void GameObject::NotifyActiveChanged(bool nowActive) {
     for (auto& c : components_) {
-        if (!c->enabled_) continue;
+        if (!c->enabled_)
+            continue;
         if (nowActive) {
             c->OnEnable();
         } else {
@@ -61,11 +73,14 @@ void GameObject::NotifyActiveChanged(bool nowActive) {
         }
     }
     for (auto& child : children_) {
-        if (child->active_) child->NotifyActiveChanged(nowActive);
+        if (child->active_)
+            child->NotifyActiveChanged(nowActive);
     }
 }
 
-void GameObject::Destroy() { runtime_.QueueDestroy(this); }
+void GameObject::Destroy() {
+    runtime_.QueueDestroy(this);
+}
 
 GameObject* GameObject::FindChild(std::string_view path) const {
     const GameObject* current = this;
@@ -73,7 +88,8 @@ GameObject* GameObject::FindChild(std::string_view path) const {
         const size_t slash = path.find('/');
         const std::string_view segment = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (segment.empty()) continue;
+        if (segment.empty())
+            continue;
         const GameObject* next = nullptr;
         for (const auto& child : current->children_) {
             if (!child->destroying_ && child->name_ == segment) {
@@ -81,7 +97,8 @@ GameObject* GameObject::FindChild(std::string_view path) const {
                 break;
             }
         }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         current = next;
     }
     return const_cast<GameObject*>(current);
@@ -89,10 +106,12 @@ GameObject* GameObject::FindChild(std::string_view path) const {
 
 std::string GameObject::Path() const {
     std::vector<const GameObject*> chain;
-    for (const GameObject* o = this; o && o->parent_; o = o->parent_) chain.push_back(o);
+    for (const GameObject* o = this; o && o->parent_; o = o->parent_)
+        chain.push_back(o);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty()) path += '/';
+        if (!path.empty())
+            path += '/';
         path += (*it)->name_;
     }
     return path;
@@ -110,11 +129,13 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     raw->owner_ = this;
     components_.push_back(std::move(component));
     raw->Awake();
-    if (raw->enabled_ && ActiveInHierarchy()) raw->OnEnable();
+    if (raw->enabled_ && ActiveInHierarchy())
+        raw->OnEnable();
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromParent() {
-    if (!parent_) return nullptr;
+    if (!parent_)
+        return nullptr;
     auto& siblings = parent_->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(),
                            [this](const auto& p) { return p.get() == this; });
@@ -131,12 +152,14 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     if (!parent || parent == parent_) {
-        if (parent == parent_ && parent) SetAsLastSibling();
+        if (parent == parent_ && parent)
+            SetAsLastSibling();
         return;
     }
     // Refuse to put an object under its own descendant.
     for (const GameObject* p = parent; p; p = p->parent_) {
-        if (p == this) return;
+        if (p == this)
+            return;
     }
     const bool wasActive = ActiveInHierarchy();
     const Affine world = LocalToWorld();
@@ -155,34 +178,42 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         SetSize(size);
     }
     const bool nowActive = ActiveInHierarchy();
-    if (wasActive != nowActive && active_) NotifyActiveChanged(nowActive);
+    if (wasActive != nowActive && active_)
+        NotifyActiveChanged(nowActive);
 }
 
 int GameObject::SiblingIndex() const {
-    if (!parent_) return 0;
+    if (!parent_)
+        return 0;
     const auto& siblings = parent_->children_;
     for (size_t i = 0; i < siblings.size(); ++i) {
-        if (siblings[i].get() == this) return int(i);
+        if (siblings[i].get() == this)
+            return int(i);
     }
     return 0;
 }
 
 void GameObject::SetSiblingIndex(int index) {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& siblings = parent_->children_;
     const int from = SiblingIndex();
     const int to = std::clamp(index, 0, int(siblings.size()) - 1);
-    if (from == to) return;
+    if (from == to)
+        return;
     std::unique_ptr<GameObject> self = std::move(siblings[size_t(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(self));
 }
 
 void GameObject::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(int(parent_->children_.size()) - 1);
+    if (parent_)
+        SetSiblingIndex(int(parent_->children_.size()) - 1);
 }
 
-Rect GameObject::ParentRect() const { return parent_ ? parent_->LocalRect() : Rect{}; }
+Rect GameObject::ParentRect() const {
+    return parent_ ? parent_->LocalRect() : Rect{};
+}
 
 Rect GameObject::LocalRect() const {
     const Rect pr = ParentRect();

@@ -123,15 +123,18 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         }
         return nullptr;
     }
     template <typename T>
     T* GetComponentInChildren() const {
-        if (T* t = GetComponent<T>()) return t;
+        if (T* t = GetComponent<T>())
+            return t;
         for (const auto& child : children_) {
-            if (T* t = child->GetComponentInChildren<T>()) return t;
+            if (T* t = child->GetComponentInChildren<T>())
+                return t;
         }
         return nullptr;
     }

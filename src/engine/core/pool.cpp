@@ -6,7 +6,8 @@ GameObject* ObjectPool::Get(GameObject* parent) {
     GameObject& holder = Object();
     for (size_t i = holder.ChildCount(); i-- > 0;) {
         GameObject* waiting = holder.Child(i);
-        if (waiting->IsDestroying()) continue;
+        if (waiting->IsDestroying())
+            continue;
         waiting->SetParent(parent, false);
         waiting->SetLocalPosition({0, 0});
         waiting->rect.localScale = {1, 1};
@@ -19,7 +20,8 @@ GameObject* ObjectPool::Get(GameObject* parent) {
 }
 
 void ObjectPool::Release(GameObject* instance) {
-    if (!instance || instance->IsDestroying()) return;
+    if (!instance || instance->IsDestroying())
+        return;
     instance->SetActive(false);
     instance->SetParent(&Object(), false);
 }
@@ -27,7 +29,8 @@ void ObjectPool::Release(GameObject* instance) {
 size_t ObjectPool::WaitingCount() const {
     size_t n = 0;
     for (size_t i = 0; i < Object().ChildCount(); ++i) {
-        if (!Object().Child(i)->IsDestroying()) n++;
+        if (!Object().Child(i)->IsDestroying())
+            n++;
     }
     return n;
 }

@@ -8,11 +8,14 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
-    for (uint64_t& s : s_) s = SplitMix(seed);
+    for (uint64_t& s : s_)
+        s = SplitMix(seed);
 }
 
 uint64_t Random::Next() {
@@ -28,7 +31,8 @@ uint64_t Random::Next() {
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     const uint64_t span = uint64_t(int64_t(maxExclusive) - int64_t(minInclusive));
     // Rejection keeps every value equally likely.
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
@@ -39,6 +43,8 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return int(int64_t(minInclusive) + int64_t(r % span));
 }
 
-float Random::Value() { return float(Next() >> 40) / float(1ULL << 24); }
+float Random::Value() {
+    return float(Next() >> 40) / float(1ULL << 24);
+}
 
 }  // namespace engine

@@ -30,11 +30,13 @@ public:
     template <typename T>
     void OrderByKeys(std::vector<T>& items) {
         std::vector<std::pair<Key128, size_t>> keyed(items.size());
-        for (size_t i = 0; i < items.size(); ++i) keyed[i] = {NextKey(), i};
+        for (size_t i = 0; i < items.size(); ++i)
+            keyed[i] = {NextKey(), i};
         std::sort(keyed.begin(), keyed.end());
         std::vector<T> ordered;
         ordered.reserve(items.size());
-        for (const auto& k : keyed) ordered.push_back(std::move(items[k.second]));
+        for (const auto& k : keyed)
+            ordered.push_back(std::move(items[k.second]));
         items = std::move(ordered);
     }
 

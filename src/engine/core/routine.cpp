@@ -33,12 +33,14 @@ void Routine::promise_type::unhandled_exception() {
         Log::Exception("routine ended by an unknown exception");
     }
     // The whole chain ends; callers are not resumed.
-    if (scheduler) scheduler->records_[record].finished = true;
+    if (scheduler)
+        scheduler->records_[record].finished = true;
 }
 
 Routine& Routine::operator=(Routine&& o) noexcept {
     if (this != &o) {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = o.handle_;
         o.handle_ = {};
     }
@@ -46,7 +48,8 @@ Routine& Routine::operator=(Routine&& o) noexcept {
 }
 
 Routine::~Routine() {
-    if (handle_) handle_.destroy();
+    if (handle_)
+        handle_.destroy();
 }
 
 std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
@@ -79,11 +82,14 @@ void WaitUntil::await_suspend(Routine::Handle h) {
     p.scheduler->WaitUntilTrue(p.record, h, std::move(predicate));
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineId RoutineScheduler::Start(GameObject* owner, Routine routine) {
     Routine::Handle h = routine.Release();
-    if (!h) return {};
+    if (!h)
+        return {};
     uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -117,12 +123,14 @@ void RoutineScheduler::Step(uint32_t index) {
     leaf.resume();
     current_ = previous;
     // The deque keeps references stable, so rec is still this record.
-    if (rec.finished || rec.stopRequested) Kill(index);
+    if (rec.finished || rec.stopRequested)
+        Kill(index);
 }
 
 void RoutineScheduler::Kill(uint32_t index) {
     Record& rec = records_[index];
-    if (!rec.live) return;
+    if (!rec.live)
+        return;
     if (index == current_) {
         // A routine cannot destroy its own frame while it runs; it ends when it next suspends.
         rec.stopRequested = true;
@@ -143,7 +151,8 @@ void RoutineScheduler::Kill(uint32_t index) {
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
-    if (IsRunning(id)) Kill(id.index);
+    if (IsRunning(id))
+        Kill(id.index);
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const {
@@ -153,20 +162,23 @@ bool RoutineScheduler::IsRunning(RoutineId id) const {
 
 void RoutineScheduler::StopAllOwnedBy(const GameObject* owner) {
     for (uint32_t i = 0; i < records_.size(); ++i) {
-        if (records_[i].live && records_[i].owner == owner) Kill(i);
+        if (records_[i].live && records_[i].owner == owner)
+            Kill(i);
     }
 }
 
 void RoutineScheduler::StopAll() {
     for (uint32_t i = 0; i < records_.size(); ++i) {
-        if (records_[i].live) Kill(i);
+        if (records_[i].live)
+            Kill(i);
     }
 }
 
 void RoutineScheduler::StopRoutinesOfDestroyedOwners() {
     for (uint32_t i = 0; i < records_.size(); ++i) {
         Record& rec = records_[i];
-        if (rec.live && rec.owner && rec.owner->IsDestroying()) Kill(i);
+        if (rec.live && rec.owner && rec.owner->IsDestroying())
+            Kill(i);
     }
 }
 
@@ -211,13 +223,15 @@ void RoutineScheduler::Resume(double gameTime, double unscaledTime, int64_t fram
         }
         for (const TimedEntry& e : dueScratch_) {
             Record& rec = records_[e.record];
-            if (rec.live && rec.waitToken == e.token) Step(e.record);
+            if (rec.live && rec.waitToken == e.token)
+                Step(e.record);
         }
     };
     runTimed(gameTimed_, gameTime);
     runTimed(realTimed_, unscaledTime);
 
-    if (frameWaits_.empty()) return;
+    if (frameWaits_.empty())
+        return;
     frameScratch_.clear();
     frameScratch_.swap(frameWaits_);
     // Entries not yet due keep their place ahead of any wait added while we resume.
@@ -232,7 +246,8 @@ void RoutineScheduler::Resume(double gameTime, double unscaledTime, int64_t fram
     for (size_t i = 0; i < due; ++i) {
         const FrameEntry e = frameScratch_[i];
         Record& rec = records_[e.record];
-        if (!rec.live || rec.waitToken != e.token) continue;
+        if (!rec.live || rec.waitToken != e.token)
+            continue;
         if (rec.until && !rec.until()) {
             frameWaits_.push_back({frame + 1, e.record, e.token});
             continue;
@@ -243,9 +258,11 @@ void RoutineScheduler::Resume(double gameTime, double unscaledTime, int64_t fram
 }
 
 double RoutineScheduler::NextDueHint(double gameTime, double unscaledTime, float timeScale) const {
-    if (!frameWaits_.empty()) return -1.0;
+    if (!frameWaits_.empty())
+        return -1.0;
     double best = std::numeric_limits<double>::infinity();
-    if (!realTimed_.empty()) best = realTimed_.top().due;
+    if (!realTimed_.empty())
+        best = realTimed_.top().due;
     if (!gameTimed_.empty() && timeScale > 0.0f) {
         best = std::min(best, unscaledTime + (gameTimed_.top().due - gameTime) / timeScale);
     }

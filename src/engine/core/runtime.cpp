@@ -13,11 +13,11 @@ std::string_view LastSegment(std::string_view name) {
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-
 template <typename Fn>
 void ForEachInTree(GameObject* object, const Fn& fn) {
     fn(object);
-    for (size_t i = 0; i < object->ChildCount(); ++i) ForEachInTree(object->Child(i), fn);
+    for (size_t i = 0; i < object->ChildCount(); ++i)
+        ForEachInTree(object->Child(i), fn);
 }
 
 }  // namespace
@@ -40,7 +40,8 @@ void Runtime::Shutdown() {
     // Routines first: their frames may point at components that are about to go.
     routines_.StopAll();
     for (GameObject* root : {sceneRoot_.get(), survivorRoot_.get()}) {
-        for (size_t i = 0; i < root->ChildCount(); ++i) QueueDestroy(root->Child(i));
+        for (size_t i = 0; i < root->ChildCount(); ++i)
+            QueueDestroy(root->Child(i));
     }
     DestroyPending();
     pendingScene_.clear();
@@ -73,21 +74,25 @@ void Runtime::RegisterScene(std::string name, SceneBuilder builder) {
 const SceneBuilder* Runtime::ResolveScene(std::string_view name, std::string* fullName) const {
     for (const auto& [registered, builder] : scenes_) {
         if (registered == name) {
-            if (fullName) *fullName = registered;
+            if (fullName)
+                *fullName = registered;
             return &builder;
         }
     }
     const std::string_view wanted = LastSegment(name);
     for (const auto& [registered, builder] : scenes_) {
         if (LastSegment(registered) == wanted) {
-            if (fullName) *fullName = registered;
+            if (fullName)
+                *fullName = registered;
             return &builder;
         }
     }
     return nullptr;
 }
 
-bool Runtime::HasScene(std::string_view name) const { return ResolveScene(name, nullptr); }
+bool Runtime::HasScene(std::string_view name) const {
+    return ResolveScene(name, nullptr);
+}
 
 bool Runtime::LoadScene(std::string_view name) {
     std::string full;
@@ -115,38 +120,49 @@ GameObject* Runtime::CreateObject(std::string name) {
 }
 
 void Runtime::MarkSurvivor(GameObject* object) {
-    if (!object || IsSurvivor(object)) return;
+    if (!object || IsSurvivor(object))
+        return;
     GameObject* top = object;
-    while (top->Parent() && top->Parent() != sceneRoot_.get()) top = top->Parent();
+    while (top->Parent() && top->Parent() != sceneRoot_.get())
+        top = top->Parent();
     top->SetParent(survivorRoot_.get(), true);
 }
 
 bool Runtime::IsSurvivor(const GameObject* object) const {
     for (const GameObject* o = object; o; o = o->Parent()) {
-        if (o == survivorRoot_.get()) return true;
+        if (o == survivorRoot_.get())
+            return true;
     }
     return false;
 }
 
 GameObject* Runtime::Find(std::string_view path) const {
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    if (path.empty()) return nullptr;
-    if (GameObject* found = sceneRoot_->FindChild(path)) return found;
+    while (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
+    if (path.empty())
+        return nullptr;
+    if (GameObject* found = sceneRoot_->FindChild(path))
+        return found;
     return survivorRoot_->FindChild(path);
 }
 
 namespace {
 void CollectTagged(GameObject* object, std::string_view tag, std::vector<GameObject*>* out,
                    GameObject** first) {
-    if (object->IsDestroying() || !object->ActiveSelf()) return;
+    if (object->IsDestroying() || !object->ActiveSelf())
+        return;
     if (object->Tag() == tag) {
-        if (first && !*first) *first = object;
-        if (out) out->push_back(object);
-        if (first && !out) return;
+        if (first && !*first)
+            *first = object;
+        if (out)
+            out->push_back(object);
+        if (first && !out)
+            return;
     }
     for (size_t i = 0; i < object->ChildCount(); ++i) {
         CollectTagged(object->Child(i), tag, out, first);
-        if (first && *first && !out) return;
+        if (first && *first && !out)
+            return;
     }
 }
 }  // namespace
@@ -172,8 +188,10 @@ std::vector<GameObject*> Runtime::FindAllWithTag(std::string_view tag) const {
 }
 
 void Runtime::QueueDestroy(GameObject* object) {
-    if (!object || object->destroying_) return;
-    if (object == sceneRoot_.get() || object == survivorRoot_.get()) return;
+    if (!object || object->destroying_)
+        return;
+    if (object == sceneRoot_.get() || object == survivorRoot_.get())
+        return;
     ForEachInTree(object, [](GameObject* o) { o->destroying_ = true; });
     pendingDestroy_.push_back(object);
 }
@@ -181,7 +199,8 @@ void Runtime::QueueDestroy(GameObject* object) {
 void Runtime::DestroyPending() {
     // OnDestroy handlers may destroy more objects; keep going until nothing is queued.
     while (!pendingDestroy_.empty()) {
-        for (auto& system : systems_) system->OnObjectsDestroying();
+        for (auto& system : systems_)
+            system->OnObjectsDestroying();
         routines_.StopRoutinesOfDestroyedOwners();
 
         std::vector<GameObject*> batch;
@@ -195,11 +214,13 @@ void Runtime::DestroyPending() {
                     break;
                 }
             }
-            if (coveredByAncestor) continue;
+            if (coveredByAncestor)
+                continue;
             const bool active = object->ActiveInHierarchy();
             ForEachInTree(object, [active](GameObject* o) {
                 for (auto& c : o->components_) {
-                    if (active && o->ActiveInHierarchy() && c->enabled_) c->OnDisable();
+                    if (active && o->ActiveInHierarchy() && c->enabled_)
+                        c->OnDisable();
                     c->OnDestroy();
                 }
             });
@@ -209,12 +230,14 @@ void Runtime::DestroyPending() {
 }
 
 void Runtime::ReplaceScene(const std::string& name) {
-    for (size_t i = 0; i < sceneRoot_->ChildCount(); ++i) QueueDestroy(sceneRoot_->Child(i));
+    for (size_t i = 0; i < sceneRoot_->ChildCount(); ++i)
+        QueueDestroy(sceneRoot_->Child(i));
     DestroyPending();
     currentScene_ = name;
     std::string resolved;
     const SceneBuilder* builder = ResolveScene(name, &resolved);
-    if (builder) (*builder)(*this);
+    if (builder)
+        (*builder)(*this);
 }
 
 void Runtime::Tick(double unscaledDelta) {
@@ -226,7 +249,8 @@ void Runtime::Tick(double unscaledDelta) {
     for (GameObject* root : {sceneRoot_.get(), survivorRoot_.get()}) {
         for (size_t i = 0; i < root->ChildCount(); ++i) {
             ForEachInTree(root->Child(i), [this](GameObject* o) {
-                for (auto& c : o->components_) frameComponents_.push_back(c.get());
+                for (auto& c : o->components_)
+                    frameComponents_.push_back(c.get());
             });
         }
     }
@@ -242,11 +266,13 @@ void Runtime::Tick(double unscaledDelta) {
     }
     for (size_t i = 0; i < frameComponents_.size(); ++i) {
         Component* c = frameComponents_[i];
-        if (c->started_ && live(c)) c->Update();
+        if (c->started_ && live(c))
+            c->Update();
     }
 
     routines_.Resume(clock_.time, clock_.unscaledTime, clock_.frameCount);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update(clock_);
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->Update(clock_);
     EndOfFrame();
 }
 
@@ -260,16 +286,19 @@ void Runtime::EndOfFrame() {
 }
 
 bool Runtime::IsBusy() const {
-    if (frameRequested_ || !pendingDestroy_.empty() || !pendingScene_.empty()) return true;
+    if (frameRequested_ || !pendingDestroy_.empty() || !pendingScene_.empty())
+        return true;
     for (const auto& system : systems_) {
-        if (system->IsBusy()) return true;
+        if (system->IsBusy())
+            return true;
     }
     return routines_.NextDueHint(clock_.time, clock_.unscaledTime, clock_.timeScale) < 0;
 }
 
 double Runtime::SecondsUntilNextDue() const {
     const double due = routines_.NextDueHint(clock_.time, clock_.unscaledTime, clock_.timeScale);
-    if (due < 0) return 0;
+    if (due < 0)
+        return 0;
     return std::max(0.0, due - clock_.unscaledTime);
 }
 

@@ -76,7 +76,8 @@ public:
     template <typename T>
     T& GetSystem() {
         auto it = systemIndex_.find(std::type_index(typeid(T)));
-        if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+        if (it != systemIndex_.end())
+            return static_cast<T&>(*systems_[it->second]);
         systemIndex_[std::type_index(typeid(T))] = systems_.size();
         systems_.push_back(std::make_unique<T>(*this));
         return static_cast<T&>(*systems_.back());

@@ -3,8 +3,10 @@
 namespace engine {
 
 float Evaluate(Ease ease, float t) {
-    if (t <= 0.0f) return 0.0f;
-    if (t >= 1.0f) return 1.0f;
+    if (t <= 0.0f)
+        return 0.0f;
+    if (t >= 1.0f)
+        return 1.0f;
     switch (ease) {
         case Ease::Linear:
             return t;

@@ -57,8 +57,7 @@ public:
     TweenRef MoveLocal(GameObject* target, Vec2 to, float duration, Ease ease = Ease::OutQuad);
     TweenRef MoveWorld(GameObject* target, Vec2 to, float duration, Ease ease = Ease::OutQuad);
     TweenRef ScaleTo(GameObject* target, Vec2 to, float duration, Ease ease = Ease::OutQuad);
-    TweenRef RotateTo(GameObject* target, float degrees, float duration,
-                      Ease ease = Ease::OutQuad);
+    TweenRef RotateTo(GameObject* target, float degrees, float duration, Ease ease = Ease::OutQuad);
     // Tweens a fill amount (0..1) held by a component of `owner`.
     TweenRef FillTo(GameObject* owner, float* fill, float to, float duration,
                     Ease ease = Ease::OutQuad);
@@ -106,8 +105,8 @@ private:
         }
     };
 
-    TweenRef Begin(GameObject* target, float* fill, TweenProperty property, Vec2 to,
-                   float duration, Ease ease);
+    TweenRef Begin(GameObject* target, float* fill, TweenProperty property, Vec2 to, float duration,
+                   Ease ease);
     Tween* Get(TweenId id);
     const Tween* Get(TweenId id) const;
     Vec2 Current(const Tween& t) const;

@@ -3,7 +3,8 @@
 namespace engine {
 
 void Image::SetNativeSize() {
-    if (sprite.kind == Sprite::Kind::Emoji) Object().SetSize({136.0f, 128.0f});
+    if (sprite.kind == Sprite::Kind::Emoji)
+        Object().SetSize({136.0f, 128.0f});
 }
 
 }  // namespace engine

@@ -2,11 +2,14 @@
 
 namespace platform {
 
-bool FakePreferences::HasKey(std::string_view key) const { return values_.count(key) > 0; }
+bool FakePreferences::HasKey(std::string_view key) const {
+    return values_.count(key) > 0;
+}
 
 int FakePreferences::GetInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
+    if (it == values_.end())
+        return defaultValue;
     const int* v = std::get_if<int>(&it->second);
     return v ? *v : defaultValue;
 }
@@ -18,7 +21,8 @@ void FakePreferences::SetInt(std::string_view key, int value) {
 
 float FakePreferences::GetFloat(std::string_view key, float defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return defaultValue;
+    if (it == values_.end())
+        return defaultValue;
     const float* v = std::get_if<float>(&it->second);
     return v ? *v : defaultValue;
 }
@@ -30,7 +34,8 @@ void FakePreferences::SetFloat(std::string_view key, float value) {
 
 std::string FakePreferences::GetString(std::string_view key, std::string_view defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::string(defaultValue);
+    if (it == values_.end())
+        return std::string(defaultValue);
     const std::string* v = std::get_if<std::string>(&it->second);
     return v ? *v : std::string(defaultValue);
 }

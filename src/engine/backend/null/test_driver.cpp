@@ -4,7 +4,9 @@
 
 namespace engine {
 
-TestDriver::TestDriver(uint64_t seed) : seed_(seed) { runtime_.Rng().Seed(seed); }
+TestDriver::TestDriver(uint64_t seed) : seed_(seed) {
+    runtime_.Rng().Seed(seed);
+}
 
 bool TestDriver::Boot(std::string_view scene, uint64_t seed) {
     seed_ = seed;
@@ -13,21 +15,25 @@ bool TestDriver::Boot(std::string_view scene, uint64_t seed) {
 }
 
 void TestDriver::Advance(double seconds) {
-    if (seconds <= 0) return;
+    if (seconds <= 0)
+        return;
     const long frames = std::max(1L, std::lround(seconds / kStep));
     Frames(int(frames));
 }
 
 void TestDriver::Frames(int count) {
-    for (int i = 0; i < count; ++i) runtime_.Tick(kStep);
+    for (int i = 0; i < count; ++i)
+        runtime_.Tick(kStep);
 }
 
 bool TestDriver::Press(std::string_view path) {
     GameObject* object = Find(path);
-    if (!object || !object->ActiveInHierarchy()) return false;
+    if (!object || !object->ActiveInHierarchy())
+        return false;
     for (size_t i = 0; i < object->ComponentCount(); ++i) {
         Component* c = object->ComponentAt(i);
-        if (c->Enabled() && c->TryPress()) return true;
+        if (c->Enabled() && c->TryPress())
+            return true;
     }
     return false;
 }

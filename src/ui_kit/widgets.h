@@ -7,13 +7,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "ui_kit/style.h"
 
-// Building blocks of the home scene's look: one palette and a few shaped widgets.
-namespace game::home_ui {
-
-inline constexpr engine::Color kInk = engine::Color::Hex(0x3b2f4a);
-inline constexpr engine::Color kSoftInk = engine::Color::Hex(0x7a6d8a);
-inline constexpr engine::Color kWhite = engine::Color::White();
+// The shaped widgets every screen is built from.
+namespace game::ui_kit {
 
 // A child anchored at one point of its parent, its pivot at the same point.
 engine::GameObject* Place(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor,
@@ -40,12 +37,18 @@ struct ButtonLook {
     engine::Color textColor = kWhite;
     float fontSize = 64.0f;
 };
-inline const ButtonLook kGreen{engine::Color::Hex(0x7ee37c), engine::Color::Hex(0x36b24a), 90};
-inline const ButtonLook kOrange{engine::Color::Hex(0xffc75f), engine::Color::Hex(0xff8f3a), 70};
-inline const ButtonLook kBlue{engine::Color::Hex(0x78c4ff), engine::Color::Hex(0x3d86f5), 70};
-inline const ButtonLook kPink{engine::Color::Hex(0xff9ec4), engine::Color::Hex(0xf0619a), 70};
-inline const ButtonLook kLight{engine::Color::Hex(0xffffff), engine::Color::Hex(0xeef0ff), 60, kInk,
-                               48};
+// Button kinds by what they do, so the same kind of action looks the same on every screen.
+// The one action a screen invites: Play, Claim, Save, Got it, Revive, Next Level.
+inline const ButtonLook kPrimary{engine::Color::Hex(0x7ee37c), engine::Color::Hex(0x36b24a), 90};
+// Going somewhere: Home, Level Map.
+inline const ButtonLook kSecondary{engine::Color::Hex(0x78c4ff), engine::Color::Hex(0x3d86f5), 70};
+// A reward or a challenge: Ranked, a booster for a video.
+inline const ButtonLook kWarm{engine::Color::Hex(0xffc75f), engine::Color::Hex(0xff8f3a), 70};
+// Leaving or starting over: Quit, Replay, and the round close button.
+inline const ButtonLook kCaution{engine::Color::Hex(0xff9ec4), engine::Color::Hex(0xf0619a), 70};
+// Small links inside a panel: Terms, Privacy.
+inline const ButtonLook kChip{engine::Color::Hex(0xffffff), engine::Color::Hex(0xeef0ff), 60, kInk,
+                              kBodySize};
 
 struct MadeButton {
     engine::GameObject* object = nullptr;
@@ -67,4 +70,4 @@ struct MadePopup {
 MadePopup MakePopup(engine::GameObject* parent, const std::string& name, engine::Vec2 frameSize,
                     const std::string& title, std::function<void()> onClose);
 
-}  // namespace game::home_ui
+}  // namespace game::ui_kit

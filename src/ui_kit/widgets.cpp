@@ -1,8 +1,8 @@
-#include "home/home_widgets.h"
+#include "ui_kit/widgets.h"
 
 #include "engine/ui/modal.h"
 
-namespace game::home_ui {
+namespace game::ui_kit {
 
 engine::GameObject* Place(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor,
                           engine::Vec2 position, engine::Vec2 size) {
@@ -28,12 +28,12 @@ engine::ShapeStyle Rounded(engine::Color top, engine::Color bottom, float radius
     s.bottom = bottom;
     s.shadowBlur = shadow;
     s.shadowOffset = {0, -8};
-    s.shadowColor = engine::Color::Hex(0x3a2a5a, 0.22f);
+    s.shadowColor = kShadow;
     return s;
 }
 
 engine::ShapeStyle PanelStyle() {
-    return Rounded(engine::Color::Hex(0xffffff), engine::Color::Hex(0xf6f2ff), 56, 28);
+    return Rounded(kPanelTop, kPanelBottom, kPanelRadius, 28);
 }
 
 engine::Image* Fill(engine::GameObject* object, const engine::ShapeStyle& style) {
@@ -99,18 +99,18 @@ MadePopup MakePopup(engine::GameObject* parent, const std::string& name, engine:
     made.root = Stretch(parent, name);
     made.root->AddComponent<engine::Modal>();
     auto* dim = made.root->AddComponent<engine::Image>();
-    dim->color = engine::Color::Hex(0x1d1430, 0.55f);
+    dim->color = kDim;
     made.frame = Place(made.root, "Frame", {0.5f, 0.5f}, {0, 0}, frameSize);
     Fill(made.frame, PanelStyle());
     engine::GameObject* titleArea =
         Place(made.frame, "TitleArea", {0.5f, 1}, {0, -40}, {frameSize.x - 220, 110});
-    made.title = Label(titleArea, "Title", title, 72, kInk);
+    made.title = Label(titleArea, "Title", title, kTitleSize, kInk);
     if (onClose) {
-        MakeButton(made.frame, "ButtonClose", {1, 1}, {20, 20}, {120, 120}, kPink, "", "✖️",
+        MakeButton(made.frame, "ButtonClose", {1, 1}, {20, 20}, {120, 120}, kCaution, "", "✖️",
                    std::move(onClose));
     }
     made.root->SetActive(false);
     return made;
 }
 
-}  // namespace game::home_ui
+}  // namespace game::ui_kit

@@ -1,4 +1,4 @@
-#include "home/pop_in.h"
+#include "ui_kit/pop_in.h"
 
 #include "engine/tween/tween.h"
 
