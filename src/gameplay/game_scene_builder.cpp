@@ -22,6 +22,7 @@
 #include "gameplay/game_scene_bindings.h"
 #include "gameplay/tutorial_focus.h"
 #include "gameplay/ui_build.h"
+#include "ui_kit/back_key.h"
 #include "ui_kit/backdrop.h"
 
 namespace game {
@@ -145,6 +146,7 @@ void BuildGameScene(engine::Runtime& runtime) {
         model->UseSingleLevel(assets.levelFile);
 
     ui_kit::BuildBackdrop(root, ui_kit::kGameBackdrop);
+    root->AddComponent<ui_kit::BackKey>()->fallbackButton = "View/Hud/TopBar/Settings";
 
     GameObject* viewObject = root->CreateChild("View");
     viewObject->StretchToParent();

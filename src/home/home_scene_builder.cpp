@@ -20,6 +20,7 @@
 #include "home/leader_boards_popup.h"
 #include "home/vertical_scroll.h"
 #include "player/collection_store.h"
+#include "ui_kit/back_key.h"
 #include "ui_kit/backdrop.h"
 #include "ui_kit/widgets.h"
 
@@ -276,6 +277,7 @@ void BuildHomeScene(engine::Runtime& runtime) {
     auto* canvas = root->AddComponent<engine::Canvas>();
 
     BuildBackdrop(root, kHomeBackdrop);
+    root->AddComponent<BackKey>();
 
     GameObject* soundObject = root->CreateChild("Sounds");
     auto* sounds =
