@@ -8,18 +8,11 @@
 namespace game {
 
 void Music::Awake() {
-    for (const Sound& track : musics) {
-        auto* channel = Object().AddComponent<engine::AudioSource>();
-        channel->clip = track.AudioClip;
-        audioSources[track.Name] = channel;
-        musicVolumes[track.Name] = track.Volume;
-    }
+    channels.Create(Object(), musics);
 }
 
 void Music::Start() {
-    const float master = audioService ? audioService->MusicVolume() : 0.0f;
-    for (const auto& [name, channel] : audioSources)
-        channel->SetVolume(master * musicVolumes[name]);
+    channels.SetMaster(audioService ? audioService->MusicVolume() : 0.0f);
 }
 
 void Music::OnDisable() {
@@ -36,8 +29,7 @@ void Music::Initialized(AudioService& service) {
 }
 
 engine::AudioSource* Music::Channel(const std::string& name) const {
-    auto it = audioSources.find(name);
-    return it == audioSources.end() ? nullptr : it->second;
+    return channels.Channel(name);
 }
 
 void Music::PlayMusic(const std::string& name) {
@@ -61,7 +53,7 @@ void Music::PlayMusic(const std::string& name) {
 void Music::Update() {
     if (fadingOut || GetRuntime().CurrentSceneName() == ownerScene)
         return;
-    for (const auto& [name, channel] : audioSources) {
+    for (const auto& [name, channel] : channels.All()) {
         if (channel->IsPlaying()) {
             StopRoutine(sceneFade);
             sceneFade = StartRoutine(SceneFade(name, true));
@@ -70,8 +62,8 @@ void Music::Update() {
     }
 }
 
-float Music::TargetVolume(const std::string& name) {
-    return (audioService ? audioService->MusicVolume() : 0.0f) * musicVolumes[name];
+float Music::TargetVolume(const std::string& name) const {
+    return channels.VolumeAt(name, audioService ? audioService->MusicVolume() : 0.0f);
 }
 
 engine::Routine Music::SceneFade(std::string name, bool out) {
@@ -96,13 +88,11 @@ engine::Routine Music::SceneFade(std::string name, bool out) {
 }
 
 void Music::StopMusic(const std::string& name) {
-    if (engine::AudioSource* channel = Channel(name))
-        channel->Stop();
+    channels.Stop(name);
 }
 
 bool Music::IsMusicPlaying(const std::string& name) const {
-    engine::AudioSource* channel = Channel(name);
-    return channel && channel->IsPlaying();
+    return channels.IsPlaying(name);
 }
 
 void Music::FadeMusic(const std::string& name, float time) {
@@ -132,10 +122,8 @@ engine::Routine Music::FadeRoutine(engine::AudioSource* channel, float time) {
 }
 
 void Music::AudioService_OnMusicChanged(bool isOn) {
-    if (isOn)
-        return;
-    for (const auto& [name, channel] : audioSources)
-        channel->Stop();
+    if (!isOn)
+        channels.StopAll();
 }
 
 void Music::AudioService_OnMusicVolumeChanged(float volume) {
@@ -145,11 +133,10 @@ void Music::AudioService_OnMusicVolumeChanged(float volume) {
         sceneFading = false;
         fadingOut = false;
     }
-    for (const auto& [name, channel] : audioSources) {
-        channel->SetVolume(musicVolumes[name] * volume);
-        if (!channel->IsPlaying() && channel->Volume() > 0) {
+    channels.SetMaster(volume);
+    for (const auto& [name, channel] : channels.All()) {
+        if (!channel->IsPlaying() && channel->Volume() > 0)
             PlayMusic(name);
-        }
     }
 }
 

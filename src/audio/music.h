@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/event.h"
+#include "audio/clip_channels.h"
 #include "audio/sound.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
@@ -49,12 +49,11 @@ private:
     engine::Routine FadeRoutine(engine::AudioSource* channel, float time);
     // Moves the track's volume linearly to `to` (or to its stopping point) over kSceneFade.
     engine::Routine SceneFade(std::string name, bool out);
-    float TargetVolume(const std::string& name);
+    float TargetVolume(const std::string& name) const;
 
     std::vector<Sound> musics;
     AudioService* audioService = nullptr;
-    std::map<std::string, engine::AudioSource*> audioSources;
-    std::map<std::string, float> musicVolumes;
+    ClipChannels channels;
     Subscription onMusicChanged;
     Subscription onMusicVolumeChanged;
     // The scene that last started or claimed the music, and the running scene fade.

@@ -5,18 +5,11 @@
 namespace game {
 
 void Sounds::Awake() {
-    for (const Sound& effect : sounds) {
-        auto* channel = Object().AddComponent<engine::AudioSource>();
-        channel->clip = effect.AudioClip;
-        audioSources[effect.Name] = channel;
-        soundVolumes[effect.Name] = effect.Volume;
-    }
+    channels.Create(Object(), sounds);
 }
 
 void Sounds::Start() {
-    const float master = audioService ? audioService->SoundVolume() : 0.0f;
-    for (const auto& [name, channel] : audioSources)
-        channel->SetVolume(master * soundVolumes[name]);
+    channels.SetMaster(audioService ? audioService->SoundVolume() : 0.0f);
 }
 
 void Sounds::OnDisable() {
@@ -33,8 +26,7 @@ void Sounds::Initialized(AudioService& service) {
 }
 
 engine::AudioSource* Sounds::Channel(const std::string& name) const {
-    auto it = audioSources.find(name);
-    return it == audioSources.end() ? nullptr : it->second;
+    return channels.Channel(name);
 }
 
 void Sounds::PlaySound(const std::string& name) {
@@ -46,13 +38,11 @@ void Sounds::PlaySound(const std::string& name) {
 }
 
 void Sounds::StopSound(const std::string& name) {
-    if (engine::AudioSource* channel = Channel(name))
-        channel->Stop();
+    channels.Stop(name);
 }
 
 bool Sounds::IsSoundPlaying(const std::string& name) const {
-    engine::AudioSource* channel = Channel(name);
-    return channel && channel->IsPlaying();
+    return channels.IsPlaying(name);
 }
 
 void Sounds::FadeSound(const std::string& name, float time) {
@@ -80,15 +70,12 @@ engine::Routine Sounds::FadeRoutine(engine::AudioSource* channel, float time) {
 }
 
 void Sounds::AudioService_OnSoundChanged(bool isOn) {
-    if (isOn)
-        return;
-    for (const auto& [name, channel] : audioSources)
-        channel->Stop();
+    if (!isOn)
+        channels.StopAll();
 }
 
 void Sounds::AudioService_OnSoundVolumeChanged(float volume) {
-    for (const auto& [name, channel] : audioSources)
-        channel->SetVolume(soundVolumes[name] * volume);
+    channels.SetMaster(volume);
 }
 
 }  // namespace game

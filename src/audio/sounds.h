@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/event.h"
+#include "audio/clip_channels.h"
 #include "audio/sound.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
@@ -44,8 +44,7 @@ private:
 
     std::vector<Sound> sounds;
     AudioService* audioService = nullptr;
-    std::map<std::string, engine::AudioSource*> audioSources;
-    std::map<std::string, float> soundVolumes;
+    ClipChannels channels;
     Subscription onSoundChanged;
     Subscription onSoundVolumeChanged;
 };
