@@ -174,7 +174,7 @@ Revive* BuildRevive(GameObject* parent) {
 }
 
 Username* BuildUsername(GameObject* parent) {
-    MadePopup popup = MakePopup(parent, "Username", {900, 960}, "Run complete!", nullptr);
+    MadePopup popup = MakePopup(parent, "Username", {940, 960}, "Run complete!", nullptr);
     auto* username = popup.root->AddComponent<Username>();
     username->frame = popup.frame;
     Emoji(popup.frame, "Icon", "🏅", {0.5f, 1}, {0, -150}, 140);
@@ -201,11 +201,11 @@ Username* BuildUsername(GameObject* parent) {
     }
     username->enterName = input;
 
-    GameObject* warning = Place(popup.frame, "Warning", {0.5f, 1}, {0, -595}, {720, 100});
+    // One line that stays inside the panel when it pulses to 1.2 times its size.
+    GameObject* warning = Place(popup.frame, "Warning", {0.5f, 1}, {0, -605}, {720, 80});
     Label(warning, "Text",
           "Letters and digits only, up to " + std::to_string(kMaxNameLength) + " characters",
-          kCaptionSize, kWarning)
-        ->wrap = true;
+          kCaptionSize, kWarning);
     username->warningText = warning;
     MakeButton(popup.frame, "ButtonSave", {0.5f, 0}, {0, 70}, {520, 150}, kPrimary, "Save", "",
                [username] { username->ButtonSave(); });
