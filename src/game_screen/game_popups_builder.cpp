@@ -1,7 +1,7 @@
 #include "game_screen/game_popups_builder.h"
 
+#include "game_screen/notice_popup.h"
 #include "game_screen/quit_popup.h"
-#include "gameplay/descibe_booster.h"
 #include "gameplay/gameplay_popups_builder.h"
 #include "home/settings_popup_builder.h"
 #include "ui_kit/widgets.h"
@@ -28,28 +28,15 @@ QuitPopup* BuildQuit(GameObject* parent) {
     auto* quit = popup.root->AddComponent<QuitPopup>();
     quit->frame = popup.frame;
     Emoji(popup.frame, "Icon", "🚪", {0.5f, 1}, {0, -170}, 150);
-    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -340}, {740, 110});
+    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -335}, {740, 130});
     engine::Text* hint =
-        Label(hintArea, "Hint", "You will lose your progress\nin this level.", 44, kSoftInk);
+        Label(hintArea, "Hint", "You will lose your progress\nin this level.", kBodySize, kInk);
     hint->wrap = true;
     MakeButton(popup.frame, "ButtonNo", {0.5f, 0}, {-190, 60}, {340, 140}, kPrimary, "Stay", "",
                [quit] { quit->ButtonNo(); });
     MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kCaution, "Quit", "",
                [quit] { quit->ButtonYes(); });
     return quit;
-}
-
-DescibeBooster* BuildDescribe(GameObject* parent) {
-    MadePopup popup = MakePopup(parent, "Describe", {880, 700}, "New booster!", nullptr);
-    auto* describe = popup.root->AddComponent<DescibeBooster>();
-    describe->frame = popup.frame;
-    Emoji(popup.frame, "Icon", "💡", {0.5f, 1}, {0, -170}, 130);
-    GameObject* textArea = Place(popup.frame, "TextArea", {0.5f, 1}, {0, -320}, {760, 160});
-    describe->textDescibe = Label(textArea, "Text", "", 46, kInk);
-    describe->textDescibe->wrap = true;
-    MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {420, 140}, kPrimary, "Got it", "",
-               [describe] { describe->ButtonExit(); });
-    return describe;
 }
 
 }  // namespace
@@ -60,10 +47,27 @@ void BuildGamePopups(GameObject* parent, GameView* view) {
     view->revivePopup = BuildRevive(parent);
     view->usernamePopups = BuildUsername(parent);
     view->boostersPopups = BuildBoostersPopups(parent);
-    view->descibeBoosterPopups = BuildDescribe(parent);
+    view->descibeBoosterPopups = BuildDescibeBooster(parent);
     view->settingsPopups =
         BuildSettingsPopup(parent, CallOn(parent, "Settings", &SettingsPopup::ButtonExit), true);
     view->quitPopups = BuildQuit(parent);
+}
+
+NoticePopup* BuildNotice(GameObject* parent) {
+    // No close button: the one button both closes and, for a level that cannot be played, leaves.
+    MadePopup popup = MakePopup(parent, "Notice", {860, 820}, "No connection", nullptr);
+    auto* notice = popup.root->AddComponent<NoticePopup>();
+    notice->frame = popup.frame;
+    notice->txtTitle = popup.title;
+    notice->imgIcon = Emoji(popup.frame, "Icon", "📡", {0.5f, 1}, {0, -170}, 150);
+    GameObject* messageArea = Place(popup.frame, "MessageArea", {0.5f, 1}, {0, -340}, {760, 250});
+    notice->txtMessage = Label(messageArea, "Message", "", kBodySize, kInk);
+    notice->txtMessage->wrap = true;
+    // The scene binds the press: what it does depends on the notice.
+    notice->txtButton =
+        MakeButton(popup.frame, "Home", {0.5f, 0}, {0, 60}, {440, 150}, kPrimary, "OK", "", nullptr)
+            .label;
+    return notice;
 }
 
 }  // namespace game

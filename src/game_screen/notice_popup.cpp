@@ -1,14 +1,11 @@
 #include "game_screen/notice_popup.h"
 
-#include "engine/tween/tween.h"
+#include "ui_kit/pop_in.h"
 
 namespace game {
 
 void NoticePopup::ShowPopup() {
-    if (!frame)
-        return;
-    frame->rect.localScale = {0, 0};
-    engine::Tweens(*frame).ScaleTo(frame, {1, 1}, 0.1f);
+    PopIn(frame);
 }
 
 void NoticePopup::SetMessage(const std::string& message) {
@@ -19,6 +16,10 @@ void NoticePopup::SetMessage(const std::string& message) {
 void NoticePopup::Prepare(const std::string& message, bool goHome) {
     SetMessage(message);
     leadsHome = goHome;
+    if (txtTitle)
+        txtTitle->text = goHome ? "Oops!" : "No connection";
+    if (imgIcon)
+        imgIcon->sprite = engine::Sprite::Emoji(goHome ? "🚧" : "📡");
     if (txtButton)
         txtButton->text = goHome ? "Home" : "OK";
 }

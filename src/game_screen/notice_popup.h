@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
 namespace game {
@@ -11,6 +12,8 @@ namespace game {
 class NoticePopup : public engine::Component {
 public:
     engine::GameObject* frame = nullptr;
+    engine::Text* txtTitle = nullptr;
+    engine::Image* imgIcon = nullptr;
     engine::Text* txtMessage = nullptr;
     engine::Text* txtButton = nullptr;
     // The button leaves for home when the level cannot be played; otherwise it closes.
@@ -19,7 +22,7 @@ public:
     // The popup entrance: the panel grows from nothing in 0.1 s.
     void ShowPopup();
     void SetMessage(const std::string& message);
-    // The message and what the button does.
+    // The message, and the title, picture and button that go with leaving or staying.
     void Prepare(const std::string& message, bool goHome);
 };
 

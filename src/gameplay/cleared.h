@@ -31,7 +31,7 @@ public:
     // Home and Replay: they move up into Next's place when there is no next level to offer.
     std::array<engine::GameObject*, 2> secondaryButtons{};
     float secondaryY = 60.0f;
-    float secondaryYWithoutNext = 150.0f;
+    float secondaryYWithoutNext = 175.0f;
     engine::GameObject* bonusArea = nullptr;
     engine::Image* boosterBonus = nullptr;
     std::array<engine::Sprite, 4> boostersImage{};

@@ -5,6 +5,8 @@
 namespace game {
 
 void DescibeBooster::ChangeContentDescibeBooster(int levelTutorial) {
+    if (imgBooster && levelTutorial >= 0 && size_t(levelTutorial) < spriteBooster.size())
+        imgBooster->sprite = spriteBooster[size_t(levelTutorial)];
     if (!textDescibe)
         return;
     if (levelTutorial >= 0 && size_t(levelTutorial) < descibe.size())

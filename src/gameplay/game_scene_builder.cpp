@@ -72,39 +72,6 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
     return firstSlot;
 }
 
-NoticePopup* BuildNotice(GameObject* view) {
-    GameObject* notice = view->CreateChild("Notice");
-    notice->StretchToParent();
-    notice->AddComponent<engine::Image>(engine::Sprite{}, Color::Hex(0x140c2e, 0.55f));
-    notice->AddComponent<engine::Modal>();
-    auto* popup = notice->AddComponent<NoticePopup>();
-
-    GameObject* frame = Place(notice->CreateChild("Frame"), {0.5f, 0.5f}, {0, 60}, {820, 620});
-    Panel(frame,
-          Rounded(48.0f, Color::Hex(0xffffff), Color::Hex(0xeee8ff), 6.0f, Color::Hex(0x6a55c9),
-                  20.0f),
-          true);
-    GameObject* ribbon = Place(frame->CreateChild("Ribbon"), {0.5f, 1.0f}, {0, -10}, {520, 120});
-    Panel(ribbon, Rounded(40.0f, Color::Hex(0x8f7bff), Color::Hex(0x6a55c9), 5.0f,
-                          Color::Hex(0x4b38a3), 10.0f));
-    Title(ribbon, "Title", "Notice", 64.0f, {0, 0}, {480, 90});
-    engine::Text* message =
-        Label(frame, "Message", "", 40.0f, Color::Hex(0x3d2c6b), {0, 30}, {700, 300});
-    message->wrap = true;
-    message->minFontSize = 22.0f;
-    popup->frame = frame;
-    popup->txtMessage = message;
-
-    GameObject* home = Place(frame->CreateChild("Home"), {0.5f, 0.0f}, {0, 110}, {360, 120});
-    Panel(home,
-          Rounded(40.0f, Color::Hex(0x7ee06a), Color::Hex(0x2fb84f), 5.0f, Color::Hex(0x1d7d33),
-                  10.0f),
-          true);
-    popup->txtButton = Title(home, "Text", "OK", 56.0f, {0, 0}, {320, 90}, Color::Hex(0x1d6b2d));
-    notice->SetActive(false);
-    return popup;
-}
-
 // The tray answers each booster: a hop, a shake or a pulse.
 engine::Animator* BoosterAnimator(GameObject* tray) {
     auto* animator = tray->AddComponent<engine::Animator>();
@@ -200,7 +167,7 @@ void BuildGameScene(engine::Runtime& runtime) {
     if (assets.autoplay)
         root->AddComponent<DemoPlayer>(*controller);
     if (auto* homeButton = viewObject->FindChild("Notice/Frame/Home")) {
-        homeButton->AddComponent<engine::Button>()->AddListener([controller, view] {
+        homeButton->GetComponent<engine::Button>()->AddListener([controller, view] {
             if (controller->audioGame)
                 controller->audioGame->PlayButton2();
             if (view->noticePopups->leadsHome)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gameplay/descibe_booster.h"
 #include "ui_kit/widgets.h"
 
 namespace game {
@@ -24,15 +25,14 @@ std::function<void()> CallOn(GameObject* parent, std::string name, void (Popup::
     };
 }
 
-// A round light backdrop with a booster picture drawn at `scale` times its native size.
+// A round gold backdrop with a booster picture drawn at `scale` times its native size.
 engine::Image* BoosterPicture(GameObject* parent, Vec2 anchor, Vec2 position, float backdrop,
                               float scale) {
     GameObject* disc = Place(parent, "Picture", anchor, position, {backdrop, backdrop});
-    engine::ShapeStyle round =
-        Rounded(Color::Hex(0xfff3cf), Color::Hex(0xffdf8a), backdrop / 2, 10);
+    engine::ShapeStyle round = Rounded(kGoldTop, kGoldBottom, backdrop / 2, 10);
     round.circle = true;
     round.borderWidth = 6;
-    round.border = Color::White();
+    round.border = kWhite;
     Fill(disc, round)->raycastTarget = false;
     GameObject* holder = Place(disc, "Holder", {0.5f, 0.5f}, {0, 0}, {0, 0});
     holder->rect.localScale = {scale, scale};
@@ -45,19 +45,21 @@ engine::Image* BoosterPicture(GameObject* parent, Vec2 anchor, Vec2 position, fl
 // A small green "+1" badge.
 GameObject* AddOneBadge(GameObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
     GameObject* badge = Place(parent, "AddOne", anchor, position, size);
-    engine::ShapeStyle style = Rounded(Color::Hex(0x7ee37c), Color::Hex(0x36b24a), size.y / 2, 8);
+    engine::ShapeStyle style = Rounded(kPrimary.top, kPrimary.bottom, size.y / 2, 8);
     style.borderWidth = 5;
-    style.border = Color::White();
+    style.border = kWhite;
     Fill(badge, style)->raycastTarget = false;
     engine::Text* text = Label(badge, "Text", "+1", size.y * 0.6f, kWhite);
     text->shadow = true;
     return badge;
 }
 
+// A wrapped text under the top of a popup: body text, or a caption in the softer ink.
 engine::Text* Hint(GameObject* frame, const std::string& text, float top, Vec2 size,
-                   float fontSize = 44) {
+                   float fontSize = kBodySize) {
     GameObject* area = Place(frame, "HintArea", {0.5f, 1}, {0, top}, size);
-    engine::Text* label = Label(area, "Hint", text, fontSize, kSoftInk);
+    engine::Text* label =
+        Label(area, "Hint", text, fontSize, fontSize < kBodySize ? kSoftInk : kInk);
     label->wrap = true;
     return label;
 }
@@ -65,16 +67,16 @@ engine::Text* Hint(GameObject* frame, const std::string& text, float top, Vec2 s
 }  // namespace
 
 GiftBooster* BuildGiftBooster(GameObject* parent) {
-    MadePopup popup = MakePopup(parent, "GiftBooster", {760, 780}, "A gift!", nullptr);
+    MadePopup popup = MakePopup(parent, "GiftBooster", {820, 840}, "A gift!", nullptr);
     auto* gift = popup.root->AddComponent<GiftBooster>();
     gift->frame = popup.frame;
     for (size_t i = 0; i < gift->spriteBooster.size(); ++i)
         gift->spriteBooster[i] = Sprite::Emoji(kBoosterEmoji[i]);
-    gift->imgBooster = BoosterPicture(popup.frame, {0.5f, 0.5f}, {0, -10}, 330, 1.7f);
-    GameObject* number = AddOneBadge(popup.frame, {0.5f, 0.5f}, {130, 110}, {150, 100});
+    gift->imgBooster = BoosterPicture(popup.frame, {0.5f, 0.5f}, {0, 75}, 330, 1.7f);
+    GameObject* number = AddOneBadge(popup.frame, {0.5f, 0.5f}, {130, 195}, {150, 100});
     number->rect.localRotation = -18.0f;
     gift->rectTransformNumber = number;
-    Hint(popup.frame, "A free booster for clearing\nfive levels!", -600, {680, 130}, 40);
+    Hint(popup.frame, "A free booster for clearing\nfive levels!", -545, {740, 200});
     return gift;
 }
 
@@ -84,18 +86,18 @@ Cleared* BuildCleared(GameObject* parent) {
     auto* cleared = popup.root->AddComponent<Cleared>();
     cleared->frame = popup.frame;
 
-    GameObject* bannerObject = Place(popup.frame, "Banner", {0.5f, 1}, {0, 60}, {820, 180});
+    GameObject* bannerObject = Place(popup.frame, "Banner", {0.5f, 1}, {0, 60}, {760, 170});
     engine::ShapeStyle win = Rounded(Color::Hex(0xffd86b), Color::Hex(0xf59e23), 60, 16);
     win.borderWidth = 7;
-    win.border = Color::White();
+    win.border = kWhite;
     engine::ShapeStyle lose = Rounded(Color::Hex(0x9aa7c7), Color::Hex(0x5f6d94), 60, 16);
     lose.borderWidth = 7;
-    lose.border = Color::White();
+    lose.border = kWhite;
     cleared->bannerWinLose = {Sprite::Shape(win), Sprite::Shape(lose)};
     cleared->banner = Fill(bannerObject, win);
     cleared->banner->raycastTarget = false;
     GameObject* titleArea = Stretch(bannerObject, "TitleArea", 40, 20, 40, 20);
-    cleared->txtTitlePopup = Label(titleArea, "Title", "Cleared!", 96, kWhite);
+    cleared->txtTitlePopup = Label(titleArea, "Title", "Cleared!", kTitleSize, kWhite);
     cleared->txtTitlePopup->outlineWidth = 5;
     cleared->txtTitlePopup->outlineColor = Color::Hex(0x7a4a12, 0.8f);
     cleared->txtTitlePopup->shadow = true;
@@ -115,17 +117,16 @@ Cleared* BuildCleared(GameObject* parent) {
     }
 
     GameObject* levelArea = Place(popup.frame, "LevelArea", {0.5f, 1}, {0, -430}, {600, 80});
-    Label(Place(levelArea, "CaptionArea", {0, 0.5f}, {0, 0}, {330, 80}), "Caption", "Level", 56,
-          kSoftInk, engine::TextAlign::Right);
-    cleared->txtLevel = Label(Place(levelArea, "NumberArea", {1, 0.5f}, {0, 0}, {250, 80}),
-                              "Number", "1", 64, kInk, engine::TextAlign::Left);
+    Label(Place(levelArea, "CaptionArea", {0, 0.5f}, {0, 0}, {290, 80}), "Caption", "Level",
+          kBodySize, kSoftInk, engine::TextAlign::Right);
+    cleared->txtLevel = Label(Place(levelArea, "NumberArea", {1, 0.5f}, {0, 0}, {290, 80}),
+                              "Number", "1", kBodySize, kInk, engine::TextAlign::Left);
 
     GameObject* scoreArea = Place(popup.frame, "ScoreArea", {0.5f, 1}, {0, -530}, {520, 120});
-    Fill(scoreArea, Rounded(Color::Hex(0xf3edff), Color::Hex(0xe4daff), 60, 0))->raycastTarget =
-        false;
+    Fill(scoreArea, Rounded(kWellTop, kWellBottom, 60, 0))->raycastTarget = false;
     Emoji(scoreArea, "Trophy", "🏆", {0, 0.5f}, {24, 0}, 90);
     cleared->txtScore =
-        Label(Stretch(scoreArea, "ScoreText", 120, 10, 30, 10), "Score", "0", 72, kInk);
+        Label(Stretch(scoreArea, "ScoreText", 120, 10, 30, 10), "Score", "0", kTitleSize, kInk);
 
     GameObject* bonus = Place(popup.frame, "BonusArea", {0.5f, 1}, {0, -690}, {800, 190});
     Fill(bonus, Rounded(Color::Hex(0xfff6dc), Color::Hex(0xffebb3), 48, 0))->raycastTarget = false;
@@ -133,8 +134,8 @@ Cleared* BuildCleared(GameObject* parent) {
     cleared->boosterBonus = BoosterPicture(bonus, {0, 0.5f}, {24, 0}, 150, 0.8f);
     for (size_t i = 0; i < cleared->boostersImage.size(); ++i)
         cleared->boostersImage[i] = Sprite::Emoji(kBoosterEmoji[i]);
-    Label(Place(bonus, "CaptionArea", {0, 0.5f}, {190, 0}, {260, 120}), "Caption", "Free\nbooster",
-          44, kInk)
+    Label(Place(bonus, "CaptionArea", {0, 0.5f}, {190, 0}, {260, 130}), "Caption", "Free\nbooster",
+          kBodySize, kInk)
         ->wrap = true;
     MadeButton get = MakeButton(bonus, "ButtonBonus", {1, 0.5f}, {-24, 0}, {320, 130}, kWarm, "+1",
                                 "🎬", [cleared] { cleared->ButtonBonusBooster(); });
@@ -142,54 +143,57 @@ Cleared* BuildCleared(GameObject* parent) {
     cleared->animBonusButton = get.object->AddComponent<engine::Animator>();
     cleared->animBonusButton->MapBool("Get", engine::AnimationKind::Glow);
 
-    cleared->btnNext = MakeButton(popup.frame, "ButtonNext", {0.5f, 0}, {0, 230}, {600, 150},
-                                  kPrimary, "Next Level", "", [cleared] { cleared->ButtonNext(); })
-                           .object;
+    // Next is the invitation; Home and Replay share the row under it at the same height, so
+    // their labels keep the buttons' full size.
+    cleared->btnNext =
+        MakeButton(popup.frame, "ButtonNext", {0.5f, 0}, {0, cleared->secondaryY + 180}, {640, 160},
+                   kPrimary, "Next Level", "", [cleared] { cleared->ButtonNext(); })
+            .object;
     cleared->secondaryButtons[0] =
-        MakeButton(popup.frame, "ButtonHome", {0.5f, 0}, {-160, 60}, {290, 140}, kSecondary, "Home",
-                   "🏠", [cleared] { cleared->ButtonHome(); })
+        MakeButton(popup.frame, "ButtonHome", {0.5f, 0}, {-210, cleared->secondaryY}, {390, 150},
+                   kSecondary, "Home", "🏠", [cleared] { cleared->ButtonHome(); })
             .object;
     cleared->secondaryButtons[1] =
-        MakeButton(popup.frame, "ButtonReplay", {0.5f, 0}, {160, 60}, {290, 140}, kCaution,
-                   "Replay", "🔄", [cleared] { cleared->ButtonReplay(); })
+        MakeButton(popup.frame, "ButtonReplay", {0.5f, 0}, {210, cleared->secondaryY}, {390, 150},
+                   kCaution, "Replay", "🔄", [cleared] { cleared->ButtonReplay(); })
             .object;
     return cleared;
 }
 
 Revive* BuildRevive(GameObject* parent) {
-    MadePopup popup = MakePopup(parent, "Revive", {880, 940}, "Second chance?",
+    MadePopup popup = MakePopup(parent, "Revive", {900, 900}, "Second chance?",
                                 CallOn(parent, "Revive", &Revive::ButtonX));
     auto* revive = popup.root->AddComponent<Revive>();
     revive->frame = popup.frame;
     Emoji(popup.frame, "Icon", "💖", {0.5f, 1}, {0, -170}, 200);
-    Hint(popup.frame, "Watch a video: the tray's cards\ngo back and you play on.", -400,
-         {780, 150});
+    Hint(popup.frame, "Watch a video: the tray's cards\ngo back and you play on.", -395,
+         {800, 160});
     MakeButton(popup.frame, "ButtonRevive", {0.5f, 0}, {0, 70}, {560, 160}, kPrimary, "Revive", "🎬",
                [revive] { revive->ButtonRevive(); });
     return revive;
 }
 
 Username* BuildUsername(GameObject* parent) {
-    MadePopup popup = MakePopup(parent, "Username", {900, 960}, "Run complete!", nullptr);
+    MadePopup popup = MakePopup(parent, "Username", {940, 960}, "Run complete!", nullptr);
     auto* username = popup.root->AddComponent<Username>();
     username->frame = popup.frame;
-    Emoji(popup.frame, "Icon", "🏅", {0.5f, 1}, {0, -160}, 150);
-    Hint(popup.frame, "Enter your name for the leaderboard", -330, {780, 80});
+    Emoji(popup.frame, "Icon", "🏅", {0.5f, 1}, {0, -150}, 140);
+    Hint(popup.frame, "Enter your name for the leaderboard", -305, {760, 130});
 
-    GameObject* field = Place(popup.frame, "EnterName", {0.5f, 1}, {0, -430}, {720, 120});
+    GameObject* field = Place(popup.frame, "EnterName", {0.5f, 1}, {0, -460}, {720, 120});
     engine::ShapeStyle box = Rounded(Color::Hex(0xfaf7fd), Color::Hex(0xf1ebfa), 30, 0);
     box.borderWidth = 4;
-    box.border = Color::Hex(0xa98bff);
+    box.border = kAccentLight;
     Fill(field, box);
     auto* input = field->AddComponent<engine::InputField>();
     input->characterLimit = kMaxNameLength;
     for (const char* name : {"Placeholder", "Text"}) {
         GameObject* t = Stretch(field, name, 36, 10, 36, 10);
-        auto* text = t->AddComponent<engine::Text>("", 52, kInk);
+        auto* text = t->AddComponent<engine::Text>("", kBodySize, kInk);
         text->alignment = engine::TextAlign::Left;
         if (std::string(name) == "Placeholder") {
             text->text = "Your name";
-            text->color = Color::Hex(0xa89bb8);
+            text->color = kFaintInk;
             input->placeholder = text;
         } else {
             input->textComponent = text;
@@ -197,10 +201,11 @@ Username* BuildUsername(GameObject* parent) {
     }
     username->enterName = input;
 
-    GameObject* warning = Place(popup.frame, "Warning", {0.5f, 1}, {0, -580}, {760, 70});
+    // One line that stays inside the panel when it pulses to 1.2 times its size.
+    GameObject* warning = Place(popup.frame, "Warning", {0.5f, 1}, {0, -605}, {720, 80});
     Label(warning, "Text",
-          "Letters and digits only, up to " + std::to_string(kMaxNameLength) + " characters", 38,
-          Color::Hex(0xe0457b));
+          "Letters and digits only, up to " + std::to_string(kMaxNameLength) + " characters",
+          kCaptionSize, kWarning);
     username->warningText = warning;
     MakeButton(popup.frame, "ButtonSave", {0.5f, 0}, {0, 70}, {520, 150}, kPrimary, "Save", "",
                [username] { username->ButtonSave(); });
@@ -215,12 +220,26 @@ BoostersPopups* BuildBoostersPopups(GameObject* parent) {
     boosters->nameBooster = popup.title;
     boosters->imgBooser = BoosterPicture(popup.frame, {0.5f, 1}, {0, -180}, 320, 1.6f);
     boosters->imgAddOne = AddOneBadge(popup.frame, {0.5f, 1}, {130, -170}, {140, 96});
-    boosters->describe = Hint(popup.frame, "", -540, {760, 170}, 46);
-    boosters->describe->color = kInk;
-    Hint(popup.frame, "Watch a short video to get it", -730, {760, 70}, 38);
+    boosters->describe = Hint(popup.frame, "", -540, {760, 170});
+    Hint(popup.frame, "Watch a short video to get it", -730, {760, 70}, kCaptionSize);
     MakeButton(popup.frame, "ButtonGet", {0.5f, 0}, {0, 70}, {560, 160}, kPrimary, "Get it", "🎬",
                [boosters] { boosters->ButtonGet(); });
     return boosters;
+}
+
+DescibeBooster* BuildDescibeBooster(GameObject* parent) {
+    MadePopup popup = MakePopup(parent, "Describe", {880, 880}, "New booster!", nullptr);
+    auto* describe = popup.root->AddComponent<DescibeBooster>();
+    describe->frame = popup.frame;
+    describe->imgBooster = BoosterPicture(popup.frame, {0.5f, 1}, {0, -170}, 260, 1.3f);
+    for (size_t i = 0; i < describe->spriteBooster.size(); ++i)
+        describe->spriteBooster[i] = Sprite::Emoji(kBoosterEmoji[i]);
+    GameObject* textArea = Place(popup.frame, "TextArea", {0.5f, 1}, {0, -455}, {760, 190});
+    describe->textDescibe = Label(textArea, "Text", "", kBodySize, kInk);
+    describe->textDescibe->wrap = true;
+    MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {440, 150}, kPrimary, "Got it", "",
+               [describe] { describe->ButtonExit(); });
+    return describe;
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/object.h"
 #include "gameplay/boosters_popups.h"
 #include "gameplay/cleared.h"
+#include "gameplay/descibe_booster.h"
 #include "gameplay/gift_booster.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"
@@ -15,6 +16,8 @@ Cleared* BuildCleared(engine::GameObject* parent);
 Revive* BuildRevive(engine::GameObject* parent);
 Username* BuildUsername(engine::GameObject* parent);
 BoostersPopups* BuildBoostersPopups(engine::GameObject* parent);
+// The tutorial's "New booster!" popup, its picture the same as the booster's button.
+DescibeBooster* BuildDescibeBooster(engine::GameObject* parent);
 
 // The longest name the name entry takes; longer input is cut.
 inline constexpr int kMaxNameLength = 12;

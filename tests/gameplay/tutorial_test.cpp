@@ -137,13 +137,35 @@ TEST_F(TutorialTest, EachLevelShowsOnlyTheButtonsIntroducedSoFar) {
     }
 }
 
+TEST_F(TutorialTest, TheDescriptionShowsThePictureOfTheBoosterItsButtonShows) {
+    std::set<std::string> pictures;
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE(level);
+        Fresh();
+        ASSERT_TRUE(Open(level));
+        const engine::GameObject* icon = Button(Booster(level)).FindChild("Icon");
+        ASSERT_NE(icon, nullptr);
+        const auto* picture = F().game.driver.Get<engine::Image>(std::string(kDescribe) +
+                                                                 "/Frame/Picture/Holder/Image");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->sprite.kind, engine::Sprite::Kind::Emoji);
+        EXPECT_EQ(picture->sprite, icon->GetComponent<engine::Image>()->sprite);
+        pictures.insert(picture->sprite.emoji);
+    }
+    EXPECT_EQ(pictures.size(), 4u) << "each booster has its own picture";
+}
+
 TEST_F(TutorialTest, TheFocusLayerTakesEveryTapButTheFocusedButtonsOnce) {
     ASSERT_TRUE(Open(2));
     F().Advance(0.5);
     Card* card = FreeCardNotIn({});
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(HitAt(card->Object()), F().game.Runtime().Find(kDescribe))
-        << "the description is over everything";
+    // The dim or the panel, whichever lies over the card: the description is over everything.
+    const engine::GameObject* describe = F().game.Runtime().Find(kDescribe);
+    const engine::GameObject* hit = HitAt(card->Object());
+    while (hit && hit != describe)
+        hit = hit->Parent();
+    EXPECT_EQ(hit, describe) << "the description is over everything";
     ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
     F().Advance(0.2);
     EXPECT_EQ(HitAt(card->Object()), Hud().focusParent);
