@@ -61,6 +61,8 @@ void GameController::UseBoosterAnimated(Booster booster, std::function<void()> p
 namespace {
 
 void Dispatch(GameController& c, Booster b) {
+    if (c.audioGame)
+        c.audioGame->PlayButton1();
     switch (c.model.Mode) {
         case GameMode::Adventure:
             c.ControlAdventureBooster(b);

@@ -13,6 +13,10 @@ struct PillarboxCase {
     LookScreen::Which which;
 };
 
+void PrintTo(const PillarboxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PillarboxTest : public ::testing::TestWithParam<PillarboxCase> {};
 
 // A landscape window keeps the portrait game in the middle; the bars beside it continue the
