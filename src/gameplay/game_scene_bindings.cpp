@@ -57,8 +57,13 @@ void BindGameScene(GameController& controller, GameView& view) {
             c->ButtonXRevive();
         };
     }
-    if (Username* username = view.usernamePopups)
+    if (Username* username = view.usernamePopups) {
         username->onButtonSave = [c](const std::string& name) { c->OnButtonSaveName(name); };
+        username->onNameRefused = [c] {
+            if (c->audioGame)
+                c->audioGame->PlayButton1();
+        };
+    }
     if (DescibeBooster* describe = view.descibeBoosterPopups)
         describe->onButtonExit = [c] { c->ButtonX(); };
 }

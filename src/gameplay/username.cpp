@@ -28,6 +28,8 @@ void Username::ButtonSave() {
             onButtonSave(name);
         return;
     }
+    if (onNameRefused)
+        onNameRefused();
     if (!warningText)
         return;
     engine::GameObject* warning = warningText;

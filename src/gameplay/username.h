@@ -16,9 +16,11 @@ public:
     engine::InputField* enterName = nullptr;
     engine::GameObject* warningText = nullptr;
     std::function<void(const std::string&)> onButtonSave;
+    // Raised when Save refuses the name, so the press still sounds.
+    std::function<void()> onNameRefused;
 
     void ShowPopup();
-    // Raises onButtonSave with a valid name; otherwise the warning pulses and nothing else.
+    // Raises onButtonSave with a valid name; otherwise raises onNameRefused and the warning pulses.
     void ButtonSave();
     // One or more ASCII letters or digits, nothing else.
     static bool IsValidName(std::string_view name);

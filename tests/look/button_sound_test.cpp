@@ -57,8 +57,6 @@ const std::set<std::string> kKnownSilent{
     // The map's page arrows only turn the page.
     "Home_LevelMap|Home/Popups/LevelSelect/Frame/ButtonPrevious",
     "Home_LevelMap|Home/Popups/LevelSelect/Frame/ButtonNext",
-    // Save with no valid name only pulses the warning; the sound is the controller's.
-    "Game_NameEntry|Game/View/Username/Frame/ButtonSave",
 };
 
 // States with nothing to press: pages that only show, and the gift, which flies by itself.
