@@ -43,22 +43,27 @@ GameObject* MakeMapButton(GameObject* parent) {
     object->rect.sizeDelta = {196, 226};
     auto* item = object->AddComponent<ItemsButton>();
     item->rect = object;
-    item->spriteNormal =
-        engine::Sprite::Shape(Rounded(Color::Hex(0xffffff), Color::Hex(0xefe8ff), 44, 12));
-    engine::ShapeStyle current = Rounded(Color::Hex(0xffe07a), Color::Hex(0xffb347), 44, 16);
+    item->spriteNormal = engine::Sprite::Shape(Rounded(kPanelTop, kWellTop, 44, 12));
+    engine::ShapeStyle current = Rounded(kGoldBottom, kWarm.top, 44, 16);
     current.borderWidth = 6;
-    current.border = Color::Hex(0xffffff);
+    current.border = kWhite;
     item->spriteCurrentLevel = engine::Sprite::Shape(current);
+    item->spriteLocked = engine::Sprite::Shape(Rounded(kWellTop, kWellBottom, 44, 0));
     item->BG = Fill(object, item->spriteNormal.shape);
     item->button = object->AddComponent<engine::Button>();
     item->button->playPressSound = false;
+    // A locked level has its own look; the grey tint of a disabled button would muddy it.
+    item->button->disabledColor = kWhite;
     item->button->AddListener([item] { item->ClickedItem(); });
     GameObject* numberArea = Place(object, "NumberArea", {0.5f, 1}, {0, -18}, {180, 120});
     item->txtNumberMap = Label(numberArea, "Number", "", 80, kInk);
-    item->lockMap = &Emoji(object, "Lock", "🔒", {0.5f, 0.5f}, {0, 8}, 110)->Object();
+    engine::Image* lock = Emoji(object, "Lock", "🔒", {0.5f, 0.5f}, {0, 0}, 90);
+    lock->color = Color::Hex(0xffffff, 0.7f);
+    item->lockMap = &lock->Object();
     item->starArea = Place(object, "Stars", {0.5f, 0}, {0, 22}, {180, 60});
     item->starLight = engine::Sprite::Emoji("⭐");
     item->starDark = engine::Sprite::Emoji("⭐");
+    item->starDarkColor = kUnlitStar;
     for (int i = 0; i < 3; ++i) {
         engine::Image* star = Emoji(item->starArea, "Star" + std::to_string(i), "⭐", {0.5f, 0.5f},
                                     {float(i - 1) * 58.0f, i == 1 ? 6.0f : 0.0f}, 56);
@@ -67,21 +72,39 @@ GameObject* MakeMapButton(GameObject* parent) {
     return object;
 }
 
+// A round page arrow with a drawn chevron; `direction` is -1 for back, 1 for forward.
+engine::Button* ArrowButton(GameObject* parent, const std::string& name, engine::Vec2 anchor,
+                            engine::Vec2 position, float direction, std::function<void()> onClick) {
+    constexpr float kSize = 140;
+    ButtonLook look = kSecondary;
+    look.radius = kSize * 0.5f;
+    MadeButton made = MakeButton(parent, name, anchor, position, {kSize, kSize}, look, "", "",
+                                 std::move(onClick));
+    for (int i = 0; i < 2; ++i) {
+        const float side = i == 0 ? 1.0f : -1.0f;
+        GameObject* bar = Place(made.object, i == 0 ? "ChevronTop" : "ChevronBottom", {0.5f, 0.5f},
+                                {-direction * 4.0f, side * 13.0f}, {56, 18});
+        bar->rect.localRotation = -direction * side * 45.0f;
+        Fill(bar, Rounded(kWhite, kWhite, 9, 0))->raycastTarget = false;
+    }
+    return made.button;
+}
+
 void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
-    MadePopup popup = MakePopup(parent, "LevelSelect", {1000, 1560}, "Level Map",
+    MadePopup popup = MakePopup(parent, "LevelSelect", {1000, 1720}, "Level Map",
                                 [root] { Call(root, &HomeController::ClosePopups); });
     auto* map = popup.root->AddComponent<LevelSelect>();
     map->frame = popup.frame;
     map->onButtonExit = [root] { Call(root, &HomeController::ClosePopups); };
-    map->cellSize = {225, 250};
+    map->cellSize = {225, 245};
 
     GameObject* stars = Place(popup.frame, "TotalStars", {0.5f, 1}, {0, -160}, {320, 90});
-    Fill(stars, Rounded(Color::Hex(0xfff3cf), Color::Hex(0xffe6a8), 45, 0))->raycastTarget = false;
+    Fill(stars, Rounded(kGoldTop, kGoldBottom, 45, 0))->raycastTarget = false;
     Emoji(stars, "Icon", "⭐", {0, 0.5f}, {14, 0}, 70);
     GameObject* starsArea = Stretch(stars, "TextArea", 90, 6, 16, 6);
-    map->totalStars = Label(starsArea, "Text", "0/90", 50, kInk);
+    map->totalStars = Label(starsArea, "Text", "0/90", kBodySize, kInk);
 
-    GameObject* viewport = Place(popup.frame, "Grid", {0.5f, 1}, {0, -280}, {920, 1260});
+    GameObject* viewport = Place(popup.frame, "Grid", {0.5f, 1}, {0, -280}, {920, 1225});
     viewport->AddComponent<engine::RectMask>();
     auto* hit = viewport->AddComponent<engine::Image>();
     hit->color = Color::Clear();
@@ -97,10 +120,15 @@ void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
     GameObject* poolObject = popup.frame->CreateChild("ButtonPool");
     map->itemMapTemplate = poolObject->AddComponent<engine::ObjectPool>(MakeMapButton);
 
-    MakeButton(popup.frame, "ButtonPrevious", {0, 0}, {30, 24}, {120, 100}, kChip, "", "◀️",
-               [pages] { pages->ChangePage(pages->CurrentPage() - 1); });
-    MakeButton(popup.frame, "ButtonNext", {1, 0}, {-30, 24}, {120, 100}, kChip, "", "▶️",
-               [pages] { pages->ChangePage(pages->CurrentPage() + 1); });
+    GameObject* page = Place(popup.frame, "Page", {0.5f, 0}, {0, 55}, {280, 90});
+    Fill(page, Rounded(kWellTop, kWellBottom, 45, 0))->raycastTarget = false;
+    map->pageText =
+        Label(Stretch(page, "TextArea", 16, 6, 16, 6), "Text", "1 / 1", kBodySize, kInk);
+    map->buttonPrevious = ArrowButton(popup.frame, "ButtonPrevious", {0.5f, 0}, {-300, 30}, -1,
+                                      [pages] { pages->ChangePage(pages->CurrentPage() - 1); });
+    map->buttonNext = ArrowButton(popup.frame, "ButtonNext", {0.5f, 0}, {300, 30}, 1,
+                                  [pages] { pages->ChangePage(pages->CurrentPage() + 1); });
+    pages->onPageChanged.AddListener([map](int current) { map->ShowPage(current); });
     view->levelSelect = map;
 }
 

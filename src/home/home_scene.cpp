@@ -1,5 +1,7 @@
 #include "home/home_scene.h"
 
+#include "ui_kit/style.h"
+
 namespace game {
 
 void HomeScene::Created() {
@@ -20,6 +22,13 @@ void HomeScene::Initialize(GameMode gameMode) {
         toggleRank->SetActive(!tutorial);
     if (buttonSelectLevel)
         buttonSelectLevel->SetActive(!tutorial);
+    if (stage)
+        stage->SetActive(!tutorial);
+    // Alone on the page, the play button moves down to the middle of the free space.
+    if (tutorial && buttonPlay) {
+        engine::RectTransform& rect = buttonPlay->rect;
+        rect.anchorMin.y = rect.anchorMax.y = rect.pivot.y = tutorialPlayHeight;
+    }
 }
 
 void HomeScene::AvoidCutouts(platform::PixelRect safeArea, float canvasScale) {
@@ -74,6 +83,10 @@ void HomeScene::HighlightTab(int page) {
     for (size_t i = 0; i < tabHighlights.size(); ++i) {
         if (tabHighlights[i])
             tabHighlights[i]->Object().SetActive(int(i) == page);
+    }
+    for (size_t i = 0; i < tabLabels.size(); ++i) {
+        if (tabLabels[i])
+            tabLabels[i]->color = int(i) == page ? ui_kit::kAccent : ui_kit::kSoftInk;
     }
 }
 

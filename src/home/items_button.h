@@ -32,6 +32,8 @@ public:
     engine::Button* button = nullptr;
     engine::Sprite spriteCurrentLevel;
     engine::Sprite spriteNormal;
+    // The look of a locked level; the normal look when left empty.
+    engine::Sprite spriteLocked;
     engine::Image* BG = nullptr;
     std::function<void()> OnItemClicked;
 
