@@ -58,12 +58,11 @@ GameObject* MakeMapButton(GameObject* parent) {
     GameObject* numberArea = Place(object, "NumberArea", {0.5f, 1}, {0, -18}, {180, 120});
     item->txtNumberMap = Label(numberArea, "Number", "", 80, kInk);
     engine::Image* lock = Emoji(object, "Lock", "🔒", {0.5f, 0.5f}, {0, 0}, 90);
-    lock->color = Color::Hex(0xffffff, 0.7f);
+    lock->color = Faded(kWhite, 0.7f);
     item->lockMap = &lock->Object();
     item->starArea = Place(object, "Stars", {0.5f, 0}, {0, 22}, {180, 60});
     item->starLight = engine::Sprite::Emoji("⭐");
     item->starDark = engine::Sprite::Emoji("⭐");
-    item->starDarkColor = kUnlitStar;
     for (int i = 0; i < 3; ++i) {
         engine::Image* star = Emoji(item->starArea, "Star" + std::to_string(i), "⭐", {0.5f, 0.5f},
                                     {float(i - 1) * 58.0f, i == 1 ? 6.0f : 0.0f}, 56);
@@ -133,18 +132,20 @@ void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
 }
 
 void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
-    MadePopup popup = MakePopup(parent, "RateUs", {900, 860}, "Enjoying Tile Tray?",
+    MadePopup popup = MakePopup(parent, "RateUs", {900, 760}, "Enjoying Tile Tray?",
                                 [root] { Call(root, &HomeController::ClosePopups); });
     auto* rate = popup.root->AddComponent<RateUs>();
     rate->frame = popup.frame;
-    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -160}, {760, 90});
-    Label(hintArea, "Hint", "Tap a star to rate us", 50, kSoftInk);
-    GameObject* row = Place(popup.frame, "Stars", {0.5f, 0.5f}, {0, 10}, {800, 170});
+    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -150}, {760, 80});
+    Label(hintArea, "Hint", "Tap a star to rate us", kBodySize, kSoftInk);
+    GameObject* tray = Place(popup.frame, "StarTray", {0.5f, 1}, {0, -260}, {840, 200});
+    Fill(tray, Rounded(kWellTop, kWellBottom, 100, 0))->raycastTarget = false;
+    GameObject* row = Place(popup.frame, "Stars", {0.5f, 1}, {0, -275}, {800, 170});
     for (int i = 0; i < 5; ++i) {
         GameObject* starObject = Place(row, "Star" + std::to_string(i), {0.5f, 0.5f},
-                                       {float(i - 2) * 160.0f, 0}, {150, 150});
+                                       {float(i - 2) * 158.0f, 0}, {140, 140});
         auto* dark = starObject->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"));
-        dark->color = Color::Hex(0x8a82a0, 0.4f);
+        dark->color = kUnlitStar;
         GameObject* lit = Stretch(starObject, "Lit");
         lit->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"))->raycastTarget = false;
         auto* toggle = starObject->AddComponent<engine::Toggle>();
@@ -167,23 +168,31 @@ void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
 }
 
 void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
-    MadePopup popup = MakePopup(parent, "DailyGift", {900, 1000}, "Daily Gift", nullptr);
+    MadePopup popup = MakePopup(parent, "DailyGift", {900, 1040}, "Daily Gift", nullptr);
     auto* gift = popup.root->AddComponent<DailyGift>();
     gift->frame = popup.frame;
-    Emoji(popup.frame, "Icon", "🎁", {0.5f, 1}, {0, -150}, 240);
-    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -410}, {780, 90});
-    Label(hintArea, "Hint", "A new day, a new gift!", 54, kSoftInk);
+    // A warm glow behind the present.
+    GameObject* glow = Place(popup.frame, "Glow", {0.5f, 1}, {0, -170}, {250, 250});
+    engine::ShapeStyle halo = Rounded(kGoldTop, kGoldBottom, 125, 24);
+    halo.circle = true;
+    halo.shadowColor = Faded(kWarm.top, 0.5f);
+    halo.shadowOffset = {0, 0};
+    Fill(glow, halo)->raycastTarget = false;
+    Emoji(popup.frame, "Icon", "🎁", {0.5f, 1}, {0, -180}, 230);
+    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -440}, {780, 80});
+    Label(hintArea, "Hint", "A new day, a new gift!", kBodySize, kSoftInk);
     const char* boosters[] = {"🧹", "↩️", "🔀"};
     for (int i = 0; i < 3; ++i) {
         GameObject* cell = Place(popup.frame, std::string("Booster") + std::to_string(i), {0.5f, 0},
-                                 {float(i - 1) * 230.0f, 250}, {200, 200});
-        Fill(cell, Rounded(Color::Hex(0xf3edff), Color::Hex(0xe4daff), 40, 6))->raycastTarget =
-            false;
-        Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 14}, 120);
-        GameObject* countArea = Place(cell, "CountArea", {1, 0}, {6, -6}, {100, 70});
-        Fill(countArea, Rounded(Color::Hex(0x7ee37c), Color::Hex(0x36b24a), 35, 0))->raycastTarget =
-            false;
-        Text* count = Label(countArea, "Count", "+1", 44, kWhite);
+                                 {float(i - 1) * 230.0f, 280}, {200, 200});
+        Fill(cell, Rounded(kWellTop, kWellBottom, kCardRadius, 0))->raycastTarget = false;
+        Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 8}, 124);
+        GameObject* countArea = Place(cell, "CountArea", {1, 0}, {10, -10}, {100, 66});
+        engine::ShapeStyle badge = Rounded(kPrimary.top, kPrimary.bottom, 33, 8);
+        badge.borderWidth = 4;
+        badge.border = kWhite;
+        Fill(countArea, badge)->raycastTarget = false;
+        Text* count = Label(countArea, "Count", "+1", kCaptionSize, kWhite);
         count->shadow = true;
     }
     MakeButton(popup.frame, "ButtonClaim", {0.5f, 0}, {0, 60}, {560, 160}, kPrimary, "Claim", "",

@@ -37,11 +37,6 @@ namespace {
 constexpr float kTabBarHeight = 230.0f;
 constexpr float kPageWidth = engine::Canvas::kReferenceWidth;
 
-constexpr Color Faded(Color color, float alpha) {
-    color.a = alpha;
-    return color;
-}
-
 GameObject* PageHeader(GameObject* page, const std::string& emoji, const std::string& title) {
     GameObject* header = Place(page, "Header", {0.5f, 1}, {0, -50}, {900, 150});
     Emoji(header, "Icon", emoji, {0, 0.5f}, {20, 0}, 120);
