@@ -24,10 +24,10 @@ void HomeScene::Initialize(GameMode gameMode) {
         buttonSelectLevel->SetActive(!tutorial);
     if (stage)
         stage->SetActive(!tutorial);
-    // Alone on the page, the play button moves down to the middle of the free space.
-    if (tutorial && buttonPlay) {
+    if (buttonPlay) {
+        const float height = tutorial ? tutorialPlayHeight : playHeight;
         engine::RectTransform& rect = buttonPlay->rect;
-        rect.anchorMin.y = rect.anchorMax.y = rect.pivot.y = tutorialPlayHeight;
+        rect.anchorMin.y = rect.anchorMax.y = rect.pivot.y = height;
     }
 }
 

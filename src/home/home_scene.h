@@ -30,7 +30,9 @@ public:
     std::vector<engine::Text*> tabLabels;
     // The panel behind the ranked and map buttons; the tutorial has none of them.
     engine::GameObject* stage = nullptr;
-    // Where the play button sits alone during the tutorial, as a fraction of the page height.
+    // Where the play button sits, as a fraction of the page height: on the stage, or alone in
+    // the middle of the free space during the tutorial.
+    float playHeight = 0.40f;
     float tutorialPlayHeight = 0.30f;
     engine::GameObject* toggleRank = nullptr;
     engine::Text* totalStars = nullptr;

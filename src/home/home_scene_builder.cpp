@@ -199,18 +199,19 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
     Fill(stage, frosted)->raycastTarget = false;
     scene->stage = stage;
 
-    MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, 0.40f}, {0, 0}, {700, 230}, kPrimary,
-                                 "Tutorial", "", [scene] { scene->ButtonPlay(); });
+    MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, scene->playHeight}, {0, 0}, {700, 230},
+                                 kPrimary, "Tutorial", "", [scene] { scene->ButtonPlay(); });
     play.label->fontSize = 96;
     scene->playLabel = play.label;
     scene->buttonPlay = play.object;
 
-    MadeButton ranked = MakeButton(page, "ButtonRanked", {0.5f, 0.40f}, {0, -260}, {620, 165},
-                                   kWarm, "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
+    MadeButton ranked =
+        MakeButton(page, "ButtonRanked", {0.5f, scene->playHeight}, {0, -260}, {620, 165}, kWarm,
+                   "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
     scene->toggleRank = ranked.object;
     MadeButton map =
-        MakeButton(page, "ButtonSelectLevel", {0.5f, 0.40f}, {0, -450}, {620, 165}, kSecondary,
-                   "Level Map", "🗺️", [scene] { scene->ButtonSelectLevel(); });
+        MakeButton(page, "ButtonSelectLevel", {0.5f, scene->playHeight}, {0, -450}, {620, 165},
+                   kSecondary, "Level Map", "🗺️", [scene] { scene->ButtonSelectLevel(); });
     scene->buttonSelectLevel = map.object;
 }
 
