@@ -43,19 +43,23 @@ GameObject* MakeMapButton(GameObject* parent) {
     object->rect.sizeDelta = {196, 226};
     auto* item = object->AddComponent<ItemsButton>();
     item->rect = object;
-    item->spriteNormal =
-        engine::Sprite::Shape(Rounded(Color::Hex(0xffffff), Color::Hex(0xefe8ff), 44, 12));
-    engine::ShapeStyle current = Rounded(Color::Hex(0xffe07a), Color::Hex(0xffb347), 44, 16);
+    item->spriteNormal = engine::Sprite::Shape(Rounded(kPanelTop, kWellTop, 44, 12));
+    engine::ShapeStyle current = Rounded(kGoldBottom, kWarm.top, 44, 16);
     current.borderWidth = 6;
-    current.border = Color::Hex(0xffffff);
+    current.border = kWhite;
     item->spriteCurrentLevel = engine::Sprite::Shape(current);
+    item->spriteLocked = engine::Sprite::Shape(Rounded(kWellTop, kWellBottom, 44, 0));
     item->BG = Fill(object, item->spriteNormal.shape);
     item->button = object->AddComponent<engine::Button>();
     item->button->playPressSound = false;
+    // A locked level has its own look; the grey tint of a disabled button would muddy it.
+    item->button->disabledColor = kWhite;
     item->button->AddListener([item] { item->ClickedItem(); });
     GameObject* numberArea = Place(object, "NumberArea", {0.5f, 1}, {0, -18}, {180, 120});
     item->txtNumberMap = Label(numberArea, "Number", "", 80, kInk);
-    item->lockMap = &Emoji(object, "Lock", "🔒", {0.5f, 0.5f}, {0, 8}, 110)->Object();
+    engine::Image* lock = Emoji(object, "Lock", "🔒", {0.5f, 0.5f}, {0, 0}, 90);
+    lock->color = Faded(kWhite, 0.7f);
+    item->lockMap = &lock->Object();
     item->starArea = Place(object, "Stars", {0.5f, 0}, {0, 22}, {180, 60});
     item->starLight = engine::Sprite::Emoji("⭐");
     item->starDark = engine::Sprite::Emoji("⭐");
@@ -67,21 +71,39 @@ GameObject* MakeMapButton(GameObject* parent) {
     return object;
 }
 
+// A round page arrow with a drawn chevron; `direction` is -1 for back, 1 for forward.
+engine::Button* ArrowButton(GameObject* parent, const std::string& name, engine::Vec2 anchor,
+                            engine::Vec2 position, float direction, std::function<void()> onClick) {
+    constexpr float kSize = 140;
+    ButtonLook look = kSecondary;
+    look.radius = kSize * 0.5f;
+    MadeButton made = MakeButton(parent, name, anchor, position, {kSize, kSize}, look, "", "",
+                                 std::move(onClick));
+    for (int i = 0; i < 2; ++i) {
+        const float side = i == 0 ? 1.0f : -1.0f;
+        GameObject* bar = Place(made.object, i == 0 ? "ChevronTop" : "ChevronBottom", {0.5f, 0.5f},
+                                {-direction * 4.0f, side * 13.0f}, {56, 18});
+        bar->rect.localRotation = -direction * side * 45.0f;
+        Fill(bar, Rounded(kWhite, kWhite, 9, 0))->raycastTarget = false;
+    }
+    return made.button;
+}
+
 void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
-    MadePopup popup = MakePopup(parent, "LevelSelect", {1000, 1560}, "Level Map",
+    MadePopup popup = MakePopup(parent, "LevelSelect", {1000, 1720}, "Level Map",
                                 [root] { Call(root, &HomeController::ClosePopups); });
     auto* map = popup.root->AddComponent<LevelSelect>();
     map->frame = popup.frame;
     map->onButtonExit = [root] { Call(root, &HomeController::ClosePopups); };
-    map->cellSize = {225, 250};
+    map->cellSize = {225, 245};
 
     GameObject* stars = Place(popup.frame, "TotalStars", {0.5f, 1}, {0, -160}, {320, 90});
-    Fill(stars, Rounded(Color::Hex(0xfff3cf), Color::Hex(0xffe6a8), 45, 0))->raycastTarget = false;
+    Fill(stars, Rounded(kGoldTop, kGoldBottom, 45, 0))->raycastTarget = false;
     Emoji(stars, "Icon", "⭐", {0, 0.5f}, {14, 0}, 70);
     GameObject* starsArea = Stretch(stars, "TextArea", 90, 6, 16, 6);
-    map->totalStars = Label(starsArea, "Text", "0/90", 50, kInk);
+    map->totalStars = Label(starsArea, "Text", "0/90", kBodySize, kInk);
 
-    GameObject* viewport = Place(popup.frame, "Grid", {0.5f, 1}, {0, -280}, {920, 1260});
+    GameObject* viewport = Place(popup.frame, "Grid", {0.5f, 1}, {0, -280}, {920, 1225});
     viewport->AddComponent<engine::RectMask>();
     auto* hit = viewport->AddComponent<engine::Image>();
     hit->color = Color::Clear();
@@ -97,26 +119,33 @@ void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
     GameObject* poolObject = popup.frame->CreateChild("ButtonPool");
     map->itemMapTemplate = poolObject->AddComponent<engine::ObjectPool>(MakeMapButton);
 
-    MakeButton(popup.frame, "ButtonPrevious", {0, 0}, {30, 24}, {120, 100}, kChip, "", "◀️",
-               [pages] { pages->ChangePage(pages->CurrentPage() - 1); });
-    MakeButton(popup.frame, "ButtonNext", {1, 0}, {-30, 24}, {120, 100}, kChip, "", "▶️",
-               [pages] { pages->ChangePage(pages->CurrentPage() + 1); });
+    GameObject* page = Place(popup.frame, "Page", {0.5f, 0}, {0, 55}, {280, 90});
+    Fill(page, Rounded(kWellTop, kWellBottom, 45, 0))->raycastTarget = false;
+    map->pageText =
+        Label(Stretch(page, "TextArea", 16, 6, 16, 6), "Text", "1 / 1", kBodySize, kInk);
+    map->buttonPrevious = ArrowButton(popup.frame, "ButtonPrevious", {0.5f, 0}, {-300, 30}, -1,
+                                      [pages] { pages->ChangePage(pages->CurrentPage() - 1); });
+    map->buttonNext = ArrowButton(popup.frame, "ButtonNext", {0.5f, 0}, {300, 30}, 1,
+                                  [pages] { pages->ChangePage(pages->CurrentPage() + 1); });
+    pages->onPageChanged.AddListener([map](int current) { map->ShowPage(current); });
     view->levelSelect = map;
 }
 
 void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
-    MadePopup popup = MakePopup(parent, "RateUs", {900, 860}, "Enjoying Tile Tray?",
+    MadePopup popup = MakePopup(parent, "RateUs", {900, 760}, "Enjoying Tile Tray?",
                                 [root] { Call(root, &HomeController::ClosePopups); });
     auto* rate = popup.root->AddComponent<RateUs>();
     rate->frame = popup.frame;
-    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -160}, {760, 90});
-    Label(hintArea, "Hint", "Tap a star to rate us", 50, kSoftInk);
-    GameObject* row = Place(popup.frame, "Stars", {0.5f, 0.5f}, {0, 10}, {800, 170});
+    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -150}, {760, 80});
+    Label(hintArea, "Hint", "Tap a star to rate us", kBodySize, kSoftInk);
+    GameObject* tray = Place(popup.frame, "StarTray", {0.5f, 1}, {0, -260}, {840, 200});
+    Fill(tray, Rounded(kWellTop, kWellBottom, 100, 0))->raycastTarget = false;
+    GameObject* row = Place(popup.frame, "Stars", {0.5f, 1}, {0, -275}, {800, 170});
     for (int i = 0; i < 5; ++i) {
         GameObject* starObject = Place(row, "Star" + std::to_string(i), {0.5f, 0.5f},
-                                       {float(i - 2) * 160.0f, 0}, {150, 150});
+                                       {float(i - 2) * 158.0f, 0}, {140, 140});
         auto* dark = starObject->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"));
-        dark->color = Color::Hex(0x8a82a0, 0.4f);
+        dark->color = kUnlitStar;
         GameObject* lit = Stretch(starObject, "Lit");
         lit->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"))->raycastTarget = false;
         auto* toggle = starObject->AddComponent<engine::Toggle>();
@@ -139,23 +168,31 @@ void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
 }
 
 void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
-    MadePopup popup = MakePopup(parent, "DailyGift", {900, 1000}, "Daily Gift", nullptr);
+    MadePopup popup = MakePopup(parent, "DailyGift", {900, 1040}, "Daily Gift", nullptr);
     auto* gift = popup.root->AddComponent<DailyGift>();
     gift->frame = popup.frame;
-    Emoji(popup.frame, "Icon", "🎁", {0.5f, 1}, {0, -150}, 240);
-    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -410}, {780, 90});
-    Label(hintArea, "Hint", "A new day, a new gift!", 54, kSoftInk);
+    // A warm glow behind the present.
+    GameObject* glow = Place(popup.frame, "Glow", {0.5f, 1}, {0, -170}, {250, 250});
+    engine::ShapeStyle halo = Rounded(kGoldTop, kGoldBottom, 125, 24);
+    halo.circle = true;
+    halo.shadowColor = Faded(kWarm.top, 0.5f);
+    halo.shadowOffset = {0, 0};
+    Fill(glow, halo)->raycastTarget = false;
+    Emoji(popup.frame, "Icon", "🎁", {0.5f, 1}, {0, -180}, 230);
+    GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -440}, {780, 80});
+    Label(hintArea, "Hint", "A new day, a new gift!", kBodySize, kSoftInk);
     const char* boosters[] = {"🧹", "↩️", "🔀"};
     for (int i = 0; i < 3; ++i) {
         GameObject* cell = Place(popup.frame, std::string("Booster") + std::to_string(i), {0.5f, 0},
-                                 {float(i - 1) * 230.0f, 250}, {200, 200});
-        Fill(cell, Rounded(Color::Hex(0xf3edff), Color::Hex(0xe4daff), 40, 6))->raycastTarget =
-            false;
-        Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 14}, 120);
-        GameObject* countArea = Place(cell, "CountArea", {1, 0}, {6, -6}, {100, 70});
-        Fill(countArea, Rounded(Color::Hex(0x7ee37c), Color::Hex(0x36b24a), 35, 0))->raycastTarget =
-            false;
-        Text* count = Label(countArea, "Count", "+1", 44, kWhite);
+                                 {float(i - 1) * 230.0f, 280}, {200, 200});
+        Fill(cell, Rounded(kWellTop, kWellBottom, kCardRadius, 0))->raycastTarget = false;
+        Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 8}, 124);
+        GameObject* countArea = Place(cell, "CountArea", {1, 0}, {10, -10}, {100, 66});
+        engine::ShapeStyle badge = Rounded(kPrimary.top, kPrimary.bottom, 33, 8);
+        badge.borderWidth = 4;
+        badge.border = kWhite;
+        Fill(countArea, badge)->raycastTarget = false;
+        Text* count = Label(countArea, "Count", "+1", kCaptionSize, kWhite);
         count->shadow = true;
     }
     MakeButton(popup.frame, "ButtonClaim", {0.5f, 0}, {0, 60}, {560, 160}, kPrimary, "Claim", "",

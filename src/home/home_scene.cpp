@@ -1,5 +1,7 @@
 #include "home/home_scene.h"
 
+#include "ui_kit/style.h"
+
 namespace game {
 
 void HomeScene::Created() {
@@ -20,6 +22,13 @@ void HomeScene::Initialize(GameMode gameMode) {
         toggleRank->SetActive(!tutorial);
     if (buttonSelectLevel)
         buttonSelectLevel->SetActive(!tutorial);
+    if (stage)
+        stage->SetActive(!tutorial);
+    if (buttonPlay) {
+        const float height = tutorial ? tutorialPlayHeight : playHeight;
+        engine::RectTransform& rect = buttonPlay->rect;
+        rect.anchorMin.y = rect.anchorMax.y = rect.pivot.y = height;
+    }
 }
 
 void HomeScene::AvoidCutouts(platform::PixelRect safeArea, float canvasScale) {
@@ -74,6 +83,10 @@ void HomeScene::HighlightTab(int page) {
     for (size_t i = 0; i < tabHighlights.size(); ++i) {
         if (tabHighlights[i])
             tabHighlights[i]->Object().SetActive(int(i) == page);
+    }
+    for (size_t i = 0; i < tabLabels.size(); ++i) {
+        if (tabLabels[i])
+            tabLabels[i]->color = int(i) == page ? ui_kit::kAccent : ui_kit::kSoftInk;
     }
 }
 

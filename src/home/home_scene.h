@@ -26,10 +26,19 @@ public:
     std::vector<engine::GameObject*> tabGroup;
     // The highlight behind each tab, shown on the current page's tab.
     std::vector<engine::Image*> tabHighlights;
+    // Each tab's label, in the accent colour on the current page's tab.
+    std::vector<engine::Text*> tabLabels;
+    // The panel behind the ranked and map buttons; the tutorial has none of them.
+    engine::GameObject* stage = nullptr;
+    // Where the play button sits, as a fraction of the page height: on the stage, or alone in
+    // the middle of the free space during the tutorial.
+    float playHeight = 0.40f;
+    float tutorialPlayHeight = 0.30f;
     engine::GameObject* toggleRank = nullptr;
     engine::Text* totalStars = nullptr;
     engine::GameObject* buttonSelectLevel = nullptr;
     engine::Text* playLabel = nullptr;
+    engine::GameObject* buttonPlay = nullptr;
 
     std::function<void()> onButtonRanked;
     std::function<void()> onButtonPlay;

@@ -43,8 +43,10 @@ GameObject* PageHeader(GameObject* page, const std::string& emoji, const std::st
     Emoji(header, "Icon", emoji, {0, 0.5f}, {20, 0}, 120);
     GameObject* area = Stretch(header, "TitleArea", 160, 0, 0, 0);
     Text* text = Label(area, "Title", title, 84, kWhite, engine::TextAlign::Left);
+    text->outlineWidth = 4;
+    text->outlineColor = kAccent;
     text->shadow = true;
-    text->shadowColor = Color::Hex(0x5a3d8a, 0.35f);
+    text->shadowColor = kTitleShadow;
     return header;
 }
 
@@ -55,23 +57,35 @@ GameObject* MakeLeaderRow(GameObject* parent) {
     row->rect.pivot = {0.5f, 1};
     row->rect.sizeDelta = {0, 150};
     GameObject* card = Stretch(row, "Card", 10, 12, 10, 12);
-    Fill(card, Rounded(Color::Hex(0xffffff), Color::Hex(0xf7f3ff), 40, 10))->raycastTarget = false;
     auto* item = row->AddComponent<ItemsTopPlayer>();
+    item->cardNormal = engine::Sprite::Shape(Rounded(kPanelTop, kPanelBottom, kCardRadius, 10));
+    engine::ShapeStyle medal = Rounded(kGoldTop, Faded(kGoldBottom, 0.6f), kCardRadius, 10);
+    medal.borderWidth = 3;
+    medal.border = Faded(kGoldBottom, 0.9f);
+    item->cardMedal = engine::Sprite::Shape(medal);
+    item->card = Fill(card, item->cardNormal.shape);
+    item->card->raycastTarget = false;
     GameObject* rankArea = Place(card, "Rank", {0, 0.5f}, {20, 0}, {110, 110});
-    item->numberTop = Label(rankArea, "Number", "", 56, kSoftInk);
+    item->numberTop = Label(rankArea, "Number", "", kBodySize, kSoftInk);
     item->imgTop = Emoji(card, "Medal", "🥇", {0, 0.5f}, {130, 0}, 100);
     GameObject* nameArea = Stretch(card, "NameArea", 250, 0, 260, 0);
-    item->nameUser = Label(nameArea, "Name", "", 56, kInk, engine::TextAlign::Left);
+    item->nameUser = Label(nameArea, "Name", "", 52, kInk, engine::TextAlign::Left);
     GameObject* pointArea = Place(card, "Points", {1, 0.5f}, {-30, 0}, {240, 100});
-    item->point = Label(pointArea, "Value", "", 56, Color::Hex(0xf07a2a), engine::TextAlign::Right);
+    item->point = Label(pointArea, "Value", "", 52, kScoreInk, engine::TextAlign::Right);
     return row;
 }
 
 LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pages) {
     PageHeader(page, "🏆", "Leaderboard");
-    GameObject* frame = Stretch(page, "Frame", 50, 40, 50, 230);
-    Fill(frame, PanelStyle())->raycastTarget = false;
     auto* board = page->AddComponent<LeaderBoardsPopup>();
+    // Hangs from the header; the board sizes it to its rows.
+    GameObject* frame = page->CreateChild("Frame");
+    frame->rect.anchorMin = {0, 1};
+    frame->rect.anchorMax = {1, 1};
+    frame->rect.pivot = {0.5f, 1};
+    frame->rect.anchoredPosition = {0, -board->frameTop};
+    frame->rect.sizeDelta = {-100, board->framePadding};
+    Fill(frame, PanelStyle())->raycastTarget = false;
     board->frame = frame;
     board->spriteTop = {engine::Sprite::Emoji("🥇"), engine::Sprite::Emoji("🥈"),
                         engine::Sprite::Emoji("🥉")};
@@ -95,7 +109,8 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
     GameObject* empty = Stretch(frame, "Empty", 60, 200, 60, 200);
     Emoji(empty, "Icon", "🏆", {0.5f, 0.5f}, {0, 170}, 260);
     GameObject* textArea = Place(empty, "TextArea", {0.5f, 0.5f}, {0, -120}, {780, 220});
-    Text* text = Label(textArea, "Text", "Play a ranked run to get on the board!", 60, kSoftInk);
+    Text* text =
+        Label(textArea, "Text", "Play a ranked run to get on the board!", kBodySize, kSoftInk);
     text->wrap = true;
     board->emptyState = empty;
     return board;
@@ -104,12 +119,18 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
 CollectionPage* BuildCollectionPage(GameObject* page) {
     PageHeader(page, "📚", "Collection");
     auto* collection = page->AddComponent<CollectionPage>();
-    GameObject* progressArea = Place(page, "Progress", {0.5f, 1}, {0, -200}, {900, 80});
-    collection->progress = Label(progressArea, "Text", "", 48, kWhite);
+    GameObject* progressArea = Place(page, "Progress", {0.5f, 1}, {0, -196}, {440, 80});
+    Fill(progressArea, Rounded(Faded(kWhite, 0.85f), Faded(kPanelBottom, 0.85f), 40, 8))
+        ->raycastTarget = false;
+    collection->progress = Label(progressArea, "Text", "", kBodySize, kInk);
     GameObject* frame = Stretch(page, "Frame", 50, 40, 50, 300);
     Fill(frame, PanelStyle())->raycastTarget = false;
     GameObject* grid = Stretch(frame, "Grid", 30, 30, 30, 30);
     collection->grid = grid;
+    const engine::Sprite collected =
+        engine::Sprite::Shape(Rounded(kPanelTop, kWellTop, kCardRadius - 4, 10));
+    const engine::Sprite missing =
+        engine::Sprite::Shape(Rounded(kWellTop, kWellBottom, kCardRadius - 4, 0));
     constexpr int kColumns = 3;
     constexpr int kRows = CollectionStore::kKindCount / kColumns;
     for (int kind = 0; kind < CollectionStore::kKindCount; ++kind) {
@@ -119,9 +140,11 @@ CollectionPage* BuildCollectionPage(GameObject* page) {
         cell->rect.anchorMin = {float(column) / kColumns, 1.0f - float(row + 1) / kRows};
         cell->rect.anchorMax = {float(column + 1) / kColumns, 1.0f - float(row) / kRows};
         cell->SetOffsets({10, 10}, {-10, -10});
-        Fill(cell, Rounded(Color::Hex(0xfdf6ff), Color::Hex(0xece4ff), 36, 8))->raycastTarget =
-            false;
         auto* entry = cell->AddComponent<ItemsCollection>();
+        entry->cardCollected = collected;
+        entry->cardMissing = missing;
+        entry->card = Fill(cell, missing.shape);
+        entry->card->raycastTarget = false;
         entry->rect = cell;
         GameObject* picture = Stretch(cell, "Picture", 20, 70, 20, 14);
         entry->imgMeme = picture->AddComponent<engine::Image>();
@@ -130,16 +153,16 @@ CollectionPage* BuildCollectionPage(GameObject* page) {
         nameArea->rect.anchorMin = {0, 0};
         nameArea->rect.anchorMax = {1, 0};
         nameArea->rect.sizeDelta = {-16, 60};
-        entry->txtNameMeme = Label(nameArea, "Name", "", 40, kInk);
+        entry->txtNameMeme = Label(nameArea, "Name", "", kCaptionSize, kInk);
         collection->entries.push_back(entry);
     }
     return collection;
 }
 
-void BuildHomePage(GameObject* root, GameObject* page, HomeScene* scene) {
+void BuildHomePage(GameObject* page, HomeScene* scene) {
     GameObject* stars = Place(page, "TotalStars", {0, 1}, {40, -40}, {330, 120});
-    Fill(stars, Rounded(Color::Hex(0xffffff, 0.92f), Color::Hex(0xfff6e0, 0.92f), 60, 12))
-        ->raycastTarget = false;
+    Fill(stars, Rounded(Faded(kWhite, 0.92f), Faded(kGoldTop, 0.92f), 60, 12))->raycastTarget =
+        false;
     Emoji(stars, "Icon", "⭐", {0, 0.5f}, {18, 0}, 90);
     GameObject* starsArea = Stretch(stars, "TextArea", 115, 10, 20, 10);
     scene->totalStars = Label(starsArea, "Text", "0/90", 56, kInk);
@@ -147,46 +170,62 @@ void BuildHomePage(GameObject* root, GameObject* page, HomeScene* scene) {
     MakeButton(page, "ButtonSetting", {1, 1}, {-40, -40}, {130, 130}, kChip, "", "⚙️",
                [scene] { scene->ButtonSetting(); });
 
-    GameObject* logo = Place(page, "Logo", {0.5f, 0.72f}, {0, 60}, {900, 420});
+    GameObject* logo = Place(page, "Logo", {0.5f, 0.71f}, {0, 40}, {960, 460});
     const char* tiles[] = {"🍎", "🍇", "🍪"};
     for (int i = 0; i < 3; ++i) {
         GameObject* tile =
             Place(logo, std::string("Tile") + char('A' + i), {0.5f, 1},
-                  {float(i - 1) * 210.0f, -10.0f - (i == 1 ? 0.0f : 30.0f)}, {190, 190});
+                  {float(i - 1) * 230.0f, -10.0f - (i == 1 ? 0.0f : 34.0f)}, {210, 210});
         tile->rect.localRotation = float(1 - i) * 8.0f;
-        Fill(tile, Rounded(Color::Hex(0xffffff), Color::Hex(0xf1eaff), 40, 16))->raycastTarget =
-            false;
-        Emoji(tile, "Picture", tiles[i], {0.5f, 0.5f}, {0, 0}, 140);
+        Fill(tile, Rounded(kPanelTop, kWellTop, 44, 18))->raycastTarget = false;
+        Emoji(tile, "Picture", tiles[i], {0.5f, 0.5f}, {0, 0}, 150);
     }
-    GameObject* titleArea = Place(logo, "TitleArea", {0.5f, 0}, {0, 20}, {900, 190});
-    Text* title = Label(titleArea, "Title", "Tile Tray", 150, kWhite);
-    title->outlineWidth = 6;
-    title->outlineColor = Color::Hex(0x8a5cd6);
+    GameObject* titleArea = Place(logo, "TitleArea", {0.5f, 0}, {0, 10}, {960, 210});
+    Text* title = Label(titleArea, "Title", "Tile Tray", 168, kWhite);
+    title->outlineWidth = 7;
+    title->outlineColor = kAccent;
     title->shadow = true;
-    title->shadowColor = Color::Hex(0x4a2a8a, 0.35f);
+    title->shadowColor = kTitleShadow;
+    title->shadowOffset = {0, -8};
 
-    MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, 0.42f}, {0, 0}, {680, 220}, kPrimary,
-                                 "Tutorial", "", [scene] { scene->ButtonPlay(); });
+    // A frosted stage holds the ways to play, so the page reads as one finished block.
+    GameObject* stage = page->CreateChild("Stage");
+    stage->rect.anchorMin = {0, 0};
+    stage->rect.anchorMax = {1, 0.52f};
+    stage->SetOffsets({80, 80}, {-80, 0});
+    engine::ShapeStyle frosted = Rounded(Faded(kWhite, 0.5f), Faded(kWhite, 0.3f), kPanelRadius);
+    frosted.borderWidth = 4;
+    frosted.border = Faded(kWhite, 0.75f);
+    frosted.shadowBlur = 0;
+    Fill(stage, frosted)->raycastTarget = false;
+    scene->stage = stage;
+
+    MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, scene->playHeight}, {0, 0}, {700, 230},
+                                 kPrimary, "Tutorial", "", [scene] { scene->ButtonPlay(); });
     play.label->fontSize = 96;
     scene->playLabel = play.label;
+    scene->buttonPlay = play.object;
 
-    MadeButton ranked = MakeButton(page, "ButtonRanked", {0.5f, 0.42f}, {0, -250}, {600, 160},
-                                   kWarm, "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
+    MadeButton ranked =
+        MakeButton(page, "ButtonRanked", {0.5f, scene->playHeight}, {0, -260}, {620, 165}, kWarm,
+                   "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
     scene->toggleRank = ranked.object;
     MadeButton map =
-        MakeButton(page, "ButtonSelectLevel", {0.5f, 0.42f}, {0, -440}, {600, 160}, kSecondary,
-                   "Level Map", "🗺️", [scene] { scene->ButtonSelectLevel(); });
+        MakeButton(page, "ButtonSelectLevel", {0.5f, scene->playHeight}, {0, -450}, {620, 165},
+                   kSecondary, "Level Map", "🗺️", [scene] { scene->ButtonSelectLevel(); });
     scene->buttonSelectLevel = map.object;
-    (void)root;
 }
 
 void BuildTabBar(GameObject* root, GameObject* screen, HomeScene* scene) {
     GameObject* bar = Place(screen, "TabBar", {0.5f, 0}, {0, 0}, {0, kTabBarHeight});
     bar->rect.anchorMin = {0, 0};
     bar->rect.anchorMax = {1, 0};
-    engine::ShapeStyle style = Rounded(Color::Hex(0xffffff), Color::Hex(0xf4efff), 0, 30);
+    bar->AddComponent<engine::Image>()->color = Color::Clear();
+    // Only the top corners are round: the plate runs on below the screen's edge.
+    GameObject* plate = Stretch(bar, "Plate", 0, -kPanelRadius, 0, 0);
+    engine::ShapeStyle style = Rounded(kPanelTop, kPanelBottom, kPanelRadius, 30);
     style.shadowOffset = {0, 6};
-    Fill(bar, style);
+    Fill(plate, style)->raycastTarget = false;
     struct Tab {
         const char* name;
         const char* emoji;
@@ -200,15 +239,18 @@ void BuildTabBar(GameObject* root, GameObject* screen, HomeScene* scene) {
         GameObject* tab = bar->CreateChild(tabs[i].name);
         tab->rect.anchorMin = {float(i) / 3.0f, 0};
         tab->rect.anchorMax = {float(i + 1) / 3.0f, 1};
-        tab->SetOffsets({12, 16}, {-12, -16});
+        tab->SetOffsets({12, 18}, {-12, -18});
         auto* hit = tab->AddComponent<engine::Image>();
         hit->color = Color::Clear();
-        GameObject* highlight = Stretch(tab, "Highlight", 14, 0, 14, 0);
-        scene->tabHighlights.push_back(
-            Fill(highlight, Rounded(Color::Hex(0xe3d7ff), Color::Hex(0xd2c2ff), 50, 0)));
-        Emoji(tab, "Icon", tabs[i].emoji, {0.5f, 1}, {0, -8}, 110);
-        GameObject* labelArea = Place(tab, "LabelArea", {0.5f, 0}, {0, 6}, {320, 64});
-        Label(labelArea, "Label", tabs[i].label, 40, kInk);
+        GameObject* highlight = Stretch(tab, "Highlight", 18, 0, 18, 0);
+        engine::ShapeStyle selected = Rounded(kWellTop, kWellBottom, kCardRadius, 0);
+        selected.borderWidth = 4;
+        selected.border = Faded(kAccentLight, 0.45f);
+        scene->tabHighlights.push_back(Fill(highlight, selected));
+        Emoji(tab, "Icon", tabs[i].emoji, {0.5f, 1}, {0, -10}, 104);
+        GameObject* labelArea = Place(tab, "LabelArea", {0.5f, 0}, {0, 8}, {320, 60});
+        scene->tabLabels.push_back(
+            Label(labelArea, "Label", tabs[i].label, kCaptionSize, kSoftInk));
         auto* button = tab->AddComponent<engine::Button>();
         button->playPressSound = false;
         const auto open = tabs[i].open;
@@ -259,7 +301,7 @@ Pages BuildPages(GameObject* root, GameObject* screen) {
         page[i]->rect.sizeDelta = {kPageWidth, 0};
     }
     made.leaderBoard = BuildLeaderboardPage(page[0], pages);
-    BuildHomePage(root, page[1], scene);
+    BuildHomePage(page[1], scene);
     made.collection = BuildCollectionPage(page[2]);
     BuildTabBar(root, screen, scene);
 

@@ -9,15 +9,17 @@ void ItemsButton::SetItemInfo(const ItemMapInfo& item, int id, engine::GameObjec
     Id = id;
     if (parent && Object().Parent() != parent)
         Object().SetParent(parent, false);
-    if (BG)
-        BG->sprite = spriteNormal;
+    const bool locked = item.numberStar < 0;
+    if (BG) {
+        const bool lockedLook = locked && spriteLocked.kind != engine::Sprite::Kind::None;
+        BG->sprite = lockedLook ? spriteLocked : spriteNormal;
+    }
     for (engine::Image* s : stars) {
         if (!s)
             continue;
         s->sprite = starDark;
         s->color = starDarkColor;
     }
-    const bool locked = item.numberStar < 0;
     if (lockMap)
         lockMap->SetActive(locked);
     if (txtNumberMap)

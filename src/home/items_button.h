@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "ui_kit/style.h"
 
 namespace game {
 
@@ -27,11 +28,13 @@ public:
     engine::Sprite starLight;
     // The look of a star not won; a reused button starts from it again.
     engine::Sprite starDark;
-    engine::Color starDarkColor = engine::Color::Hex(0x8a82a0, 0.4f);
+    engine::Color starDarkColor = ui_kit::kUnlitStar;
     engine::GameObject* starArea = nullptr;
     engine::Button* button = nullptr;
     engine::Sprite spriteCurrentLevel;
     engine::Sprite spriteNormal;
+    // The look of a locked level; the normal look when left empty.
+    engine::Sprite spriteLocked;
     engine::Image* BG = nullptr;
     std::function<void()> OnItemClicked;
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ui_kit/style.h"
+
 namespace game {
 namespace {
 
@@ -33,11 +35,16 @@ void ItemsCollection::SetCollectionInfo(const ItemCollection& item, engine::Game
     engine::GameObject& box = rect ? *rect : Object();
     if (parent && box.Parent() != parent)
         box.SetParent(parent, false);
-    if (txtNameMeme)
+    const bool collected = item.isCollect >= 0;
+    if (card)
+        card->sprite = collected ? cardCollected : cardMissing;
+    if (txtNameMeme) {
         txtNameMeme->text = item.nameMeme;
+        txtNameMeme->color = collected ? ui_kit::kInk : ui_kit::kSoftInk;
+    }
     if (imgMeme) {
         imgMeme->sprite = item.spriteMeme;
-        imgMeme->color = item.isCollect >= 0 ? engine::Color::White() : engine::Color::Black();
+        imgMeme->color = collected ? engine::Color::White() : engine::Color::Black();
     }
 }
 

@@ -31,6 +31,10 @@ public:
     engine::GameObject* rect = nullptr;
     engine::Text* txtNameMeme = nullptr;
     engine::Image* imgMeme = nullptr;
+    // The entry's card: raised once collected, sunk into the panel before.
+    engine::Image* card = nullptr;
+    engine::Sprite cardCollected;
+    engine::Sprite cardMissing;
     std::function<void()> OnItemClicked;
 
     void SetCollectionInfo(const ItemCollection& item, engine::GameObject* parent);

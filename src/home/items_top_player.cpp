@@ -9,6 +9,8 @@ void ItemsTopPlayer::SetItemDetailsInfomation(int rank, const std::string& name,
         if (medal)
             imgTop->sprite = *medal;
     }
+    if (card)
+        card->sprite = medal ? cardMedal : cardNormal;
     if (numberTop)
         numberTop->text = std::to_string(rank);
     if (nameUser)

@@ -22,6 +22,10 @@ public:
     engine::Text* numberTop = nullptr;
     engine::Text* nameUser = nullptr;
     engine::Text* point = nullptr;
+    // The row's card: warmer on the medal rows.
+    engine::Image* card = nullptr;
+    engine::Sprite cardNormal;
+    engine::Sprite cardMedal;
 
     // A null medal hides the medal image.
     void SetItemDetailsInfomation(int rank, const std::string& name, int points,

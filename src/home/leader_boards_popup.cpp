@@ -32,6 +32,17 @@ void LeaderBoardsPopup::SetInfoItemsTopUsers() {
     }
     if (emptyState)
         emptyState->SetActive(maxTop == 0);
+    FitFrame();
+}
+
+void LeaderBoardsPopup::FitFrame() {
+    if (!frame)
+        return;
+    const float room = std::max(0.0f, Object().Size().y - frameTop - frameBottom);
+    const float rows = float(rows_.size()) * rowHeight + framePadding;
+    const float height = rows_.empty() ? room : std::min(room, rows);
+    if (frame->Size().y != height)
+        frame->SetSize({frame->Size().x, height});
 }
 
 void LeaderBoardsPopup::ShowPopup() {

@@ -24,6 +24,10 @@ public:
     // Shown instead of the list while nobody is on the board.
     engine::GameObject* emptyState = nullptr;
     float rowHeight = 150.0f;
+    // Room the panel keeps around its rows, and between it and the page's top and bottom.
+    float framePadding = 60.0f;
+    float frameTop = 230.0f;
+    float frameBottom = 40.0f;
     std::array<engine::Sprite, 3> spriteTop{};
     std::function<void()> onButtonGift;
     std::function<void()> onButtonExit;
@@ -34,6 +38,9 @@ public:
     void OnInit(std::vector<ItemUser> users);
     // Hands earlier rows back and fills one row per shown player.
     void SetInfoItemsTopUsers();
+    // Sizes the panel to its rows, never taller than the page; the empty board gets it all.
+    void FitFrame();
+    void Update() override { FitFrame(); }
     void ShowPopup();
     void ButtonExit();
     void ButtonGift();

@@ -42,8 +42,20 @@ void LevelSelect::SetItemsMap() {
         buttons_.push_back(item);
     }
     // Open on the page that holds the level to play next.
-    if (pages)
+    if (pages) {
         pages->ChangePage(std::clamp(highestLevel, 0, int(lstMap.size())) / kPerPage, false);
+        ShowPage(pages->CurrentPage());
+    }
+}
+
+void LevelSelect::ShowPage(int page) {
+    const int count = pages ? pages->pageCount : 1;
+    if (pageText)
+        pageText->text = std::to_string(page + 1) + " / " + std::to_string(count);
+    if (buttonPrevious)
+        buttonPrevious->interactable = page > 0;
+    if (buttonNext)
+        buttonNext->interactable = page + 1 < count;
 }
 
 void LevelSelect::Place(engine::GameObject& button, int index) const {

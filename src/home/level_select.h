@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/pool.h"
+#include "engine/ui/button.h"
 #include "engine/ui/page_scroll.h"
 #include "engine/ui/text.h"
 #include "home/items_button.h"
@@ -24,6 +25,10 @@ public:
     // Hands out the buttons, built from the button template.
     engine::ObjectPool* itemMapTemplate = nullptr;
     engine::PageScroll* pages = nullptr;
+    // The "2 / 5" indicator and the page arrows, kept in step with the current page.
+    engine::Text* pageText = nullptr;
+    engine::Button* buttonPrevious = nullptr;
+    engine::Button* buttonNext = nullptr;
     // Size of one grid cell in the content's units.
     engine::Vec2 cellSize{220, 250};
     std::function<void()> onButtonExit;
@@ -40,6 +45,8 @@ public:
     void SetTotalStarsOnMap(int number, int total);
     void ShowPopup();
     void ButtonExit();
+    // Shows `page` in the indicator; an arrow with no page behind it goes dim.
+    void ShowPage(int page);
     const std::vector<ItemsButton*>& Buttons() const { return buttons_; }
 
 private:

@@ -45,4 +45,9 @@ struct Backdrop {
 inline constexpr Backdrop kHomeBackdrop{Color::Hex(0x9fd8ff), Color::Hex(0xf7c6e4)};
 inline constexpr Backdrop kGameBackdrop{Color::Hex(0x7fc8ff), Color::Hex(0xc7ecff)};
 
+// A star not won yet, on the level map and the rate prompt.
+inline constexpr Color kUnlitStar = Color::Hex(0x8a82a0, 0.4f);
+// The soft drop under white titles laid on a backdrop.
+inline constexpr Color kTitleShadow = Color::Hex(0x4a2a8a, 0.35f);
+
 }  // namespace game::ui_kit

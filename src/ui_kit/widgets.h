@@ -12,6 +12,12 @@
 // The shaped widgets every screen is built from.
 namespace game::ui_kit {
 
+// The colour with another opacity, for frosted and glowing layers.
+constexpr engine::Color Faded(engine::Color color, float alpha) {
+    color.a = alpha;
+    return color;
+}
+
 // A child anchored at one point of its parent, its pivot at the same point.
 engine::GameObject* Place(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor,
                           engine::Vec2 position, engine::Vec2 size);

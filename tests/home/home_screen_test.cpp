@@ -30,6 +30,41 @@ TEST_F(HomeScreenTest, FirstStartCountsDayOneWithoutGiftAndKeepsTheTutorialPlaye
         "Tutorial");
 }
 
+TEST_F(HomeScreenTest, TheHomePageLaysItsBlocksOutWithoutOverlap) {
+    struct Case {
+        GameMode mode;
+        bool stage;
+    };
+    Open();
+    for (const Case c : {Case{GameMode::Tutorial, false}, Case{GameMode::Adventure, true}}) {
+        Player().SetGameMode(int(c.mode));
+        Reopen();
+        const auto rect = [&](const char* name) {
+            return Find(std::string(kMain) + name)->WorldRect();
+        };
+        const engine::Rect page = Find("Home/Screen/Pages")->WorldRect();
+        const engine::Rect logo = rect("Logo");
+        const engine::Rect play = rect("ButtonPlay");
+        EXPECT_EQ(Find(std::string(kMain) + "Stage")->ActiveInHierarchy(), c.stage);
+        EXPECT_LT(play.y + play.height, logo.y) << "the play button sits under the logo";
+        EXPECT_GE(play.y, page.y);
+        if (!c.stage)
+            continue;
+        const engine::Rect stage = rect("Stage");
+        EXPECT_LT(stage.y + stage.height, logo.y);
+        EXPECT_GE(stage.y, page.y);
+        float above = stage.y + stage.height;
+        for (const char* name : {"ButtonPlay", "ButtonRanked", "ButtonSelectLevel"}) {
+            const engine::Rect button = rect(name);
+            EXPECT_LT(button.y + button.height, above) << name << " under the one before";
+            EXPECT_GT(button.x, stage.x) << name;
+            EXPECT_LT(button.x + button.width, stage.x + stage.width) << name;
+            above = button.y;
+        }
+        EXPECT_GT(above, stage.y) << "the last button stays on the stage";
+    }
+}
+
 TEST_F(HomeScreenTest, AfterTheTutorialPagingMapAndRankedAreOpen) {
     prefs.SetInt("gm", int(GameMode::Adventure));
     prefs.SetInt("lvl", 4);

@@ -111,5 +111,31 @@ TEST_F(LeaderboardPageTest, TwoHundredFiftyPlayersShowAHundredRowsBestFirstAndRe
     EXPECT_EQ(activeRows, 2u);
 }
 
+TEST_F(LeaderboardPageTest, ThePanelHugsItsRowsButNeverOutgrowsThePage) {
+    Open();
+    LeaderBoardsPopup& board = Board();
+    const float room = board.Object().Size().y - board.frameTop - board.frameBottom;
+    struct Case {
+        int players;
+        float height;
+    };
+    const Case cases[] = {
+        {0, room},
+        {3, 3 * board.rowHeight + board.framePadding},
+        {100, room},
+    };
+    for (const Case& c : cases) {
+        std::vector<ItemUser> users;
+        for (int i = 0; i < c.players; ++i)
+            users.push_back({i, "P" + std::to_string(i), 1000 - i});
+        board.OnInit(users);
+        board.SetInfoItemsTopUsers();
+        EXPECT_FLOAT_EQ(board.frame->Size().y, c.height) << c.players << " players";
+        const engine::Rect panel = board.frame->WorldRect();
+        const engine::Rect page = board.Object().WorldRect();
+        EXPECT_GE(panel.y, page.y) << c.players << " players: the panel stays on the page";
+    }
+}
+
 }  // namespace
 }  // namespace game

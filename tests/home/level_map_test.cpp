@@ -76,6 +76,34 @@ TEST_F(LevelMapTest, ButtonsMirrorTheStoredStarsAndTheTotal) {
     EXPECT_FALSE(Map().Buttons()[4]->button->interactable);
     EXPECT_EQ(Map().Buttons()[3]->BG->sprite, Map().Buttons()[3]->spriteCurrentLevel);
     EXPECT_EQ(Map().Buttons()[2]->BG->sprite, Map().Buttons()[2]->spriteNormal);
+    EXPECT_EQ(Map().Buttons()[4]->BG->sprite, Map().Buttons()[4]->spriteLocked);
+}
+
+TEST_F(LevelMapTest, PageIndicatorAndArrowsFollowThePage) {
+    const int pages = (Levels() + LevelSelect::kPerPage - 1) / LevelSelect::kPerPage;
+    ASSERT_GT(pages, 1) << "the map needs a second page to page through";
+    const std::string frame = "Home/Popups/LevelSelect/Frame/";
+    const auto indicator = [&](int page) {
+        return std::to_string(page) + " / " + std::to_string(pages);
+    };
+    OpenWithStars({}, 0);
+    EXPECT_EQ(Map().pageText->text, indicator(1));
+    EXPECT_FALSE(game.driver.Press(frame + "ButtonPrevious")) << "nothing before the first page";
+    ASSERT_TRUE(game.driver.Press(frame + "ButtonNext"));
+    game.driver.Advance(0.5);
+    EXPECT_EQ(Map().pages->CurrentPage(), 1);
+    EXPECT_EQ(Map().pageText->text, indicator(2));
+    ASSERT_TRUE(game.driver.Press(frame + "ButtonPrevious"));
+    game.driver.Advance(0.5);
+    EXPECT_EQ(Map().pageText->text, indicator(1));
+
+    // Reopened with the next level on the last page, the map starts there.
+    EXPECT_TRUE(game.driver.Press(frame + "ButtonClose"));
+    Player().SetHighestLevel(Levels() - 1);
+    ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSelectLevel"));
+    EXPECT_EQ(Map().pageText->text, indicator(pages));
+    EXPECT_FALSE(game.driver.Press(frame + "ButtonNext")) << "nothing after the last page";
+    EXPECT_TRUE(Map().buttonPrevious->interactable);
 }
 
 TEST_F(LevelMapTest, EveryLevelWonLeavesNoOpenLevelWithoutStars) {
