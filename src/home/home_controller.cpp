@@ -121,6 +121,10 @@ void HomeController::OpenPrivacy() {
     gameService->Privacy();
 }
 
+void HomeController::PlayButtonSound() {
+    audioGame->PlayButton1();
+}
+
 void HomeController::OpenLeaderBoard() {
     audioGame->PlayButton1();
 }

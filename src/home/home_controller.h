@@ -42,6 +42,8 @@ public:
 
     void ClosePopups();
     void OpenSetting();
+    // The press sound of a button that only moves the view (the home tab, the map's pages).
+    void PlayButtonSound();
     void SaveMusicVolume(float volume);
     void SaveSoundVolume(float volume);
     void OpenTerm();

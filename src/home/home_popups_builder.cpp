@@ -123,10 +123,16 @@ void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
     Fill(page, Rounded(kWellTop, kWellBottom, 45, 0))->raycastTarget = false;
     map->pageText =
         Label(Stretch(page, "TextArea", 16, 6, 16, 6), "Text", "1 / 1", kBodySize, kInk);
-    map->buttonPrevious = ArrowButton(popup.frame, "ButtonPrevious", {0.5f, 0}, {-300, 30}, -1,
-                                      [pages] { pages->ChangePage(pages->CurrentPage() - 1); });
-    map->buttonNext = ArrowButton(popup.frame, "ButtonNext", {0.5f, 0}, {300, 30}, 1,
-                                  [pages] { pages->ChangePage(pages->CurrentPage() + 1); });
+    map->buttonPrevious =
+        ArrowButton(popup.frame, "ButtonPrevious", {0.5f, 0}, {-300, 30}, -1, [root, pages] {
+            Call(root, &HomeController::PlayButtonSound);
+            pages->ChangePage(pages->CurrentPage() - 1);
+        });
+    map->buttonNext =
+        ArrowButton(popup.frame, "ButtonNext", {0.5f, 0}, {300, 30}, 1, [root, pages] {
+            Call(root, &HomeController::PlayButtonSound);
+            pages->ChangePage(pages->CurrentPage() + 1);
+        });
     pages->onPageChanged.AddListener([map](int current) { map->ShowPage(current); });
     view->levelSelect = map;
 }

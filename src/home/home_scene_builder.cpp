@@ -233,7 +233,7 @@ void BuildTabBar(GameObject* root, GameObject* screen, HomeScene* scene) {
         void (HomeController::*open)();
     };
     const Tab tabs[] = {{"TabLeaderboard", "🏆", "Ranking", &HomeController::OpenLeaderBoard},
-                        {"TabHome", "🏠", "Home", nullptr},
+                        {"TabHome", "🏠", "Home", &HomeController::PlayButtonSound},
                         {"TabCollection", "📚", "Collection", &HomeController::OpenCollection}};
     for (int i = 0; i < 3; ++i) {
         GameObject* tab = bar->CreateChild(tabs[i].name);

@@ -47,18 +47,6 @@ struct PressBoot {
     }
 };
 
-// Presses that play nothing yet, as "state|button path"; their handlers are built with the
-// screens' layout, which is being reworked. A listed button that sounds again fails the case, so
-// the list only shrinks.
-const std::set<std::string> kKnownSilent{
-    // The home tab only slides the pages; the other two tabs go through the controller.
-    "Home_FirstRun|Home/Screen/TabBar/TabHome",
-    "Home_HomePage|Home/Screen/TabBar/TabHome",
-    // The map's page arrows only turn the page.
-    "Home_LevelMap|Home/Popups/LevelSelect/Frame/ButtonPrevious",
-    "Home_LevelMap|Home/Popups/LevelSelect/Frame/ButtonNext",
-};
-
 // States with nothing to press: pages that only show, and the gift, which flies by itself.
 const std::set<std::string> kNoButtons{"Home_RankingPage", "Home_CollectionPage", "Game_Gift"};
 
@@ -144,10 +132,7 @@ TEST_P(ButtonSoundTest, EveryButtonPlaysAPressSound) {
         }
         const auto& played = boot.audio.played;
         const bool sounded = std::any_of(played.begin(), played.end(), IsPressSound);
-        if (kKnownSilent.contains(CaseName(state) + "|" + path))
-            EXPECT_FALSE(sounded) << "it sounds now: take it off kKnownSilent";
-        else
-            EXPECT_TRUE(sounded) << "pressing it played no press sound";
+        EXPECT_TRUE(sounded) << "pressing it played no press sound";
         const std::string close = "/ButtonClose";
         if (path.size() > close.size() && path.ends_with(close)) {
             EXPECT_NE(std::find(played.begin(), played.end(), "button2"), played.end())

@@ -57,11 +57,6 @@ std::vector<Overflow> Overflowing(engine::Runtime& runtime, engine::GameObject* 
     return found;
 }
 
-// Texts known not to fit yet, as "case name|object path"; the layout is being reworked. A listed
-// text is not reported, and a listed text that fits again fails the case, so the list only
-// shrinks.
-const std::vector<std::string> kKnownClipped{};
-
 struct ScreenSize {
     const char* name;
     int width, height;
@@ -138,20 +133,8 @@ TEST_P(TextFitTest, EveryShownTextFitsItsRectangle) {
     }
 
     int checked = 0;
-    std::vector<std::string> known;
-    for (const std::string& entry : kKnownClipped) {
-        if (entry.rfind(c.Name() + "|", 0) == 0)
-            known.push_back(entry.substr(c.Name().size() + 1));
-    }
-    for (const Overflow& overflow : Overflowing(rt, view.root, &checked)) {
-        auto it = std::find(known.begin(), known.end(), overflow.path);
-        if (it != known.end())
-            known.erase(it);
-        else
-            ADD_FAILURE() << overflow.line;
-    }
-    for (const std::string& path : known)
-        ADD_FAILURE() << path << " fits now: take it off kKnownClipped";
+    for (const Overflow& overflow : Overflowing(rt, view.root, &checked))
+        ADD_FAILURE() << overflow.line;
     // The walk reached the state's labels (titles, buttons, counters).
     EXPECT_GE(checked, 1);
 }
