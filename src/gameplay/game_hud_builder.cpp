@@ -156,7 +156,7 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
         GameObject* badge = Place(button->CreateChild("Badge"), {1, 1}, {-10, -10}, {70, 70});
         Panel(badge, empty);
         scene->textQuantityBooster[i] =
-            BadgeText(badge, "Count", "+", kit::kBodySize, {60, 58}, Color::Hex(0x1d1430, 0.45f));
+            BadgeText(badge, "Count", "+", kit::kTitleSize, {96, 100}, Color::Hex(0x1d1430, 0.45f));
         scene->areaQuantityBooster[i] = badge;
     }
     scene->buttonBooster[0]->AddListener([scene] { scene->ButtonRemove(); });

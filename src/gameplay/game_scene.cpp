@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/animator.h"
+#include "ui_kit/style.h"
 
 namespace game {
 
@@ -155,6 +156,8 @@ void GameScene::ShowBadge(size_t booster, int count) {
         return;
     // Assigned as strings: GCC 12 misreports a short literal assigned here at -O3.
     text->text = count > 0 ? std::to_string(count) : std::string(1, '+');
+    // A lone "+" is a small glyph; it takes the large size to read as boldly as a number.
+    text->fontSize = count > 0 ? ui_kit::kBodySize : ui_kit::kTitleSize;
     engine::GameObject* badge = areaQuantityBooster[booster];
     engine::Image* disc = badge ? badge->GetComponent<engine::Image>() : nullptr;
     const engine::Sprite& look = count > 0 ? badgeStockLook : badgeEmptyLook;
