@@ -9,35 +9,43 @@ using engine::Color;
 using engine::ShapeStyle;
 
 constexpr float kEdge = 9.0f;  // the darker rim below the face that makes a tile look raised
+// The picture's box; the emoji's own margin leaves the drawing at about 72% of the face's width.
+constexpr engine::Vec2 kIconSize{102.0f, 96.0f};
+// A dark copy of the picture, a little larger and lower, outlines pale pictures on the white face.
+constexpr engine::Vec2 kHaloSize{110.0f, 104.0f};
+constexpr engine::Vec2 kHaloOffset{0.0f, -4.0f};
+constexpr Color kHaloTint = Color::Hex(0x2e2450, 0.40f);
 
+// The rim: the game's violet, so the board, the tray and the popups read as one set.
 ShapeStyle BaseStyle() {
     ShapeStyle s;
     s.cornerRadius = 20.0f;
-    s.top = Color::Hex(0xd9b98c);
-    s.bottom = Color::Hex(0xb98f5e);
+    s.top = Color::Hex(0xc3b6f7);
+    s.bottom = Color::Hex(0x8f7ce6);
     s.borderWidth = 2.0f;
-    s.border = Color::Hex(0x8f6a41);
+    s.border = Color::Hex(0x5f49c4);
     s.shadowBlur = 10.0f;
     s.shadowOffset = {0.0f, -6.0f};
-    s.shadowColor = Color::Hex(0x3d2a16, 0.35f);
+    s.shadowColor = Color::Hex(0x2a1a5a, 0.38f);
     return s;
 }
 
+// A white face cooling to a faint blue below, so cream and white pictures keep an edge.
 ShapeStyle FaceStyle() {
     ShapeStyle s;
     s.cornerRadius = 18.0f;
-    s.top = Color::Hex(0xfffbf0);
-    s.bottom = Color::Hex(0xf6e6c6);
+    s.top = Color::Hex(0xffffff);
+    s.bottom = Color::Hex(0xe6ebf8);
     s.borderWidth = 2.0f;
-    s.border = Color::Hex(0xffffff, 0.9f);
+    s.border = Color::Hex(0xffffff, 0.95f);
     return s;
 }
 
 ShapeStyle ShadeStyle() {
     ShapeStyle s;
     s.cornerRadius = 20.0f;
-    s.top = Color::Hex(0x4b4358, 0.34f);
-    s.bottom = Color::Hex(0x4b4358, 0.42f);
+    s.top = Color::Hex(0x2e2450, 0.36f);
+    s.bottom = Color::Hex(0x2e2450, 0.46f);
     return s;
 }
 
@@ -63,6 +71,8 @@ void Card::Awake() {
     button = Object().GetComponent<engine::Button>();
     if (engine::GameObject* icon = Object().FindChild("Face/Icon"))
         iconImage = icon->GetComponent<engine::Image>();
+    if (engine::GameObject* halo = Object().FindChild("Face/Halo"))
+        haloImage = halo->GetComponent<engine::Image>();
     shade = Object().FindChild("Shade");
     if (engine::GameObject* light = Object().FindChild("Glow"))
         glow = light->GetComponent<engine::Image>();
@@ -101,6 +111,10 @@ void Card::SetInteractable(bool interactable) {
 void Card::SetIcon(const engine::Sprite& sprite) {
     if (iconImage)
         iconImage->sprite = sprite;
+    if (haloImage) {
+        haloImage->sprite = sprite;
+        haloImage->Object().SetActive(sprite.kind == engine::Sprite::Kind::Emoji);
+    }
 }
 
 void Card::ShowFreed() {
@@ -145,8 +159,16 @@ Card* Card::Create(engine::GameObject* parent) {
     auto* faceImage = face->AddComponent<engine::Image>(engine::Sprite::Shape(FaceStyle()));
     faceImage->raycastTarget = false;
 
+    engine::GameObject* halo = face->CreateChild("Halo");
+    halo->SetSize(kHaloSize);
+    halo->SetLocalPosition(kHaloOffset);
+    auto* haloImage = halo->AddComponent<engine::Image>(engine::Sprite{}, kHaloTint);
+    haloImage->raycastTarget = false;
+    // Without a picture it would draw a plain dark box.
+    halo->SetActive(false);
+
     engine::GameObject* icon = face->CreateChild("Icon");
-    icon->SetSize({76.0f, 72.0f});
+    icon->SetSize(kIconSize);
     auto* iconImage = icon->AddComponent<engine::Image>();
     iconImage->raycastTarget = false;
     iconImage->color = kBlockedTint;

@@ -27,6 +27,8 @@ public:
     engine::Image* image = nullptr;
     engine::Button* button = nullptr;
     engine::Image* iconImage = nullptr;
+    // The picture's dark outline under the icon; it shows the same sprite.
+    engine::Image* haloImage = nullptr;
     // A veil over face and icon that lowers the contrast of a blocked card.
     engine::GameObject* shade = nullptr;
     // A soft light over the card that fades out once it has been freed.

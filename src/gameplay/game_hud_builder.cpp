@@ -5,43 +5,62 @@
 #include "engine/render/render_layer.h"
 #include "engine/ui/animator.h"
 #include "gameplay/ui_build.h"
+#include "ui_kit/widgets.h"
 
 namespace game {
 namespace {
 
 using namespace ui_build;
+namespace kit = ui_kit;
 
 constexpr Vec2 kTop{0.5f, 1.0f};
 constexpr Vec2 kBottom{0.5f, 0.0f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 
+constexpr Color Faded(Color c, float alpha) {
+    return {c.r, c.g, c.b, alpha};
+}
+
+// The white panels of every popup, with a thin violet edge to hold them against the sky.
 const ShapeStyle kPill =
-    Rounded(44.0f, Color::Hex(0xffffff), Color::Hex(0xe9e4ff), 4.0f, Color::Hex(0x6a55c9), 10.0f);
+    Rounded(46.0f, kit::kPanelTop, kit::kWellTop, 4.0f, Faded(kit::kAccentLight, 0.9f), 12.0f);
+// The recessed track of the star bar and of the combo timeline.
+ShapeStyle Track(float radius) {
+    return Rounded(radius, Faded(kit::kInk, 0.50f), Faded(kit::kInk, 0.62f), 3.0f,
+                   Faded(kit::kWhite, 0.9f));
+}
+
+// A white label with a soft dark rim, readable on any of the badge colours.
+engine::Text* BadgeText(GameObject* parent, const std::string& name, const std::string& text,
+                        float size, Vec2 box, Color rim) {
+    engine::Text* label = Title(parent, name, text, size, {0, 0}, box, rim);
+    label->outlineWidth = 3.0f;
+    label->shadowColor = Faded(kit::kInk, 0.35f);
+    return label;
+}
 
 void BuildTopBar(GameObject* hud, GameScene* scene) {
     GameObject* bar = Place(hud->CreateChild("TopBar"), kTop, {0, -95}, {1040, 130});
     bar->AddComponent<engine::RenderLayer>();
 
-    GameObject* settings = Place(bar->CreateChild("Settings"), {0, 0.5f}, {70, 0}, {112, 112});
-    Panel(settings,
-          Rounded(56.0f, Color::Hex(0xffd86b), Color::Hex(0xf5a623), 4.0f, Color::Hex(0xb86e00),
-                  8.0f),
-          true);
-    Emoji(settings, "Icon", "⚙️", {0, 2}, {70, 66});
-    settings->AddComponent<engine::Button>()->AddListener([scene] { scene->ButtonSetting(); });
+    // The same white chip as the home screen's gear.
+    kit::MadeButton settings =
+        kit::MakeButton(bar, "Settings", {0, 0.5f}, {10, 0}, {120, 120}, kit::kChip, "", "⚙️",
+                        [scene] { scene->ButtonSetting(); });
+    settings.button->playPressSound = true;
 
     GameObject* levelArea = Place(bar->CreateChild("LevelArea"), kCentre, {-40, 0}, {300, 100});
     Panel(levelArea, kPill);
-    Label(levelArea, "Caption", "LEVEL", 30.0f, Color::Hex(0x8a7fc0), {-62, 0}, {130, 50});
+    Label(levelArea, "Caption", "LEVEL", kit::kCaptionSize, kit::kSoftInk, {-66, 0}, {130, 50});
     scene->txtCurrentLevel =
-        Label(levelArea, "Number", "1", 58.0f, Color::Hex(0x3d2c6b), {70, 0}, {140, 80});
+        Label(levelArea, "Number", "1", kit::kTitleSize, kit::kInk, {66, 2}, {140, 74});
     scene->areaLevel = levelArea;
 
     GameObject* scoreArea = Place(bar->CreateChild("ScoreArea"), {1, 0.5f}, {-175, 0}, {320, 100});
     Panel(scoreArea, kPill);
-    Emoji(scoreArea, "Trophy", "🏆", {-112, 2}, {66, 62});
+    Emoji(scoreArea, "Trophy", "🏆", {-112, 2}, {70, 66});
     scene->txtScore =
-        Label(scoreArea, "Score", "0", 58.0f, Color::Hex(0x3d2c6b), {30, 0}, {200, 80});
+        Label(scoreArea, "Score", "0", kit::kTitleSize, kit::kScoreInk, {32, 2}, {200, 74});
 }
 
 void BuildStarBar(GameObject* hud, GameScene* scene) {
@@ -50,17 +69,18 @@ void BuildStarBar(GameObject* hud, GameScene* scene) {
     area->rect.localScale = {1.55f, 1.55f};
     scene->starArea = area;
     GameObject* bar = Place(area->CreateChild("Bar"), kCentre, {0, 0}, {324, 40});
-    Panel(bar, Rounded(24.0f, Color::Hex(0x3d2c6b, 0.55f), Color::Hex(0x2a1f52, 0.65f), 3.0f,
-                       Color::Hex(0xffffff, 0.85f)));
+    Panel(bar, Track(20.0f));
     GameObject* fill = Place(bar->CreateChild("Fill"), kCentre, {scene->posX, 0}, {0, 32});
-    Panel(fill, Rounded(14.0f, Color::Hex(0xffe27a), Color::Hex(0xf7a10a)));
+    Panel(fill,
+          Rounded(16.0f, kit::kGoldBottom, Color::Hex(0xf7a10a), 2.0f, Faded(kit::kGoldTop, 0.9f)));
     scene->fillScore = fill;
     for (size_t i = 0; i < 3; ++i) {
         GameObject* marker =
             Place(bar->CreateChild(Numbered("Star", int(i))), kCentre, {0, 0}, {40, 38});
-        engine::Image* off = Emoji(marker, "Off", "⭐", {0, 0}, {38, 36});
-        off->color = Color::Hex(0x40365e, 0.6f);
-        GameObject* on = &Emoji(marker, "On", "⭐", {0, 2}, {46, 43})->Object();
+        // Unlit stars are dark outlines by shape as well as colour: a star, not a dot.
+        engine::Image* off = Emoji(marker, "Off", "⭐", {0, 0}, {40, 38});
+        off->color = Faded(kit::kInk, 0.7f);
+        GameObject* on = &Emoji(marker, "On", "⭐", {0, 2}, {48, 45})->Object();
         on->SetActive(false);
         scene->starMarkers[i] = marker;
         scene->stars[i] = on;
@@ -69,29 +89,31 @@ void BuildStarBar(GameObject* hud, GameScene* scene) {
 
 void BuildCombo(GameObject* hud, GameScene* scene) {
     GameObject* area = Place(hud->CreateChild("Combo"), kTop, {0, -315}, {760, 70});
-    const Color badgeColors[4] = {Color::Hex(0xb9b2d9), Color::Hex(0x4fc3f7), Color::Hex(0xab7bff),
-                                  Color::Hex(0xff5c8a)};
+    // Cooler to hotter as the combo climbs.
+    const Color badgeTops[4] = {kit::kFaintInk, kit::kSecondary.top, kit::kAccentLight,
+                                kit::kCaution.top};
+    const Color badgeBottoms[4] = {kit::kSoftInk, kit::kSecondary.bottom, kit::kAccent,
+                                   kit::kCaution.bottom};
     for (int n = 1; n <= 4; ++n) {
         GameObject* badge =
-            Place(area->CreateChild(Numbered("Badge", n)), {0, 0.5f}, {60, 0}, {112, 64});
-        const Color c = badgeColors[n - 1];
-        Panel(badge, Rounded(32.0f, c, c * Color{0.8f, 0.8f, 0.8f, 1.0f}, 3.0f, Color::White()));
-        Title(badge, "Text", Numbered("x", n), 40.0f, {0, 0}, {100, 56});
-        scene->combo[size_t(n - 1)] = badge;
+            Place(area->CreateChild(Numbered("Badge", n)), {0, 0.5f}, {60, 0}, {116, 66});
+        const size_t k = size_t(n - 1);
+        Panel(badge, Rounded(33.0f, badgeTops[k], badgeBottoms[k], 4.0f, kit::kWhite, 8.0f));
+        BadgeText(badge, "Text", Numbered("x", n), kit::kBodySize, {100, 56}, badgeBottoms[k]);
+        scene->combo[k] = badge;
         auto* animator = badge->AddComponent<engine::Animator>();
         animator->pulseScale = 0.3f;
         animator->MapTrigger("Rise", engine::AnimationKind::Pulse, 0.35f);
-        scene->animatorCombo[size_t(n - 1)] = animator;
+        scene->animatorCombo[k] = animator;
     }
     GameObject* track = Place(area->CreateChild("Timeline"), kCentre, {70, 0}, {580, 30});
-    Panel(track, Rounded(15.0f, Color::Hex(0x2a1f52, 0.45f), Color::Hex(0x2a1f52, 0.55f), 3.0f,
-                         Color::Hex(0xffffff, 0.8f)));
+    Panel(track, Track(15.0f));
     GameObject* fill = track->CreateChild("Fill");
     fill->StretchToParent();
     fill->SetOffsets({4, 4}, {-4, -4});
     // A neutral gradient, so the tint alone decides the hue as the timeline drains.
-    engine::Image* image = Panel(fill, Rounded(11.0f, Color::White(), Color::Hex(0xa8a8a8)));
-    scene->timelineColor = Color::Hex(0x8eee7a);
+    engine::Image* image = Panel(fill, Rounded(11.0f, Color::White(), Color::Hex(0xb8b8b8)));
+    scene->timelineColor = kit::kPrimary.top;
     image->color = scene->timelineColor;
     image->fillMethod = engine::FillMethod::Horizontal;
     image->fillAmount = 0.0f;
@@ -102,6 +124,15 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
     GameObject* row = Place(hud->CreateChild("Boosters"), kBottom, {0, 115}, {1000, 170});
     row->AddComponent<engine::RenderLayer>();
     scene->boosterArea = row;
+    // "+" asks for more (green, like every button that gives); a number is stock in hand.
+    ShapeStyle empty = Rounded(34.0f, kit::kPrimary.top, kit::kPrimary.bottom, 4.0f, kit::kWhite);
+    ShapeStyle stock =
+        Rounded(34.0f, Color::Hex(0xff6b86), Color::Hex(0xe0245a), 4.0f, kit::kWhite);
+    empty.shadowBlur = stock.shadowBlur = 6.0f;
+    empty.shadowOffset = stock.shadowOffset = {0.0f, -3.0f};
+    scene->badgeEmptyLook = engine::Sprite::Shape(empty);
+    scene->badgeStockLook = engine::Sprite::Shape(stock);
+
     const char* names[4] = {"Remove", "Undo", "Shuffle", "Slot"};
     const char* icons[4] = {"🧹", "↩️", "🔀", "➕"};
     const char* captions[4] = {"Remove", "Undo", "Shuffle", "Slot"};
@@ -109,11 +140,12 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
         const float x = -375.0f + 250.0f * float(i);
         GameObject* button = Place(row->CreateChild(names[i]), kCentre, {x, 0}, {190, 150});
         Panel(button,
-              Rounded(36.0f, Color::Hex(0xffb347), Color::Hex(0xff7b2e), 5.0f, Color::Hex(0xc24e00),
-                      12.0f),
+              Rounded(38.0f, kit::kWarm.top, kit::kWarm.bottom, 5.0f, Faded(kit::kWhite, 0.6f),
+                      14.0f),
               true);
-        Emoji(button, "Icon", icons[i], {0, 14}, {84, 79});
-        Title(button, "Caption", captions[i], 30.0f, {0, -48}, {170, 40}, Color::Hex(0xa33f00));
+        Emoji(button, "Icon", icons[i], {0, 16}, {88, 83});
+        Title(button, "Caption", captions[i], kit::kCaptionSize, {0, -48}, {172, 44},
+              Color::Hex(0xb85400));
         auto* b = button->AddComponent<engine::Button>();
         scene->buttonBooster[i] = b;
         auto* animator = button->AddComponent<engine::Animator>();
@@ -121,11 +153,10 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
         animator->MapTrigger("Click", engine::AnimationKind::Pulse, 0.45f);
         scene->animatorBooster[i] = animator;
 
-        GameObject* badge = Place(button->CreateChild("Badge"), {1, 1}, {-14, -14}, {62, 62});
-        Panel(badge,
-              Rounded(31.0f, Color::Hex(0xff4d6d), Color::Hex(0xe01e48), 4.0f, Color::White()));
+        GameObject* badge = Place(button->CreateChild("Badge"), {1, 1}, {-10, -10}, {70, 70});
+        Panel(badge, empty);
         scene->textQuantityBooster[i] =
-            Title(badge, "Count", "+", 36.0f, {0, 0}, {56, 50}, Color::Hex(0x8a0022));
+            BadgeText(badge, "Count", "+", kit::kTitleSize, {96, 100}, Color::Hex(0x1d1430, 0.45f));
         scene->areaQuantityBooster[i] = badge;
     }
     scene->buttonBooster[0]->AddListener([scene] { scene->ButtonRemove(); });

@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/animator.h"
+#include "ui_kit/style.h"
 
 namespace game {
 
@@ -131,21 +132,15 @@ void GameScene::ResetTimeline() {
 
 void GameScene::ChangeQuantityBooster(const std::array<int, 4>& q) {
     if (GameMode == game::GameMode::Adventure) {
-        for (size_t i = 0; i < textQuantityBooster.size(); ++i) {
-            if (textQuantityBooster[i])
-                textQuantityBooster[i]->text =
-                    q[i] != 0 ? std::to_string(q[i]) : std::string(1, '+');
-        }
+        for (size_t i = 0; i < textQuantityBooster.size(); ++i)
+            ShowBadge(i, q[i]);
         return;
     }
     for (size_t i = 0; i + 1 < q.size(); ++i) {
         if (!textQuantityBooster[i])
             continue;
-        // Assigned as strings: GCC 12 misreports a short literal assigned here at -O3.
-        if (q[i] == 1) {
-            textQuantityBooster[i]->text = std::string(1, '1');
-        } else if (q[i] == 0) {
-            textQuantityBooster[i]->text = std::string(1, '+');
+        if (q[i] == 1 || q[i] == 0) {
+            ShowBadge(i, q[i]);
         } else {
             textQuantityBooster[i]->text.clear();
             TurnOffInteractableButton(Booster(i));
@@ -153,6 +148,21 @@ void GameScene::ChangeQuantityBooster(const std::array<int, 4>& q) {
     }
     if (q[3] >= 1)
         UnlockSlot();
+}
+
+void GameScene::ShowBadge(size_t booster, int count) {
+    engine::Text* text = textQuantityBooster[booster];
+    if (!text)
+        return;
+    // Assigned as strings: GCC 12 misreports a short literal assigned here at -O3.
+    text->text = count > 0 ? std::to_string(count) : std::string(1, '+');
+    // A lone "+" is a small glyph; it takes the large size to read as boldly as a number.
+    text->fontSize = count > 0 ? ui_kit::kBodySize : ui_kit::kTitleSize;
+    engine::GameObject* badge = areaQuantityBooster[booster];
+    engine::Image* disc = badge ? badge->GetComponent<engine::Image>() : nullptr;
+    const engine::Sprite& look = count > 0 ? badgeStockLook : badgeEmptyLook;
+    if (disc && look.kind == engine::Sprite::Kind::Shape && !(disc->sprite.shape == look.shape))
+        disc->sprite = look;
 }
 
 void GameScene::TurnOffInteractableButton(Booster booster) {

@@ -48,6 +48,9 @@ public:
     engine::GameObject* boosterArea = nullptr;
     engine::GameObject* focusParent = nullptr;
     std::array<engine::Text*, 4> textQuantityBooster{};
+    // The badge's disc when it shows "+" and when it shows a count.
+    engine::Sprite badgeEmptyLook;
+    engine::Sprite badgeStockLook;
     std::array<engine::GameObject*, 4> areaQuantityBooster{};
     engine::GameObject* full7Slot = nullptr;
     engine::GameObject* full8Slot = nullptr;
@@ -123,6 +126,8 @@ public:
 private:
     engine::GameObject* TimelineObject() const;
     void UpdateScoreBar();
+    // The badge's text and disc: `count` when above zero, else "+".
+    void ShowBadge(size_t booster, int count);
 };
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include "gameplay/ui_build.h"
 #include "ui_kit/back_key.h"
 #include "ui_kit/backdrop.h"
+#include "ui_kit/style.h"
 
 namespace game {
 namespace {
@@ -44,26 +45,29 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
     frames->AddComponent<engine::RenderLayer>();
     GameObject* panel = Place(frames->CreateChild("Panel"), {0.5f, 0.5f}, {0, 0},
                               {step * kSlotFrames + 36.0f, Card::kHeight + 40.0f});
-    Panel(panel, Rounded(34.0f, Color::Hex(0x8b5a2b), Color::Hex(0x6b3f1a), 5.0f,
-                         Color::Hex(0xf3c98b), 14.0f));
+    // A white panel like the popups', its slots recessed wells the cards drop into.
+    Panel(panel, Rounded(34.0f, ui_kit::kPanelTop, ui_kit::kPanelBottom, 4.0f, ui_kit::kAccentLight,
+                         16.0f));
     for (int i = 0; i < kSlotFrames; ++i) {
         GameObject* slot =
             Place(frames->CreateChild(Numbered("Slot", i)), {0.5f, 0.5f}, {x0 + step * float(i), 0},
                   {Card::kWidth - 8.0f, Card::kHeight - 6.0f});
         const bool locked = i == kSlotFrames - 1;
-        Panel(slot, Rounded(18.0f, Color::Hex(locked ? 0x4e2f12 : 0x5c3816, 0.9f),
-                            Color::Hex(locked ? 0x3f250d : 0x4a2c10, 0.9f), 3.0f,
-                            Color::Hex(0x2f1a07, 0.6f)));
+        ShapeStyle well = Rounded(18.0f, locked ? ui_kit::kWellBottom : ui_kit::kWellTop,
+                                  locked ? Color::Hex(0xd2c4fb) : ui_kit::kWellBottom, 3.0f,
+                                  Color::Hex(0xc9b9f5));
+        Panel(slot, well);
         if (locked)
-            Emoji(slot, "Lock", "🔒", {0, 0}, {52, 49})->color = Color::Hex(0xffffff, 0.75f);
+            Emoji(slot, "Lock", "🔒", {0, 0}, {56, 53})->color = Color::Hex(0xffffff, 0.85f);
     }
     for (int n : {7, 8}) {
         const float width = step * float(n) + 18.0f;
         GameObject* full =
             Place(tray->CreateChild(Numbered("Full", n, "Slot")), {0.5f, 0.5f},
                   {x0 + step * float(n - 1) * 0.5f, 0}, {width, Card::kHeight + 18.0f});
-        Panel(full, Rounded(24.0f, Color::Hex(0xff3b3b, 0.22f), Color::Hex(0xff3b3b, 0.32f), 6.0f,
-                            Color::Hex(0xff2d2d)));
+        const Color w = ui_kit::kWarning;
+        Panel(full,
+              Rounded(24.0f, Color{w.r, w.g, w.b, 0.16f}, Color{w.r, w.g, w.b, 0.28f}, 6.0f, w));
         full->SetActive(false);
         (n == 7 ? hud->full7Slot : hud->full8Slot) = full;
     }

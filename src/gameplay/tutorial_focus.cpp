@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/modal.h"
 #include "gameplay/ui_build.h"
+#include "ui_kit/style.h"
 
 namespace game {
 
@@ -16,9 +17,18 @@ void TutorialFocus::Point(engine::GameObject* button, engine::Animator* animator
     hand->SetActive(true);
     hand->SetAsLastSibling();
     // On the button's top edge, right of its icon, pointing down at it; the tray is close above.
-    hand->SetWorldPosition(button->LocalToWorld().Apply({55.0f, 0.5f * button->Size().y + 5.0f}));
+    hand->SetWorldPosition(button->LocalToWorld().Apply({55.0f, 0.5f * button->Size().y + 15.0f}));
     if (auto* bounce = hand->GetComponent<engine::Animator>())
         bounce->SetBool("Point", true);
+    if (ring) {
+        // A soft light around the button, drawn under it so the dim reads as a spotlight.
+        ring->SetActive(true);
+        ring->SetSize(button->Size() + engine::Vec2{36.0f, 36.0f});
+        ring->SetWorldPosition(button->LocalToWorld().Apply({0.0f, 0.0f}));
+        ring->SetSiblingIndex(0);
+        if (auto* glow = ring->GetComponent<engine::Animator>())
+            glow->SetBool("Point", true);
+    }
 }
 
 void TutorialFocus::Release() {
@@ -28,6 +38,11 @@ void TutorialFocus::Release() {
     if (auto* bounce = hand->GetComponent<engine::Animator>())
         bounce->SetBool("Point", false);
     hand->SetActive(false);
+    if (ring) {
+        if (auto* glow = ring->GetComponent<engine::Animator>())
+            glow->SetBool("Point", false);
+        ring->SetActive(false);
+    }
 }
 
 void TutorialFocus::Update() {
@@ -46,11 +61,24 @@ engine::GameObject* BuildFocusParent(engine::GameObject* view) {
     GameObject* layer = view->CreateChild("FocusParent");
     layer->StretchToParent();
     // The dim is a raycast target, so presses outside the focused button stop here.
-    layer->AddComponent<engine::Image>(engine::Sprite{}, Color::Hex(0x140c2e, 0.6f));
+    layer->AddComponent<engine::Image>(engine::Sprite{}, ui_kit::kDim);
     layer->AddComponent<engine::Modal>();
     auto* focus = layer->AddComponent<TutorialFocus>();
 
-    engine::Image* hand = Emoji(layer, "Hand", "👇", {0, 0}, {88, 83});
+    GameObject* ring = Place(layer->CreateChild("Ring"), {0.5f, 0.5f}, {0, 0}, {0, 0});
+    ShapeStyle light = Rounded(48.0f, Color::Hex(0xfff6d6, 0.55f), Color::Hex(0xffe08a, 0.35f),
+                               6.0f, Color::Hex(0xffffff, 0.95f));
+    light.shadowBlur = 26.0f;
+    light.shadowOffset = {0.0f, 0.0f};
+    light.shadowColor = Color::Hex(0xffe08a, 0.9f);
+    Panel(ring, light);
+    auto* glow = ring->AddComponent<engine::Animator>();
+    glow->pulseScale = 0.06f;
+    glow->MapBool("Point", engine::AnimationKind::Pulse, 0.9f);
+    ring->SetActive(false);
+    focus->ring = ring;
+
+    engine::Image* hand = Emoji(layer, "Hand", "👇", {0, 0}, {124, 117});
     auto* bounce = hand->Object().AddComponent<engine::Animator>();
     bounce->bounceHeight = 18.0f;
     bounce->MapBool("Point", engine::AnimationKind::Bounce, 0.9f);

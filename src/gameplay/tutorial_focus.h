@@ -16,6 +16,8 @@ public:
     // Seconds between two "Click" pulses of the focused button.
     float clickPeriod = 1.2f;
     engine::GameObject* hand = nullptr;
+    // The light under the focused button.
+    engine::GameObject* ring = nullptr;
 
     // Points at `button`, now a child of this layer, and keeps pulsing it through `animator`.
     void Point(engine::GameObject* button, engine::Animator* animator);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween/tween.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game_screen/quit_popup.h"
 #include "gameplay/boosters_popups.h"
@@ -18,6 +19,15 @@ protected:
         for (size_t i = 0; i < 4; ++i)
             texts[i] = F().Hud().textQuantityBooster[i]->text;
         return texts;
+    }
+    // Which badges wear the stock disc rather than the "+" one.
+    std::array<bool, 4> StockDiscs() {
+        std::array<bool, 4> stock{};
+        for (size_t i = 0; i < 4; ++i) {
+            const auto* disc = F().Hud().areaQuantityBooster[i]->GetComponent<engine::Image>();
+            stock[i] = disc->sprite.shape == F().Hud().badgeStockLook.shape;
+        }
+        return stock;
     }
     bool Press(const std::string& button) {
         return F().game.driver.Press("Game/View/Hud/Boosters/" + button);
@@ -45,10 +55,13 @@ protected:
 TEST_F(BoostersTest, AdventureCountsGoDownWithEachUseAndAnEmptyStockOffersMore) {
     OpenWithStock(GameMode::Adventure, {3, 0, 1, 0});
     EXPECT_EQ(Counts(), (std::array<std::string, 4>{"3", "+", "1", "+"}));
+    ASSERT_FALSE(F().Hud().badgeStockLook.shape == F().Hud().badgeEmptyLook.shape);
+    EXPECT_EQ(StockDiscs(), (std::array<bool, 4>{true, false, true, false}));
     for (const char* expected : {"2", "1", "+"}) {
         TapDistinct(2);
         ASSERT_TRUE(Press("Remove"));
         EXPECT_EQ(Counts()[0], expected);
+        EXPECT_EQ(StockDiscs()[0], std::string(expected) != "+");
         EXPECT_FALSE(View().AnyPopupOpen());
         Advance(0.4);
     }

@@ -16,8 +16,8 @@ constexpr int kSide = 32;
 // The kind's picture as the card shows it, on the card's face colour, in greyscale, 32 x 32.
 std::vector<double> GreyCard(engine::SdlFonts& fonts, const char* emoji) {
     const engine::PixelImage small = engine::Resample(fonts.Emoji(emoji), kSide, kSide);
-    // The middle of the face's gradient (#fffbf0 to #f6e6c6), where the picture sits.
-    const double face[3] = {250.5, 240.5, 219.0};
+    // The middle of the face's gradient (#ffffff to #e6ebf8), where the picture sits.
+    const double face[3] = {242.5, 245.0, 251.5};
     std::vector<double> grey;
     for (uint32_t p : small.pixels) {
         const double a = engine::AlphaOf(p) / 255.0;
@@ -49,7 +49,7 @@ std::vector<double> Shifted(const std::vector<double>& g) {
 // the mean absolute difference of the 32 x 32 greyscale cards. Its noise floor is one picture
 // against itself nudged by a pixel (3 to 22 grey levels, more for detailed pictures), so every pair
 // must differ by clearly more than either kind does from its own nudge, and by at least 8 grey
-// levels, about 3% of the range. Today the closest pair (bone and cloud, both pale) is at 9.4 and
+// levels, about 3% of the range. Today the closest pair (bone and cloud, both pale) is at 10.7 and
 // the smallest ratio (apple and cookie) 1.63.
 TEST(GreyscaleKinds, EveryPairOfKindsDiffersClearlyWithoutColour) {
     constexpr double kMinDifference = 8.0;
