@@ -44,10 +44,8 @@ void BuildTopBar(GameObject* hud, GameScene* scene) {
     bar->AddComponent<engine::RenderLayer>();
 
     // The same white chip as the home screen's gear.
-    kit::MadeButton settings =
-        kit::MakeButton(bar, "Settings", {0, 0.5f}, {10, 0}, {120, 120}, kit::kChip, "", "⚙️",
-                        [scene] { scene->ButtonSetting(); });
-    settings.button->playPressSound = true;
+    kit::MakeButton(bar, "Settings", {0, 0.5f}, {10, 0}, {120, 120}, kit::kChip, "", "⚙️",
+                    [scene] { scene->ButtonSetting(); });
 
     GameObject* levelArea = Place(bar->CreateChild("LevelArea"), kCentre, {-40, 0}, {300, 100});
     Panel(levelArea, kPill);
