@@ -19,20 +19,8 @@
 
 namespace game {
 
-GameController::GameController(const GameControllerRefs& r)
-    : model(*r.model),
-      view(r.view),
-      audioGame(r.audioGame),
-      sounds(r.sounds),
-      canvas(r.canvas),
-      showMap(r.showMap),
-      cardsRectTransform(r.cardsRectTransform),
-      cards(r.cards),
-      firstSlot(r.firstSlot),
-      cardRect(r.cardRect),
-      destroyCard(r.destroyCard),
-      vfxCard(r.vfxCard),
-      animatorBooster(r.animatorBooster) {}
+GameController::GameController(GameModel& gameModel, const GameControllerRefs& refs)
+    : GameControllerRefs(refs), model(gameModel) {}
 
 GameController::~GameController() = default;
 

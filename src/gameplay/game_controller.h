@@ -33,9 +33,9 @@ class PlayerService;
 class Sounds;
 class TrackingService;
 
-// What the scene gives the controller: its model, view, sound facade and layout rectangles.
+// What the scene gives the controller besides its model: view, sound facade and layout
+// rectangles. The controller keeps them as its own fields.
 struct GameControllerRefs {
-    GameModel* model = nullptr;
     GameView* view = nullptr;
     AudioGame* audioGame = nullptr;
     Sounds* sounds = nullptr;
@@ -52,9 +52,9 @@ struct GameControllerRefs {
 
 // The game scene's controller: one attempt at one level. It loads and lays out the level, runs
 // the tray, the board tools, the score and combos, and enters the level end.
-class GameController : public engine::Component {
+class GameController : public engine::Component, public GameControllerRefs {
 public:
-    explicit GameController(const GameControllerRefs& refs);
+    GameController(GameModel& model, const GameControllerRefs& refs);
     ~GameController() override;
 
     PlayerService* playerService = nullptr;
@@ -65,18 +65,6 @@ public:
     GameService* gameService = nullptr;
 
     GameModel& model;
-    GameView* view = nullptr;
-    AudioGame* audioGame = nullptr;
-    Sounds* sounds = nullptr;
-    engine::GameObject* canvas = nullptr;
-    engine::GameObject* showMap = nullptr;
-    engine::GameObject* cardsRectTransform = nullptr;
-    Cards* cards = nullptr;
-    engine::GameObject* firstSlot = nullptr;
-    engine::GameObject* cardRect = nullptr;
-    engine::GameObject* destroyCard = nullptr;
-    engine::ObjectPool* vfxCard = nullptr;
-    engine::Animator* animatorBooster = nullptr;
 
     LevelAsset level;
     bool levelLoaded = false;

@@ -152,7 +152,6 @@ void BuildGameScene(engine::Runtime& runtime) {
     audioGame->sounds = sounds;
 
     GameControllerRefs refs;
-    refs.model = model;
     refs.view = view;
     refs.audioGame = audioGame;
     refs.sounds = sounds;
@@ -165,7 +164,7 @@ void BuildGameScene(engine::Runtime& runtime) {
     refs.destroyCard = effects;
     refs.vfxCard = BuildClearEffectPool(root);
     refs.animatorBooster = BoosterAnimator(firstSlot->Parent());
-    auto* controller = root->AddComponent<GameController>(refs);
+    auto* controller = root->AddComponent<GameController>(*model, refs);
 
     BindGameScene(*controller, *view);
     if (assets.autoplay)
