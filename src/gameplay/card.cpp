@@ -1,6 +1,7 @@
 #include "gameplay/card.h"
 
 #include "engine/core/runtime.h"
+#include "ui_kit/style.h"
 
 namespace game {
 namespace {
@@ -20,10 +21,10 @@ constexpr Color kHaloTint = Color::Hex(0x2e2450, 0.40f);
 ShapeStyle BaseStyle() {
     ShapeStyle s;
     s.cornerRadius = 20.0f;
-    s.top = Color::Hex(0xc3b6f7);
-    s.bottom = Color::Hex(0x8f7ce6);
+    s.top = ui_kit::kTileRimTop;
+    s.bottom = ui_kit::kTileRimBottom;
     s.borderWidth = 2.0f;
-    s.border = Color::Hex(0x5f49c4);
+    s.border = ui_kit::kTileRimBorder;
     s.shadowBlur = 10.0f;
     s.shadowOffset = {0.0f, -6.0f};
     s.shadowColor = Color::Hex(0x2a1a5a, 0.38f);
@@ -34,8 +35,8 @@ ShapeStyle BaseStyle() {
 ShapeStyle FaceStyle() {
     ShapeStyle s;
     s.cornerRadius = 18.0f;
-    s.top = Color::Hex(0xffffff);
-    s.bottom = Color::Hex(0xe6ebf8);
+    s.top = ui_kit::kTileFaceTop;
+    s.bottom = ui_kit::kTileFaceBottom;
     s.borderWidth = 2.0f;
     s.border = Color::Hex(0xffffff, 0.95f);
     return s;

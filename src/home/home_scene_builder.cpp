@@ -177,8 +177,17 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
             Place(logo, std::string("Tile") + char('A' + i), {0.5f, 1},
                   {float(i - 1) * 230.0f, -10.0f - (i == 1 ? 0.0f : 34.0f)}, {210, 210});
         tile->rect.localRotation = float(1 - i) * 8.0f;
-        Fill(tile, Rounded(kPanelTop, kWellTop, 44, 18))->raycastTarget = false;
-        Emoji(tile, "Picture", tiles[i], {0.5f, 0.5f}, {0, 0}, 150);
+        // The board's tile look, twice the size: violet rim, white face on its upper part.
+        engine::ShapeStyle rim = Rounded(kTileRimTop, kTileRimBottom, 44, 18);
+        rim.borderWidth = 4;
+        rim.border = kTileRimBorder;
+        Fill(tile, rim)->raycastTarget = false;
+        GameObject* face = Stretch(tile, "Face", 6, 22, 6, 6);
+        engine::ShapeStyle white = Rounded(kTileFaceTop, kTileFaceBottom, 40, 0);
+        white.borderWidth = 4;
+        white.border = Faded(kWhite, 0.95f);
+        Fill(face, white)->raycastTarget = false;
+        Emoji(face, "Picture", tiles[i], {0.5f, 0.5f}, {0, 0}, 150);
     }
     GameObject* titleArea = Place(logo, "TitleArea", {0.5f, 0}, {0, 10}, {960, 210});
     Text* title = Label(titleArea, "Title", "Tile Tray", 168, kWhite);

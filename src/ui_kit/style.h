@@ -37,6 +37,13 @@ inline constexpr float kCaptionSize = 36.0f;
 inline constexpr float kPanelRadius = 56.0f;
 inline constexpr float kCardRadius = 40.0f;
 
+// A picture tile, on the board and in the home logo: a violet rim under a white face.
+inline constexpr Color kTileRimTop = Color::Hex(0xc3b6f7);
+inline constexpr Color kTileRimBottom = Color::Hex(0x8f7ce6);
+inline constexpr Color kTileRimBorder = Color::Hex(0x5f49c4);
+inline constexpr Color kTileFaceTop = Color::Hex(0xffffff);
+inline constexpr Color kTileFaceBottom = Color::Hex(0xe6ebf8);
+
 // The backdrop behind home and game: a soft vertical gradient.
 struct Backdrop {
     Color top;
