@@ -11,7 +11,7 @@
 #include "app/scenes.h"
 #include "audio/clip_library.h"
 #include "engine/backend/null/test_driver.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "game_screen/game_view.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_controller.h"
@@ -49,7 +49,7 @@ struct Game {
     engine::TestDriver driver;
 
     Game() {
-        engine::Log::SetStderr(false);
+        engine::Logger::SetStderr(false);
         fake.Install(driver.GetRuntime());
         game::RegisterScenes(driver.GetRuntime());
         driver.Boot("Scenes/Entry");

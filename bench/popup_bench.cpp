@@ -14,7 +14,7 @@
 #include "app/scenes.h"
 #include "app/ui_popups.h"
 #include "engine/backend/sdl/sdl_backend.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "game_screen/game_view.h"
 #include "gameplay/game_controller.h"
@@ -35,7 +35,7 @@ struct Screen {
     std::vector<double> startFrames;
 
     bool Open() {
-        engine::Log::SetStderr(false);
+        engine::Logger::SetStderr(false);
         engine::SdlBackendOptions options;
         options.renderer = engine::RendererChoice::Software;
         options.headless = true;

@@ -14,7 +14,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/sdl/sdl_backend.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/render/render_layer.h"
 #include "engine/tween/tween.h"
@@ -210,7 +210,7 @@ double IdleCpuPercent(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Log::SetStderr(false);
+    Logger::SetStderr(false);
     benchmark::Initialize(&argc, argv);
     Figures figures;
     Bench bench;

@@ -7,7 +7,7 @@
 #include "app/constants.h"
 #include "app/display_service.h"
 #include "audio/audio_service.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "home/game_service.h"
 #include "platform/platform.h"
@@ -37,7 +37,7 @@ void EntryController::BuildServices() {
     engine::Runtime& runtime = GetRuntime();
     const platform::Platform& p = runtime.GetSystem<platform::PlatformLink>().platform;
     if (!p.preferences || !p.device || !p.timer || !p.ads || !p.analytics || !p.attribution) {
-        engine::Log::Error("the platform is not set up; the services cannot be built");
+        engine::Logger::Error("the platform is not set up; the services cannot be built");
         return;
     }
 

@@ -4,22 +4,22 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 
 namespace game {
 
 bool EntryModel::LoadFrom(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        engine::Log::Warning("cannot read the build settings ", path, "; using the defaults");
+        engine::Logger::Warning("cannot read the build settings ", path, "; using the defaults");
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        engine::Log::Warning("the build settings ", path,
-                             " are not a JSON object; using the defaults");
+        engine::Logger::Warning("the build settings ", path,
+                                " are not a JSON object; using the defaults");
         return false;
     }
     bool ok = true;
@@ -37,8 +37,8 @@ bool EntryModel::LoadFrom(const std::string& path) {
             continue;
         if (!it->is_string()) {
             // Only the field's name: its value may be a key.
-            engine::Log::Warning("the build settings ", path, ": \"", name,
-                                 "\" is not a text; keeping its default");
+            engine::Logger::Warning("the build settings ", path, ": \"", name,
+                                    "\" is not a text; keeping its default");
             ok = false;
             continue;
         }

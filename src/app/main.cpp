@@ -17,7 +17,7 @@
 #include "app/script_recorder.h"
 #include "app/script_runner.h"
 #include "engine/backend/sdl/sdl_backend.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
 #include "engine/demo/render_check.h"
@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
     const std::string dataDir = options.dataDir.empty() ? app::DefaultDataDir() : options.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (!engine::Log::OpenFile(dataDir + "/tiletray.log")) {
-        engine::Log::Warning("cannot write the log file in ", dataDir);
+    if (!engine::Logger::OpenFile(dataDir + "/tiletray.log")) {
+        engine::Logger::Warning("cannot write the log file in ", dataDir);
     }
 
     engine::Runtime runtime;
@@ -260,8 +260,8 @@ int main(int argc, char** argv) {
         runtime.Tick(0);
         backend->Present(runtime);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-        engine::Log::Debug("first frame after ", ms, " ms on the ", backend->RendererName(),
-                           " renderer");
+        engine::Logger::Debug("first frame after ", ms, " ms on the ", backend->RendererName(),
+                              " renderer");
     }
 
     if (!options.scriptFile.empty()) {

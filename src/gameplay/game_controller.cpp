@@ -7,7 +7,7 @@
 #include "app/game_services.h"
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/canvas.h"
 #include "game_screen/game_view.h"
@@ -203,7 +203,7 @@ void GameController::LoadLevel(int levelLoad) {
 }
 
 void GameController::ShowLevelFailure(const std::string& message) {
-    engine::Log::Error("the level cannot be played: ", message);
+    engine::Logger::Error("the level cannot be played: ", message);
     isClicked = false;
     if (!view)
         return;

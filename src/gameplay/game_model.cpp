@@ -4,7 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 
 namespace game {
 namespace {
@@ -20,7 +20,7 @@ bool Take(const json& doc, const char* key, T& out, const std::string& path) {
         out = it->get<T>();
         return true;
     } catch (const json::exception&) {
-        engine::Log::Warning(path, ": \"", key, "\" has the wrong type; the default stays");
+        engine::Logger::Warning(path, ": \"", key, "\" has the wrong type; the default stays");
         return false;
     }
 }
@@ -69,11 +69,11 @@ bool GameModel::LoadConfig(const std::string& path) {
     try {
         doc = json::parse(in);
     } catch (const json::exception& e) {
-        engine::Log::Error(path, ": not a valid JSON file (", e.what(), "); defaults are used");
+        engine::Logger::Error(path, ": not a valid JSON file (", e.what(), "); defaults are used");
         return false;
     }
     if (!doc.is_object()) {
-        engine::Log::Error(path, ": the file is not a JSON object; defaults are used");
+        engine::Logger::Error(path, ": the file is not a JSON object; defaults are used");
         return false;
     }
     bool ok = true;
@@ -102,7 +102,7 @@ bool GameModel::LoadPacks(const std::string& root) {
         list.clear();
         std::ifstream in(manifest);
         if (!in) {
-            engine::Log::Warning(manifest, ": no level pack for this mode");
+            engine::Logger::Warning(manifest, ": no level pack for this mode");
             ok = false;
             continue;
         }
@@ -111,7 +111,7 @@ bool GameModel::LoadPacks(const std::string& root) {
             for (const json& entry : doc.at("levels"))
                 list.push_back((dir / entry.at("file").get<std::string>()).string());
         } catch (const json::exception& e) {
-            engine::Log::Error(manifest, ": cannot read the level list (", e.what(), ")");
+            engine::Logger::Error(manifest, ": cannot read the level list (", e.what(), ")");
             list.clear();
             ok = false;
         }

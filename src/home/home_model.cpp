@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 
 namespace game {
 
@@ -23,7 +23,8 @@ int HomeModel::LevelsInManifest(const std::string& path, int fallback) {
         }
     }
     if (count <= 0) {
-        engine::Log::Warning("level manifest ", path, " lists no levels; the map shows ", fallback);
+        engine::Logger::Warning("level manifest ", path, " lists no levels; the map shows ",
+                                fallback);
         return fallback;
     }
     return count;

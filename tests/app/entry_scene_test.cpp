@@ -13,7 +13,7 @@
 #include "app/entry_model.h"
 #include "app/game_boot.h"
 #include "audio/audio_service.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/ui/text.h"
 #include "home/game_service.h"
 #include "player/player_service.h"
@@ -23,8 +23,8 @@ namespace {
 
 class EntrySceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Log::SetStderr(false); }
-    void TearDown() override { engine::Log::SetStderr(true); }
+    void SetUp() override { engine::Logger::SetStderr(false); }
+    void TearDown() override { engine::Logger::SetStderr(true); }
     GameBoot game;
 };
 
@@ -119,18 +119,18 @@ TEST_F(EntrySceneTest, AFetchThatEndsAfterTheHandOverNeverPullsThePlayerOutOfAGa
 
 TEST_F(EntrySceneTest, WithoutAPlatformNothingIsBuiltAndTheErrorIsLogged) {
     game.Runtime().GetSystem<platform::PlatformLink>().platform = {};
-    const int errors = engine::Log::Count(engine::LogLevel::Error);
+    const int errors = engine::Logger::Count(engine::LogLevel::Error);
     ASSERT_TRUE(game.Boot("Scenes/Entry", 0));
     EXPECT_EQ(game.Services(), nullptr);
-    EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), errors + 1);
+    EXPECT_EQ(engine::Logger::Count(engine::LogLevel::Error), errors + 1);
 }
 
 class BuildSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Log::SetStderr(false); }
+    void SetUp() override { engine::Logger::SetStderr(false); }
     void TearDown() override {
         std::remove(path.c_str());
-        engine::Log::SetStderr(true);
+        engine::Logger::SetStderr(true);
     }
     void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     // One file per test and process: ctest runs the cases of this fixture side by side.
@@ -164,11 +164,11 @@ TEST_F(BuildSettingsTest, BadFilesWarnWithTheirNameAndNeverLeakAKey) {
         if (c.text)
             Write(c.text);
         EntryModel fresh;
-        const int warnings = engine::Log::Count(engine::LogLevel::Warning);
+        const int warnings = engine::Logger::Count(engine::LogLevel::Warning);
         EXPECT_FALSE(fresh.LoadFrom(path));
-        EXPECT_EQ(engine::Log::Count(engine::LogLevel::Warning), warnings + 1);
-        EXPECT_NE(engine::Log::LastMessage().find(path), std::string::npos);
-        EXPECT_EQ(engine::Log::LastMessage().find("secret-1"), std::string::npos);
+        EXPECT_EQ(engine::Logger::Count(engine::LogLevel::Warning), warnings + 1);
+        EXPECT_NE(engine::Logger::LastMessage().find(path), std::string::npos);
+        EXPECT_EQ(engine::Logger::LastMessage().find("secret-1"), std::string::npos);
         EXPECT_EQ(fresh.rateURL, "url");
     }
 }

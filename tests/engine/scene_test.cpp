@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/backend/null/test_driver.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/pool.h"
 
 namespace engine {
@@ -91,12 +91,12 @@ TEST_F(SceneTest, FullAndShortSceneNamesLoadTheSameScene) {
 
 TEST_F(SceneTest, UnknownSceneLogsItsNameAndKeepsTheCurrentScene) {
     ASSERT_TRUE(driver.Boot("Game"));
-    Log::SetStderr(false);
-    const int errors = Log::Count(LogLevel::Error);
+    Logger::SetStderr(false);
+    const int errors = Logger::Count(LogLevel::Error);
     EXPECT_FALSE(driver.GetRuntime().LoadScene("Scenes/Nowhere"));
-    Log::SetStderr(true);
-    EXPECT_EQ(Log::Count(LogLevel::Error), errors + 1);
-    EXPECT_NE(Log::LastMessage().find("Scenes/Nowhere"), std::string::npos);
+    Logger::SetStderr(true);
+    EXPECT_EQ(Logger::Count(LogLevel::Error), errors + 1);
+    EXPECT_NE(Logger::LastMessage().find("Scenes/Nowhere"), std::string::npos);
     driver.Frames(1);
     EXPECT_EQ(driver.GetRuntime().CurrentSceneName(), "Game");
     EXPECT_NE(driver.Find("Game/Tray/Slot0"), nullptr);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_scene_builder.h"
 
@@ -57,14 +57,14 @@ std::string TempFolder::WriteLevel(const std::string& name, const LevelAsset& le
 }
 
 GameFixture::GameFixture() {
-    engine::Log::SetStderr(false);
+    engine::Logger::SetStderr(false);
     GameAssets& assets = game.Runtime().GetSystem<GameAssets>();
     assets.configPath = (folder.path / "game.json").string();
     assets.levelRoot = (folder.path / "levels").string();
 }
 
 GameFixture::~GameFixture() {
-    engine::Log::SetStderr(true);
+    engine::Logger::SetStderr(true);
 }
 
 void GameFixture::SetKinds(int kinds) {

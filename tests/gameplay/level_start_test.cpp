@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_fixture.h"
 
@@ -135,11 +135,11 @@ TEST_F(LevelStartTest, ALevelThatCannotBeOpenedShowsTheNoticeAndLeadsHome) {
         GameFixture fresh;
         if (!c.config.empty())
             fresh.folder.Write("game.json", c.config);
-        const int errors = engine::Log::Count(engine::LogLevel::Error);
+        const int errors = engine::Logger::Count(engine::LogLevel::Error);
         ASSERT_TRUE(fresh.Open(GameMode::Adventure, c.file, c.level));
-        EXPECT_GT(engine::Log::Count(engine::LogLevel::Error), errors);
-        EXPECT_NE(engine::Log::LastMessage().find(c.says), std::string::npos)
-            << engine::Log::LastMessage();
+        EXPECT_GT(engine::Logger::Count(engine::LogLevel::Error), errors);
+        EXPECT_NE(engine::Logger::LastMessage().find(c.says), std::string::npos)
+            << engine::Logger::LastMessage();
         NoticePopup* notice = fresh.Controller().view->noticePopups;
         EXPECT_TRUE(notice->Object().ActiveSelf());
         EXPECT_NE(notice->txtMessage->text.find(c.says), std::string::npos);

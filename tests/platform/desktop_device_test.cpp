@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "engine/backend/null/test_driver.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "platform/desktop/desktop_timer.h"
 #include "platform/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using engine::Log;
+using engine::Logger;
 using engine::LogLevel;
 
 TEST(PixelRectText, ParsesFourNumbersAndExplainsWhatIsWrong) {
@@ -127,43 +127,43 @@ TEST_F(OpenUrlTest, AddressReachesTheOpenerAsOneUntouchedArgument) {
     DesktopDevice device(driver.GetRuntime(), options);
     const std::string url =
         "https://example.test/p?q=1;touch${IFS}" + dir.File("pwned") + "&r=`id`";
-    Log::SetStderr(false);
-    const int warnings = Log::Count(LogLevel::Warning);
+    Logger::SetStderr(false);
+    const int warnings = Logger::Count(LogLevel::Warning);
     device.OpenUrl(url);
     WaitForOpener();
-    Log::SetStderr(true);
+    Logger::SetStderr(true);
     EXPECT_EQ(dir.Read("seen"), "1\n" + url + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("pwned")));
-    EXPECT_EQ(Log::Count(LogLevel::Warning), warnings);
+    EXPECT_EQ(Logger::Count(LogLevel::Warning), warnings);
 }
 
 TEST_F(OpenUrlTest, RefusedAddressesAndFailingOpenersAreWarnedAbout) {
     DeviceOptions options;
     options.urlOpener = MakeOpener(3);
     DesktopDevice device(driver.GetRuntime(), options);
-    Log::SetStderr(false);
-    int warnings = Log::Count(LogLevel::Warning);
+    Logger::SetStderr(false);
+    int warnings = Logger::Count(LogLevel::Warning);
     device.OpenUrl("file:///etc/passwd");
-    EXPECT_EQ(Log::Count(LogLevel::Warning), warnings + 1);
-    EXPECT_NE(Log::LastMessage().find("file:///etc/passwd"), std::string::npos);
+    EXPECT_EQ(Logger::Count(LogLevel::Warning), warnings + 1);
+    EXPECT_NE(Logger::LastMessage().find("file:///etc/passwd"), std::string::npos);
     driver.Advance(0.5);
     EXPECT_FALSE(std::filesystem::exists(dir.File("seen")));
 
-    warnings = Log::Count(LogLevel::Warning);
+    warnings = Logger::Count(LogLevel::Warning);
     device.OpenUrl("https://example.test/");
     WaitForOpener();
-    EXPECT_EQ(Log::Count(LogLevel::Warning), warnings + 1);
-    EXPECT_NE(Log::LastMessage().find("status 3"), std::string::npos) << Log::LastMessage();
+    EXPECT_EQ(Logger::Count(LogLevel::Warning), warnings + 1);
+    EXPECT_NE(Logger::LastMessage().find("status 3"), std::string::npos) << Logger::LastMessage();
 
     DeviceOptions missing;
     missing.urlOpener = dir.File("no-such-opener");
     DesktopDevice broken(driver.GetRuntime(), missing);
-    warnings = Log::Count(LogLevel::Warning);
+    warnings = Logger::Count(LogLevel::Warning);
     broken.OpenUrl("https://example.test/");
     driver.Advance(0.6);
-    Log::SetStderr(true);
-    EXPECT_EQ(Log::Count(LogLevel::Warning), warnings + 1);
-    EXPECT_NE(Log::LastMessage().find("https://example.test/"), std::string::npos);
+    Logger::SetStderr(true);
+    EXPECT_EQ(Logger::Count(LogLevel::Warning), warnings + 1);
+    EXPECT_NE(Logger::LastMessage().find("https://example.test/"), std::string::npos);
 }
 
 TEST(DesktopTimer, FiresOnceOnTheFrameLoopInRealTime) {

@@ -6,14 +6,14 @@
 #include <sstream>
 
 #include "engine/backend/null/test_driver.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "platform/desktop/ndjson_attribution.h"
 #include "platform/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using engine::Log;
+using engine::Logger;
 using engine::LogLevel;
 using nlohmann::json;
 
@@ -116,13 +116,14 @@ TEST_F(AnalyticsTest, ConfigFileDecidesTheFetchOutcome) {
         NdjsonAnalytics analytics = Make();
         analytics.SetDefaults({{"limited_time_ads", int64_t(70)}, {"show_app_open_ad", false}},
                               nullptr);
-        Log::SetStderr(false);
-        const int warnings = Log::Count(LogLevel::Warning);
+        Logger::SetStderr(false);
+        const int warnings = Logger::Count(LogLevel::Warning);
         EXPECT_EQ(FetchNow(analytics), c.ok);
-        Log::SetStderr(true);
-        EXPECT_EQ(Log::Count(LogLevel::Warning) - warnings, c.warns ? 1 : 0);
+        Logger::SetStderr(true);
+        EXPECT_EQ(Logger::Count(LogLevel::Warning) - warnings, c.warns ? 1 : 0);
         if (c.warns) {
-            EXPECT_NE(Log::LastMessage().find(dir.File("remote_config.json")), std::string::npos);
+            EXPECT_NE(Logger::LastMessage().find(dir.File("remote_config.json")),
+                      std::string::npos);
         }
         EXPECT_EQ(analytics.LastFetchStatus(), c.ok ? FetchStatus::Success : FetchStatus::Failure);
 

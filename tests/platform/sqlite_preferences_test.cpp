@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "platform/temp_dir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Log;
+using engine::Logger;
 using engine::LogLevel;
 
 std::string EveryByte() {
@@ -28,9 +28,9 @@ std::string EveryByte() {
 // Silences stderr for a test that expects warnings, and counts them.
 class QuietLog {
 public:
-    QuietLog() : warnings_(Log::Count(LogLevel::Warning)) { Log::SetStderr(false); }
-    ~QuietLog() { Log::SetStderr(true); }
-    int Warnings() const { return Log::Count(LogLevel::Warning) - warnings_; }
+    QuietLog() : warnings_(Logger::Count(LogLevel::Warning)) { Logger::SetStderr(false); }
+    ~QuietLog() { Logger::SetStderr(true); }
+    int Warnings() const { return Logger::Count(LogLevel::Warning) - warnings_; }
 
 private:
     int warnings_;
@@ -181,8 +181,8 @@ TEST(SqlitePreferences, UnusableFileIsSetAsideWithAWarningAndAFreshStoreTakesOve
         {
             SqlitePreferences store(dir.Path());
             EXPECT_EQ(log.Warnings(), 1);
-            EXPECT_NE(Log::LastMessage().find(dir.File("prefs.sqlite3")), std::string::npos)
-                << Log::LastMessage();
+            EXPECT_NE(Logger::LastMessage().find(dir.File("prefs.sqlite3")), std::string::npos)
+                << Logger::LastMessage();
             EXPECT_FALSE(store.InMemory());
             EXPECT_TRUE(store.AllEntries().empty());
             store.SetInt("after", 1);
@@ -204,7 +204,7 @@ TEST(SqlitePreferences, FallsBackToMemoryWhenNoFileCanBeMade) {
     SqlitePreferences store(dir.File("blocker") + "/data");
     EXPECT_TRUE(store.InMemory());
     EXPECT_EQ(log.Warnings(), 1);
-    EXPECT_NE(Log::LastMessage().find("blocker/data/prefs.sqlite3"), std::string::npos);
+    EXPECT_NE(Logger::LastMessage().find("blocker/data/prefs.sqlite3"), std::string::npos);
     store.SetString("s", std::string("a\0b", 3));
     EXPECT_EQ(store.GetString("s"), std::string("a\0b", 3));
     store.Save();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "platform/desktop/sqlite_preferences.h"
 #include "platform/fake/fake_preferences.h"
 #include "platform/temp_dir.h"

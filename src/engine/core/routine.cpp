@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -28,9 +28,9 @@ void Routine::promise_type::unhandled_exception() {
     try {
         throw;
     } catch (const std::exception& e) {
-        Log::Exception("routine ended by exception: ", e.what());
+        Logger::Exception("routine ended by exception: ", e.what());
     } catch (...) {
-        Log::Exception("routine ended by an unknown exception");
+        Logger::Exception("routine ended by an unknown exception");
     }
     // The whole chain ends; callers are not resumed.
     if (scheduler)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 
 namespace engine {
 namespace {
@@ -97,7 +97,7 @@ bool Runtime::HasScene(std::string_view name) const {
 bool Runtime::LoadScene(std::string_view name) {
     std::string full;
     if (!ResolveScene(name, &full)) {
-        Log::Error("unknown scene \"", name, "\"; staying in \"", currentScene_, "\"");
+        Logger::Error("unknown scene \"", name, "\"; staying in \"", currentScene_, "\"");
         return false;
     }
     pendingScene_ = full;
@@ -107,7 +107,7 @@ bool Runtime::LoadScene(std::string_view name) {
 bool Runtime::LoadSceneNow(std::string_view name) {
     std::string full;
     if (!ResolveScene(name, &full)) {
-        Log::Error("unknown scene \"", name, "\"; staying in \"", currentScene_, "\"");
+        Logger::Error("unknown scene \"", name, "\"; staying in \"", currentScene_, "\"");
         return false;
     }
     pendingScene_.clear();

@@ -1,6 +1,6 @@
 #include "engine/demo/demo_scene.h"
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 
@@ -18,7 +18,7 @@ private:
             Tweens(Object()).MoveLocal(&Object(), {lap % 2 ? 300.0f : -300.0f, 0}, 0.5f,
                                        Ease::InOutQuad);
             co_await Seconds(0.5);
-            Log::Debug("demo lap ", lap);
+            Logger::Debug("demo lap ", lap);
         }
     }
 };

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/routine.h"
 #include "engine/core/runtime.h"
 
@@ -21,7 +21,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-using engine::Log;
+using engine::Logger;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size())
@@ -48,8 +48,8 @@ engine::Routine WatchOpener(pid_t pid, std::string opener, std::string url) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                Log::Warning("could not open ", url, ": ", opener, " ended with status ",
-                             WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                Logger::Warning("could not open ", url, ": ", opener, " ended with status ",
+                                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
             }
             co_return;
         }
@@ -111,7 +111,8 @@ bool DesktopDevice::IsOpenableUrl(std::string_view url) {
 
 void DesktopDevice::OpenUrl(const std::string& url) {
     if (!IsOpenableUrl(url)) {
-        Log::Warning("not opening \"", url, "\": only http, https and mailto addresses are opened");
+        Logger::Warning("not opening \"", url,
+                        "\": only http, https and mailto addresses are opened");
         return;
     }
     // The address is one argument of its own: no shell ever sees it.
@@ -121,8 +122,8 @@ void DesktopDevice::OpenUrl(const std::string& url) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        Log::Warning("could not open ", url, ": cannot start ", opener, " (", std::strerror(rc),
-                     ")");
+        Logger::Warning("could not open ", url, ": cannot start ", opener, " (", std::strerror(rc),
+                        ")");
         return;
     }
     runtime_.Routines().Start(nullptr, WatchOpener(pid, opener, url));

@@ -1,6 +1,6 @@
 #include "platform/desktop/local_ad_network.h"
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/routine.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/button.h"

@@ -4,14 +4,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "platform/desktop/main_thread.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Log;
+using engine::Logger;
 using Json = nlohmann::ordered_json;
 using Values = Analytics::Defaults;
 
@@ -71,14 +71,14 @@ void WriteAtomically(const std::string& path, const std::string& content) {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << content;
         if (!out) {
-            Log::Warning("cannot write ", temp);
+            Logger::Warning("cannot write ", temp);
             return;
         }
     }
     std::error_code ec;
     fs::rename(temp, path, ec);
     if (ec)
-        Log::Warning("cannot write ", path, ": ", ec.message());
+        Logger::Warning("cannot write ", path, ": ", ec.message());
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ void NdjsonAnalytics::DoFetch(double cacheExpirationSeconds,
     }
     Values values;
     if (read == ReadResult::Malformed || !ToValues(config, values, reason)) {
-        Log::Warning("remote configuration ", configPath, " is not usable: ", reason);
+        Logger::Warning("remote configuration ", configPath, " is not usable: ", reason);
         finish(false);
         return;
     }

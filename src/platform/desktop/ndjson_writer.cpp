@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 
 namespace platform {
 
@@ -23,7 +23,7 @@ void NdjsonWriter::Append(const std::string& line) {
         file_ = std::fopen(path_.c_str(), "a");
         if (!file_) {
             failed_ = true;
-            engine::Log::Warning("cannot write events to ", path_, ": ", std::strerror(errno));
+            engine::Logger::Warning("cannot write events to ", path_, ": ", std::strerror(errno));
         }
     }
     if (!file_)

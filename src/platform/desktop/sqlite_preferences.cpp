@@ -5,13 +5,13 @@
 #include <ctime>
 #include <filesystem>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Log;
+using engine::Logger;
 
 constexpr const char* kIntType = "int";
 constexpr const char* kFloatType = "float";
@@ -230,16 +230,16 @@ SqlitePreferences::SqlitePreferences(const std::string& dataDir)
     if (!db_ && existed) {
         std::string aside, asideError;
         if (SetAside(path_, aside, asideError)) {
-            Log::Warning("preferences store ", path_, " cannot be used (", error,
-                         "); set aside as ", aside, " and starting a fresh store");
+            Logger::Warning("preferences store ", path_, " cannot be used (", error,
+                            "); set aside as ", aside, " and starting a fresh store");
             db_ = OpenChecked(path_, false, error);
         } else {
             error += "; setting it aside failed: " + asideError;
         }
     }
     if (!db_) {
-        Log::Warning("cannot create the preferences store ", path_, " (", error,
-                     "); settings will last only for this run");
+        Logger::Warning("cannot create the preferences store ", path_, " (", error,
+                        "); settings will last only for this run");
         OpenInMemory();
     }
     Prepare();
@@ -253,7 +253,7 @@ void SqlitePreferences::OpenInMemory() {
     inMemory_ = true;
     std::string error;
     if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !Exec(db_, kSchema, error)) {
-        Log::Error("cannot create an in-memory preferences store: ", Message(db_));
+        Logger::Error("cannot create an in-memory preferences store: ", Message(db_));
     }
 }
 
@@ -262,8 +262,8 @@ void SqlitePreferences::Prepare() {
     auto prepare = [this](const char* sql, sqlite3_stmt** out) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) !=
             SQLITE_OK) {
-            Log::Error("preferences store ", path_, ": cannot prepare \"", sql,
-                       "\": ", Message(db_));
+            Logger::Error("preferences store ", path_, ": cannot prepare \"", sql,
+                          "\": ", Message(db_));
         }
     };
     prepare("SELECT 1 FROM entries WHERE key = ?1", &statements_->has);
@@ -312,7 +312,7 @@ sqlite3_stmt* SqlitePreferences::Lookup(std::string_view key, const char* type) 
     if (rc == SQLITE_ROW)
         return stmt;
     if (rc != SQLITE_DONE) {
-        Log::Error("preferences store ", path_, ": cannot read \"", key, "\": ", Message(db_));
+        Logger::Error("preferences store ", path_, ": cannot read \"", key, "\": ", Message(db_));
     }
     sqlite3_reset(stmt);
     return nullptr;
@@ -371,7 +371,7 @@ void SqlitePreferences::Write(std::string_view key, const char* type,
     if (rc == SQLITE_OK)
         rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
-        Log::Error("preferences store ", path_, ": cannot save \"", key, "\": ", Message(db_));
+        Logger::Error("preferences store ", path_, ": cannot save \"", key, "\": ", Message(db_));
     }
     sqlite3_reset(stmt);
 }
@@ -409,7 +409,7 @@ std::vector<Preferences::Entry> SqlitePreferences::AllEntries() const {
     std::vector<Entry> entries;
     std::string error;
     if (db_ && !ReadAll(db_, entries, error)) {
-        Log::Error("preferences store ", path_, ": cannot list entries: ", error);
+        Logger::Error("preferences store ", path_, ": cannot list entries: ", error);
     }
     return entries;
 }

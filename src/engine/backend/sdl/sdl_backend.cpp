@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/backend/sdl/sdl_gl_probe.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/render/text_metrics.h"
 
@@ -55,7 +55,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
     if (choice == RendererChoice::Auto) {
         const std::string gl = ProbeGlRenderer();
         if (IsCpuRasteriser(gl)) {
-            Log::Debug("GL renders on the CPU (", gl, "); using the software renderer");
+            Logger::Debug("GL renders on the CPU (", gl, "); using the software renderer");
             choice = RendererChoice::Software;
         }
     }
@@ -84,7 +84,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         sdlRenderer_ =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!sdlRenderer_) {
-            Log::Warning("no accelerated renderer (", SDL_GetError(), "); drawing in software");
+            Logger::Warning("no accelerated renderer (", SDL_GetError(), "); drawing in software");
             sdlRenderer_ = MakeSoftwareRenderer(window_);
         }
     }
@@ -92,9 +92,9 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         *error = std::string("cannot create a renderer (") + SDL_GetError() + ")";
         return false;
     }
-    Log::Debug("renderer: ", RendererName());
+    Logger::Debug("renderer: ", RendererName());
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-        Log::Warning("PNG support unavailable: ", IMG_GetError());
+        Logger::Warning("PNG support unavailable: ", IMG_GetError());
     }
 
     fonts_ = std::make_unique<SdlFonts>();
@@ -107,7 +107,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         if (audio_->Open(&why)) {
             runtime_.GetSystem<Audio>().SetOutput(audio_.get());
         } else {
-            Log::Warning("no audio device (", why, "); the game plays silently");
+            Logger::Warning("no audio device (", why, "); the game plays silently");
             audio_.reset();
         }
     }

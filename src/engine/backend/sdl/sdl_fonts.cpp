@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/render/shape_raster.h"
 
 namespace engine {
@@ -113,7 +113,7 @@ char32_t FirstCodePoint(const std::string& utf8) {
 SdlFonts::SdlFonts() {
     // TTF_Init counts its callers, so each set of fonts holds the library open.
     if (TTF_Init() != 0) {
-        Log::Warning("text fonts unavailable: ", TTF_GetError());
+        Logger::Warning("text fonts unavailable: ", TTF_GetError());
         return;
     }
     ttfOpen_ = true;
@@ -126,13 +126,13 @@ SdlFonts::SdlFonts() {
     }
     fallbackData_ = ReadFile(kTextFaces[1]);
     if (textData_.empty()) {
-        Log::Warning("no text font found (looked for Comfortaa and DejaVu Sans Bold)");
+        Logger::Warning("no text font found (looked for Comfortaa and DejaVu Sans Bold)");
     } else if (textPath_ != kTextFaces[0]) {
-        Log::Warning("Comfortaa Bold not found; text uses ", textPath_);
+        Logger::Warning("Comfortaa Bold not found; text uses ", textPath_);
     }
     emojiFace_ = TTF_OpenFont(kEmojiFace, kEmojiPointSize);
     if (!emojiFace_) {
-        Log::Warning("emoji font unavailable (", kEmojiFace, "): pictures are drawn as letters");
+        Logger::Warning("emoji font unavailable (", kEmojiFace, "): pictures are drawn as letters");
         warnedEmoji_ = true;
     }
 }
@@ -229,7 +229,7 @@ const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
     }
     if (picture.width == 0) {
         if (!warnedEmoji_) {
-            Log::Warning("emoji ", utf8, " cannot be drawn; showing a letter instead");
+            Logger::Warning("emoji ", utf8, " cannot be drawn; showing a letter instead");
             warnedEmoji_ = true;
         }
         picture = FallbackEmoji(utf8);

@@ -9,7 +9,7 @@
 
 #include "engine/backend/sdl/sdl_bars.h"
 #include "engine/backend/sdl/sdl_fonts.h"
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 #include "engine/render/shape_raster.h"
 #include "engine/render/text_layout.h"
 #include "engine/ui/text.h"
@@ -516,7 +516,7 @@ void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
         l.target =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!l.target) {
-            Log::Warning("cannot make a layer texture: ", SDL_GetError());
+            Logger::Warning("cannot make a layer texture: ", SDL_GetError());
             l.empty = true;
             return;
         }
@@ -763,7 +763,7 @@ bool SdlRenderer::ReadPixels(const Viewport& viewport, PixelImage* out) {
     const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
     if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, out->pixels.data(),
                              viewport.width * 4) != 0) {
-        Log::Error("cannot read the frame back: ", SDL_GetError());
+        Logger::Error("cannot read the frame back: ", SDL_GetError());
         return false;
     }
     return true;

@@ -9,7 +9,7 @@ namespace engine {
 enum class LogLevel { Debug, Warning, Error, Exception };
 
 // The one process-wide logger: lines go to stderr and, once a file is opened, to that file too.
-class Log {
+class Logger {
 public:
     template <typename... Args>
     static void Debug(const Args&... args) {

@@ -1,4 +1,4 @@
-#include "engine/core/log.h"
+#include "engine/core/logger.h"
 
 #include <array>
 #include <cstdio>
@@ -36,7 +36,7 @@ const char* LevelName(LogLevel level) {
 
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view message) {
+void Logger::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     if (level < s.minimum)
         return;
@@ -57,28 +57,28 @@ void Log::Write(LogLevel level, std::string_view message) {
     }
 }
 
-bool Log::OpenFile(const std::string& path) {
+bool Logger::OpenFile(const std::string& path) {
     CloseFile();
     State().file = std::fopen(path.c_str(), "a");
     return State().file != nullptr;
 }
 
-void Log::CloseFile() {
+void Logger::CloseFile() {
     if (State().file)
         std::fclose(State().file);
     State().file = nullptr;
 }
 
-void Log::SetMinimumLevel(LogLevel level) {
+void Logger::SetMinimumLevel(LogLevel level) {
     State().minimum = level;
 }
-void Log::SetStderr(bool enabled) {
+void Logger::SetStderr(bool enabled) {
     State().toStderr = enabled;
 }
-int Log::Count(LogLevel level) {
+int Logger::Count(LogLevel level) {
     return State().counts[static_cast<size_t>(level)];
 }
-std::string Log::LastMessage() {
+std::string Logger::LastMessage() {
     return State().last;
 }
 
