@@ -33,6 +33,22 @@ public:
     virtual void Save() = 0;
     // Every entry, sorted by key; for support tools.
     virtual std::vector<Entry> AllEntries() const = 0;
+    // Writes between BeginGroup and the matching EndGroup reach the disk together when the
+    // outermost group ends; a kill in between keeps none of them. Groups nest. Prefer WriteGroup.
+    virtual void BeginGroup() = 0;
+    virtual void EndGroup() = 0;
+};
+
+// The writes of one event, made in one commit while this lives.
+class WriteGroup {
+public:
+    explicit WriteGroup(Preferences& store) : store_(store) { store_.BeginGroup(); }
+    ~WriteGroup() { store_.EndGroup(); }
+    WriteGroup(const WriteGroup&) = delete;
+    WriteGroup& operator=(const WriteGroup&) = delete;
+
+private:
+    Preferences& store_;
 };
 
 }  // namespace platform

@@ -197,6 +197,7 @@ void PlayerService::SetUserDay(int64_t userDate) {
 }
 
 void PlayerService::SaveDataRankMode(int rankScore, const BoosterStock& quantity) {
+    platform::WriteGroup group(store_);
     store_.SetInt(rankScoreKey, rankScore);
     store_.SetInt(rankRemoveKey, quantity[0]);
     store_.SetInt(rankUndoKey, quantity[1]);
@@ -214,6 +215,7 @@ PlayerService::BoosterStock PlayerService::GetDataRankMode() const {
 }
 
 void PlayerService::SaveQuantityBoosterAdventure(const BoosterStock& quantity) {
+    platform::WriteGroup group(store_);
     store_.SetInt(boosterRemoveKey, quantity[0]);
     store_.SetInt(boosterUndoKey, quantity[1]);
     store_.SetInt(boosterShuffleKey, quantity[2]);

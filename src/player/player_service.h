@@ -60,6 +60,10 @@ public:
     std::function<void(float)> OnSoundVolumeChange;
     std::function<void(bool)> OnVibrateChange;
 
+    // Keeps every write made while the returned group lives in one commit: the keys one event
+    // changes land together or not at all.
+    [[nodiscard]] platform::WriteGroup Group() { return platform::WriteGroup(store_); }
+
     float GetMusicVolume() const;
     // Stores the volume, then tells OnMusicVolumeChange.
     void SetMusicVolume(float volume);

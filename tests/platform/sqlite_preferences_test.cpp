@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <limits>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/core/logger.h"
 #include "platform/temp_dir.h"
 
@@ -230,6 +233,47 @@ TEST(SqlitePreferences, ReadEntriesLooksWithoutChangingAnything) {
     EXPECT_NE(error.find("prefs.sqlite3"), std::string::npos);
     EXPECT_EQ(dir.Read("prefs.sqlite3"), "garbage");
     EXPECT_TRUE(AsideFiles(dir).empty());
+}
+
+// A group of writes lands whole or not at all: a process that dies inside it leaves the old
+// values, one that closes it leaves every new one, and an inner group commits nothing by itself.
+TEST(SqlitePreferences, AGroupOfWritesLandsWholeOrNotAtAll) {
+    tests::TempDir dir;
+    {
+        SqlitePreferences store(dir.Path());
+        store.SetInt("gm", 0);
+        store.SetInt("lvl", 3);
+    }
+    auto writeInChild = [&](bool closeGroup) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqlitePreferences store(dir.Path());
+            store.BeginGroup();
+            store.SetInt("gm", 1);
+            {
+                WriteGroup inner(store);
+                store.SetInt("lvl", 0);
+            }
+            if (closeGroup)
+                store.EndGroup();
+            _exit(0);  // no destructor: a group left open is a killed process
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+    };
+
+    writeInChild(false);
+    {
+        SqlitePreferences store(dir.Path());
+        EXPECT_EQ(store.GetInt("gm"), 0);
+        EXPECT_EQ(store.GetInt("lvl"), 3);
+    }
+    writeInChild(true);
+    SqlitePreferences store(dir.Path());
+    EXPECT_EQ(store.GetInt("gm"), 1);
+    EXPECT_EQ(store.GetInt("lvl"), 0);
 }
 
 }  // namespace

@@ -405,6 +405,27 @@ void SqlitePreferences::Save() {
     sqlite3_reset(stmt);
 }
 
+void SqlitePreferences::BeginGroup() {
+    if (groupDepth_++ > 0 || !db_)
+        return;
+    std::string error;
+    // IMMEDIATE takes the write lock now, so the commit at the end cannot find the file busy.
+    groupOpen_ = Exec(db_, "BEGIN IMMEDIATE", error);
+    if (!groupOpen_)
+        Logger::Error("preferences store ", path_, ": cannot begin a group of writes: ", error);
+}
+
+void SqlitePreferences::EndGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0 || !groupOpen_)
+        return;
+    groupOpen_ = false;
+    std::string error;
+    if (!Exec(db_, "COMMIT", error)) {
+        Logger::Error("preferences store ", path_, ": cannot commit a group of writes: ", error);
+        Exec(db_, "ROLLBACK", error);
+    }
+}
+
 std::vector<Preferences::Entry> SqlitePreferences::AllEntries() const {
     std::vector<Entry> entries;
     std::string error;

@@ -39,6 +39,8 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void Save() override;
     std::vector<Entry> AllEntries() const override;
+    void BeginGroup() override;
+    void EndGroup() override;
 
     // True when no file could be used and values last only for this run.
     bool InMemory() const { return inMemory_; }
@@ -59,6 +61,9 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
     bool inMemory_ = false;
+    int groupDepth_ = 0;
+    // False when the outermost group could not begin a transaction: its writes commit one by one.
+    bool groupOpen_ = false;
 };
 
 }  // namespace platform

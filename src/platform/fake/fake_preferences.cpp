@@ -16,7 +16,7 @@ int FakePreferences::GetInt(std::string_view key, int defaultValue) const {
 
 void FakePreferences::SetInt(std::string_view key, int value) {
     values_[std::string(key)] = value;
-    writes++;
+    Written(key);
 }
 
 float FakePreferences::GetFloat(std::string_view key, float defaultValue) const {
@@ -29,7 +29,7 @@ float FakePreferences::GetFloat(std::string_view key, float defaultValue) const 
 
 void FakePreferences::SetFloat(std::string_view key, float value) {
     values_[std::string(key)] = value;
-    writes++;
+    Written(key);
 }
 
 std::string FakePreferences::GetString(std::string_view key, std::string_view defaultValue) const {
@@ -42,7 +42,28 @@ std::string FakePreferences::GetString(std::string_view key, std::string_view de
 
 void FakePreferences::SetString(std::string_view key, std::string_view value) {
     values_[std::string(key)] = std::string(value);
+    Written(key);
+}
+
+void FakePreferences::Written(std::string_view key) {
     writes++;
+    if (groupDepth_ > 0) {
+        pending_.emplace_back(key);
+    } else {
+        commits.push_back({std::string(key)});
+    }
+}
+
+void FakePreferences::BeginGroup() {
+    groupDepth_++;
+}
+
+void FakePreferences::EndGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0)
+        return;
+    if (!pending_.empty())
+        commits.push_back(std::move(pending_));
+    pending_.clear();
 }
 
 std::vector<Preferences::Entry> FakePreferences::AllEntries() const {

@@ -20,11 +20,19 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void Save() override { saves++; }
     std::vector<Entry> AllEntries() const override;
+    void BeginGroup() override;
+    void EndGroup() override;
 
     int writes = 0;
     int saves = 0;
+    // The keys of each commit, in order: a write outside a group is a commit of its own.
+    std::vector<std::vector<std::string>> commits;
 
 private:
+    void Written(std::string_view key);
+
+    int groupDepth_ = 0;
+    std::vector<std::string> pending_;
     std::map<std::string, std::variant<int, float, std::string>, std::less<>> values_;
 };
 
