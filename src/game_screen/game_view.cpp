@@ -38,6 +38,25 @@ void GameView::Awake() {
 }
 
 void GameView::OpenPopup(UIPopups popups) {
+    if (levelEnding) {
+        switch (popups) {
+            case UIPopups::Game:
+                // The end's popups stay, and so does the held timeline under them.
+                SetShown(settingsPopups, false);
+                SetShown(quitPopups, false);
+                SetShown(boostersPopups, false);
+                SetShown(descibeBoosterPopups, false);
+                SetShown(noticePopups, false);
+                return;
+            case UIPopups::Username:
+            case UIPopups::Cleared:
+            case UIPopups::Revive:
+            case UIPopups::GiftBooster:
+                break;
+            default:
+                return;
+        }
+    }
     switch (popups) {
         case UIPopups::Game:
             if (gameScene)

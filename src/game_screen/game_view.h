@@ -44,8 +44,15 @@ public:
     game::NoticePopup* NoticePopup() const { return noticePopups; }
     game::GiftBooster* GiftBooster() const { return giftBoosterPopups; }
 
-    // The popup switch; values this screen has no popup for do nothing.
+    // The popup switch; values this screen has no popup for do nothing. During a level end only
+    // the end's own popups open, and closing the popups leaves those showing.
     void OpenPopup(UIPopups popups);
+    // From here on only the result, revive, name-entry and gift popups open, so nothing can hide
+    // the way out of the level.
+    void BeginLevelEnd() { levelEnding = true; }
+    // A revive: play goes on and every popup works again.
+    void EndLevelEnd() { levelEnding = false; }
+    bool LevelEnding() const { return levelEnding; }
     // Keeps the top `safeArea.y` pixels free: the view's top offset becomes -y.
     void AvoidCutouts(platform::PixelRect safeArea);
     void GoToHome();
@@ -54,6 +61,9 @@ public:
     bool AnyPopupOpen() const;
 
     void Awake() override;
+
+private:
+    bool levelEnding = false;
 };
 
 }  // namespace game

@@ -40,6 +40,9 @@ void GameController::Awake() {
         collectionStore = std::make_unique<CollectionStore>(*prefs);
 
     GetDataPassedFromHomeScene();
+    // A reload has no launch parameters: the mode that runs is the stored one, not the authored.
+    if (playerService)
+        model.Mode = GameMode(playerService->GetGameMode());
 
     if (audioService) {
         if (audioGame)
@@ -87,6 +90,8 @@ std::function<void()> GameController::WhileAlive(std::function<void()> action) {
 void GameController::GetDataPassedFromHomeScene() {
     if (!playerService)
         return;
+    // Mode, level and a fresh rank run are one launch: they land together.
+    const auto group = playerService->Group();
     if (auto launch = GameParameter::TakeInto(GetRuntime(), *playerService)) {
         model.Mode = launch->mode;
         currentLevel = launch->level;

@@ -82,6 +82,8 @@ public:
     bool isClicked = true;
     bool isGameOver = false;
     bool isRevive = false;
+    // The level is decided (cleared or lost) and its end runs; a revive ends it.
+    bool isLevelEnd = false;
     std::string reason;
     std::array<std::string, 4> stateReason{"popup_win_lose", "button_booster", "both", "null"};
 
@@ -184,8 +186,11 @@ public:
     void ShowScoreAndStars(int newScore);
 
     // Level end.
+    // From here on the level is decided: no booster acts and only the end's popups open.
+    void BeginLevelEnd();
     engine::Routine ClearedAllCard();
-    engine::Routine CompleteLevel();
+    // The adventure win's gift flight (`gift` a booster, or -1 for none), then the result.
+    engine::Routine CompleteLevel(int gift);
     engine::Routine GameOver();
     // Adventure bookkeeping and analytics of a finished (or lost) attempt.
     void SaveStarOnLevel(bool isClear, int numberStar);

@@ -5,6 +5,7 @@
 #include "gameplay/boosters_popups.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "player/player_service.h"
 
 namespace game {
 
@@ -30,6 +31,10 @@ void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
             }
             break;
         case Booster::shuffle:
+            if (cards->lstCard.empty()) {
+                // Nothing to deal anew: no cost, and the popups stay as they are.
+                return;
+            }
             type2 += 1;
             if (isUsed)
                 isUsed();
@@ -61,6 +66,9 @@ void GameController::UseBoosterAnimated(Booster booster, std::function<void()> p
 namespace {
 
 void Dispatch(GameController& c, Booster b) {
+    // The level is decided: a booster has nothing left to change, and its offer must not open.
+    if (c.isLevelEnd)
+        return;
     if (c.audioGame)
         c.audioGame->PlayButton1();
     switch (c.model.Mode) {
@@ -105,6 +113,8 @@ void GameController::ControlAdventureBooster(Booster booster) {
     }
     UseBoosterAnimated(booster, [this, b] {
         adventureBooster[b] -= 1;
+        // A booster used is spent, whatever becomes of the attempt.
+        playerService->SaveQuantityBoosterAdventure(adventureBooster);
         if (view && view->gameScene)
             view->gameScene->ChangeQuantityBooster(adventureBooster);
     });
@@ -133,10 +143,10 @@ engine::Routine GameController::SetAnimBooster(std::string anim) {
         animatorBooster->SetTrigger(anim);
     GameScene* hud = view ? view->gameScene : nullptr;
     if (hud)
-        hud->Pause();
+        hud->Pause(GameScene::Hold::Booster);
     co_await engine::Seconds(0.3);
     if (hud)
-        hud->ContinueCombo();
+        hud->ContinueCombo(GameScene::Hold::Booster);
 }
 
 void GameController::ButtonClaim(Booster booster) {
@@ -155,6 +165,9 @@ void GameController::ButtonClaim(Booster booster) {
             std::array<int, 4>& stock =
                 model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
             stock[size_t(booster)] += 1;
+            // Paid for with a video: kept even if this attempt is lost.
+            if (model.Mode == GameMode::Adventure)
+                playerService->SaveQuantityBoosterAdventure(adventureBooster);
             if (view && view->gameScene)
                 view->gameScene->ChangeQuantityBooster(stock);
             reason = reason.empty() || reason == stateReason[1] ? stateReason[1] : stateReason[2];

@@ -20,8 +20,15 @@ bool GameController::IsLastLevel() const {
     return currentLevel == int(model.LevelsOf(model.Mode).size()) - 1;
 }
 
+void GameController::BeginLevelEnd() {
+    isLevelEnd = true;
+    if (view)
+        view->BeginLevelEnd();
+}
+
 engine::Routine GameController::ClearedAllCard() {
     isClicked = false;
+    BeginLevelEnd();
     // The last flight and the last triple's score step both end inside this wait.
     co_await engine::Seconds(model.timeMovingCard + model.timeDestroyCard + 0.1f);
     engine::Tweens(Object()).StopAll();
@@ -32,56 +39,74 @@ engine::Routine GameController::ClearedAllCard() {
                     view->OpenPopup(UIPopups::Username);
                 co_return;
             }
-            playerService->SetCurrentLevel(currentLevel + 1);
-            playerService->SaveDataRankMode(score, rankBooster);
-            if (!playerService->IsRate() && currentLevel >= 2)
-                playerService->SetRate();
+            {
+                const auto group = playerService->Group();
+                playerService->SetCurrentLevel(currentLevel + 1);
+                playerService->SaveDataRankMode(score, rankBooster);
+                if (!playerService->IsRate() && currentLevel >= 2)
+                    playerService->SetRate();
+            }
             if (view)
                 view->ReLoadScene();
             co_return;
-        case GameMode::Adventure:
-            playerService->SetWinningStreak(playerService->GetWinningStreak() + 1);
-            if (!IsLastLevel() && playerService->GetHighestLevel() < currentLevel + 1)
-                playerService->SetHighestLevel(currentLevel);
-            StartRoutine(CompleteLevel());
+        case GameMode::Adventure: {
+            const int gift = (currentLevel + 1) % 5 == 0
+                                 ? GetRuntime().Rng().Range(0, int(adventureBooster.size()) - 1)
+                                 : -1;
+            {
+                // The win and all it pays out land together: a quit during the gift keeps it.
+                const auto group = playerService->Group();
+                playerService->SetWinningStreak(playerService->GetWinningStreak() + 1);
+                if (!IsLastLevel() && playerService->GetHighestLevel() < currentLevel + 1)
+                    playerService->SetHighestLevel(currentLevel);
+                if (gift >= 0)
+                    adventureBooster[size_t(gift)] += 1;
+                playerService->SaveQuantityBoosterAdventure(adventureBooster);
+                playerService->SetBestScoreByLevel(currentLevel, score);
+                SaveStarOnLevel(true, int(model.Star));
+            }
+            StartRoutine(CompleteLevel(gift));
             co_return;
+        }
         case GameMode::Tutorial:
             if (trackingService)
                 trackingService->TrackingTutorialStep(currentLevel, type0, type1, type2, type3);
             if (IsLastLevel()) {
-                playerService->SetGameMode(int(GameMode::Adventure));
-                playerService->SetHighestLevel(0);
+                {
+                    const auto group = playerService->Group();
+                    playerService->SetGameMode(int(GameMode::Adventure));
+                    playerService->SetHighestLevel(0);
+                }
                 if (view)
                     view->GoToHome();
                 co_return;
             }
-            playerService->SetCurrentLevel(currentLevel + 1);
-            playerService->SetHighestLevel(currentLevel);
+            {
+                const auto group = playerService->Group();
+                playerService->SetCurrentLevel(currentLevel + 1);
+                playerService->SetHighestLevel(currentLevel);
+            }
             if (view)
                 view->ReLoadScene();
             co_return;
     }
 }
 
-engine::Routine GameController::CompleteLevel() {
+engine::Routine GameController::CompleteLevel(int gift) {
     GameScene* hud = view ? view->gameScene : nullptr;
-    if ((currentLevel + 1) % 5 == 0) {
-        const int b = GetRuntime().Rng().Range(0, int(adventureBooster.size()) - 1);
-        adventureBooster[size_t(b)] += 1;
-        playerService->SaveQuantityBoosterAdventure(adventureBooster);
+    if (gift >= 0) {
         if (view && view->giftBoosterPopups && hud) {
-            engine::GameObject* badge = hud->areaQuantityBooster[size_t(b)];
+            engine::GameObject* badge = hud->areaQuantityBooster[size_t(gift)];
             const engine::Vec2 target = badge ? badge->WorldPosition() : engine::Vec2{};
-            view->giftBoosterPopups->ShowGiftBooster(
-                Booster(b), target, [this, hud] { hud->ChangeQuantityBooster(adventureBooster); });
+            view->giftBoosterPopups->ShowGiftBooster(Booster(gift), target, [this, hud] {
+                hud->ChangeQuantityBooster(adventureBooster);
+            });
             view->OpenPopup(UIPopups::GiftBooster);
         }
         co_await engine::Seconds(1.5);
     }
-    playerService->SaveQuantityBoosterAdventure(adventureBooster);
     if (audioGame)
         audioGame->PlayWin();
-    playerService->SetBestScoreByLevel(currentLevel, score);
     if (view && displayService)
         view->AvoidCutouts(displayService->SafeArea());
     if (view && view->clearedPopups)
@@ -90,10 +115,12 @@ engine::Routine GameController::CompleteLevel() {
                                                             IsLastLevel());
     if (view)
         view->OpenPopup(UIPopups::Cleared);
-    SaveStarOnLevel(true, int(model.Star));
 }
 
 engine::Routine GameController::GameOver() {
+    // One loss per attempt: a card landing after the level was decided decides nothing more.
+    if (isGameOver || isLevelEnd)
+        co_return;
     isClicked = false;
     if (int(listCardOnTheTray.size()) < model.maxCardOnBar) {
         isClicked = true;
@@ -101,6 +128,7 @@ engine::Routine GameController::GameOver() {
     }
     isGameOver = true;
     cards->GameOver(true);
+    BeginLevelEnd();
     if (audioService)
         audioService->Vibrate();
     if (view && view->gameScene)
@@ -118,13 +146,16 @@ engine::Routine GameController::GameOver() {
             view->OpenPopup(UIPopups::Username);
         co_return;
     }
-    playerService->SetCurrentLevel(currentLevel);
     if (model.Mode == GameMode::Tutorial) {
+        playerService->SetCurrentLevel(currentLevel);
         if (view)
             view->ReLoadScene();
         co_return;
     }
     co_await engine::Seconds(model.timeShowPopup);
+    // The defeat's score, level and streak land together.
+    const auto group = playerService->Group();
+    playerService->SetCurrentLevel(currentLevel);
     playerService->SetBestScoreByLevel(currentLevel, score);
     if (view && view->clearedPopups)
         view->clearedPopups->ChangeDetailCompleteLevelPopup(false, StarLevel::none, currentLevel,
@@ -183,6 +214,9 @@ void GameController::ButtonRevive() {
 }
 
 void GameController::Revived() {
+    isLevelEnd = false;
+    if (view)
+        view->EndLevelEnd();
     if (view && view->gameScene)
         view->gameScene->ContinueCombo();
     const int rounds = (model.maxCardOnBar + 2) / 3;

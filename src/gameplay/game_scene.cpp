@@ -100,6 +100,8 @@ void GameScene::ChangeTimeline(int numberCombo, std::function<void()> onEnded) {
             if (ended)
                 ended();
         });
+    // A score step that lands under an open popup must not start the timeline draining there.
+    ApplyHolds();
 }
 
 void GameScene::ShowCombo(int number) {
@@ -112,13 +114,29 @@ void GameScene::ShowCombo(int number) {
         combo[size_t(number - 1)]->SetActive(true);
 }
 
-void GameScene::Pause() {
-    if (engine::GameObject* timeline = TimelineObject())
-        engine::Tweens(*timeline).Pause(timeline);
+void GameScene::Pause(Hold why) {
+    if (why == Hold::Popup)
+        popupHold = true;
+    else
+        boosterHolds += 1;
+    ApplyHolds();
 }
 
-void GameScene::ContinueCombo() {
-    if (engine::GameObject* timeline = TimelineObject())
+void GameScene::ContinueCombo(Hold why) {
+    if (why == Hold::Popup)
+        popupHold = false;
+    else if (boosterHolds > 0)
+        boosterHolds -= 1;
+    ApplyHolds();
+}
+
+void GameScene::ApplyHolds() {
+    engine::GameObject* timeline = TimelineObject();
+    if (!timeline)
+        return;
+    if (TimelineHeld())
+        engine::Tweens(*timeline).Pause(timeline);
+    else
         engine::Tweens(*timeline).Resume(timeline);
 }
 

@@ -90,8 +90,12 @@ public:
     void ChangeTimeline(int numberCombo, std::function<void()> onEnded);
     // Shows badge `number` only.
     void ShowCombo(int number);
-    void Pause();
-    void ContinueCombo();
+    // Why the combo timeline stands still: an open popup, or a booster animation (one hold per
+    // use). It runs again only once no reason is left.
+    enum class Hold { Popup, Booster };
+    void Pause(Hold why = Hold::Popup);
+    void ContinueCombo(Hold why = Hold::Popup);
+    bool TimelineHeld() const { return popupHold || boosterHolds > 0; }
     // Empties the timeline without its end action.
     void ResetTimeline();
     // Redraws the booster counts and button states.
@@ -125,9 +129,14 @@ public:
 
 private:
     engine::GameObject* TimelineObject() const;
+    // Pauses or resumes the timeline's tween to match the holds.
+    void ApplyHolds();
     void UpdateScoreBar();
     // The badge's text and disc: `count` when above zero, else "+".
     void ShowBadge(size_t booster, int count);
+
+    bool popupHold = false;
+    int boosterHolds = 0;
 };
 
 }  // namespace game

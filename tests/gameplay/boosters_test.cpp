@@ -66,7 +66,7 @@ TEST_F(BoostersTest, AdventureCountsGoDownWithEachUseAndAnEmptyStockOffersMore) 
         Advance(0.4);
     }
     EXPECT_EQ(Ctl().type0, 3);
-    EXPECT_EQ(Player().GetDataAdventureMode()[0], 3) << "nothing is stored on use";
+    EXPECT_EQ(Player().GetDataAdventureMode()[0], 0) << "each use is stored as it is spent";
 
     ASSERT_TRUE(Press("Remove"));
     ASSERT_TRUE(Shown(View().boostersPopups)) << "no stock left";
@@ -96,6 +96,40 @@ TEST_F(BoostersTest, ABoosterUseHoldsTheComboTimelineForAThirdOfASecond) {
     Advance(0.2);
     EXPECT_LT(timeline->fillAmount, held);
     EXPECT_EQ(Ctl().currentBooster, "Revoke");
+}
+
+TEST_F(BoostersTest, TheTimelineStaysHeldWhileSettingsAreOpenWhateverElseEndsMeanwhile) {
+    // Settings open while something else holds or restarts the timeline; that ending must not
+    // let it drain under the popup.
+    enum class Meanwhile { BoosterAnimation, ScoreStep };
+    for (Meanwhile meanwhile : {Meanwhile::BoosterAnimation, Meanwhile::ScoreStep}) {
+        SCOPED_TRACE(meanwhile == Meanwhile::BoosterAnimation ? "booster" : "score step");
+        Fresh();
+        OpenWithStock(GameMode::Adventure, {0, 0, 1, 0});
+        const std::vector<Type> kinds = F().KindsOnBoard();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(F().TapKind(kinds[0]));
+        if (meanwhile == Meanwhile::BoosterAnimation) {
+            Advance(0.7);
+            ASSERT_TRUE(Press("Shuffle"));
+            Advance(0.1);
+        } else {
+            Advance(0.7);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(F().TapKind(kinds[1]));
+            Advance(0.25);  // landed; its score step restarts the timeline 0.3 s after
+        }
+        ASSERT_TRUE(F().game.driver.Press("Game/View/Hud/TopBar/Settings"));
+        engine::Image* timeline = F().Hud().fillTimeline;
+        Advance(0.6);
+        const float held = timeline->fillAmount;
+        ASSERT_GT(held, 0.0f);
+        Advance(1.0);
+        EXPECT_FLOAT_EQ(timeline->fillAmount, held);
+        ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonClose"));
+        Advance(0.5);
+        EXPECT_LT(timeline->fillAmount, held) << "runs again once settings close";
+    }
 }
 
 TEST_F(BoostersTest, RankStatesShowOneOrPlusAndAUsedBoosterGoesInert) {

@@ -233,10 +233,11 @@ TEST_F(LevelEndTest, TheBonusBoosterIsSavedAtOnceAndReportedAsFromTheResultPopup
         << "one bonus per attempt";
 }
 
-TEST_F(LevelEndTest, AdventureStockKeepsTheAttemptsUsesOnlyThroughTheQuitConfirmation) {
+TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHoweverTheAttemptEnds) {
+    enum class Exit { Quit, DefeatAndReplay, DefeatAndHome };
     WritePacks(1, 7);
-    for (bool quit : {false, true}) {
-        SCOPED_TRACE(quit ? "quit" : "defeat and replay");
+    for (Exit exit : {Exit::Quit, Exit::DefeatAndReplay, Exit::DefeatAndHome}) {
+        SCOPED_TRACE(int(exit));
         Fresh();
         ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
         F().game.Get<PlayerService>()->SaveQuantityBoosterAdventure({2, 0, 0, 0});
@@ -245,17 +246,30 @@ TEST_F(LevelEndTest, AdventureStockKeepsTheAttemptsUsesOnlyThroughTheQuitConfirm
         Advance(0.3);
         Ctl().ButtonRemove();
         EXPECT_EQ(Ctl().adventureBooster[0], 1);
-        if (quit) {
+        AdReady();
+        Ctl().ButtonUndo();
+        ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
+        WatchAd();
+        EXPECT_EQ(Ctl().adventureBooster[1], 1) << "bought with a video";
+        if (exit == Exit::Quit) {
             Ctl().ButtonSettings();
             ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonQuit"));
             ASSERT_TRUE(F().game.driver.Press("Game/View/Quit/Frame/ButtonYes"));
         } else {
+            Ctl().isRevive = true;  // straight to the result
             FillTray();
             Advance(2.0);
-            ASSERT_TRUE(F().game.driver.Press("Game/View/Cleared/Frame/ButtonReplay"));
+            ASSERT_TRUE(Shown(View().clearedPopups));
+            ASSERT_TRUE(F().game.driver.Press(exit == Exit::DefeatAndReplay
+                                                  ? "Game/View/Cleared/Frame/ButtonReplay"
+                                                  : "Game/View/Cleared/Frame/ButtonHome"));
         }
         Advance(0.1);
-        EXPECT_EQ(Player().GetDataAdventureMode()[0], quit ? 1 : 2);
+        EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{1, 1, 0, 0}));
+        if (exit == Exit::DefeatAndReplay) {
+            EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{1, 1, 0, 0}))
+                << "the replay deals with what is left";
+        }
     }
 }
 

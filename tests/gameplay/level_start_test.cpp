@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/logger.h"
+#include "gameplay/descibe_booster.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_fixture.h"
+#include "gameplay/level_end_fixture.h"
 
 namespace game {
 namespace {
@@ -163,6 +165,28 @@ TEST_F(LevelStartTest, AnAdventureWithoutConnectionTellsSoAndStillPlays) {
     EXPECT_FALSE(notice->Object().ActiveSelf());
     EXPECT_EQ(fixture.game.Runtime().CurrentSceneName(), "Game");
     EXPECT_TRUE(fixture.TapKind(Type::Apple));
+}
+
+using OfflineReloadTest = LevelEndTest;
+
+TEST_F(OfflineReloadTest, OnlyAnAdventureLevelTellsOfNoConnectionOnAReloadToo) {
+    WritePacks(2, 3);
+    for (GameMode mode : {GameMode::Tutorial, GameMode::Adventure, GameMode::Rank}) {
+        SCOPED_TRACE(int(mode));
+        Fresh();
+        F().game.fake.device.networkReachable = false;
+        ASSERT_TRUE(OpenPack(mode, 0));
+        for (const char* load : {"launch", "reload"}) {
+            SCOPED_TRACE(load);
+            EXPECT_EQ(Shown(View().noticePopups), mode == GameMode::Adventure);
+            EXPECT_EQ(Ctl().model.Mode, mode);
+            if (mode == GameMode::Tutorial) {
+                EXPECT_TRUE(Shown(View().descibeBoosterPopups)) << "the lesson shows uncovered";
+            }
+            F().game.Runtime().LoadScene("Game");
+            Advance(0.1);
+        }
+    }
 }
 
 TEST_F(LevelStartTest, WithoutTheServicesTheEntrySceneOpensInstead) {
