@@ -15,13 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-// Whole numbers may be written 7 or 7.0; the range is checked before the value is narrowed.
-bool ReadNumber(const json& value, bool whole, double& out) {
-    if (!value.is_number())
-        return false;
-    out = value.get<double>();
-    return !whole || value.is_number_integer() || value.is_number_unsigned() ||
-           std::trunc(out) == out;
+// Whole numbers may be written 7 or 7.0. The range is checked before the value is narrowed.
+bool IsWhole(const json& value) {
+    return value.is_number_integer() || std::trunc(value.get<double>()) == value.get<double>();
 }
 
 std::string Show(double v) {
@@ -36,15 +32,19 @@ bool TakeNumber(const json& doc, const char* key, T& out, double min, double max
     auto it = doc.find(key);
     if (it == doc.end())
         return true;
-    double value = 0;
-    if (!ReadNumber(*it, std::is_integral_v<T>, value)) {
-        engine::Logger::Warning(path, ": \"", key, "\" has the wrong type; the default stays");
-        return false;
+    constexpr bool whole = std::is_integral_v<T>;
+    const std::string allowed = std::string(whole ? "a whole number" : "a number") + " from " +
+                                Show(min) + " to " + Show(max);
+    const double value = it->is_number() ? it->get<double>() : 0;
+    std::string wrong;
+    if (!it->is_number()) {
+        wrong = "has the wrong type (" + it->dump() + ")";
+    } else if ((whole && !IsWhole(*it)) || !(value >= min && value <= max)) {
+        wrong = "is " + it->dump();
     }
-    if (!(value >= min && value <= max)) {
-        engine::Logger::Warning(path, ": \"", key, "\" is ", it->dump(), ", outside the allowed ",
-                                Show(min), " to ", Show(max), "; the default ", Show(double(out)),
-                                " stays");
+    if (!wrong.empty()) {
+        engine::Logger::Warning(path, ": \"", key, "\" ", wrong, "; it must be ", allowed,
+                                "; the default ", Show(double(out)), " stays");
         return false;
     }
     out = T(value);
@@ -57,12 +57,13 @@ bool TakeKinds(const json& doc, const char* key, std::vector<int32_t>& out,
     auto it = doc.find(key);
     if (it == doc.end())
         return true;
-    if (!it->is_array()) {
-        engine::Logger::Warning(path, ": \"", key, "\" has the wrong type; the default stays");
-        return false;
-    }
     const std::string allowed = "1 or more entries, each " + Show(GameModel::kMinKinds) + " to " +
                                 Show(GameModel::kMaxKinds);
+    if (!it->is_array()) {
+        engine::Logger::Warning(path, ": \"", key, "\" has the wrong type (", it->dump(),
+                                "); it must be a list of ", allowed, "; the default list stays");
+        return false;
+    }
     if (it->empty()) {
         engine::Logger::Warning(path, ": \"", key, "\" is empty but needs ", allowed,
                                 "; the default list stays");
@@ -72,8 +73,8 @@ bool TakeKinds(const json& doc, const char* key, std::vector<int32_t>& out,
     kinds.reserve(it->size());
     for (size_t i = 0; i < it->size(); ++i) {
         const json& entry = (*it)[i];
-        double value = 0;
-        if (!ReadNumber(entry, true, value) ||
+        const double value = entry.is_number() ? entry.get<double>() : 0;
+        if (!entry.is_number() || !IsWhole(entry) ||
             !(value >= GameModel::kMinKinds && value <= GameModel::kMaxKinds)) {
             engine::Logger::Warning(path, ": \"", key, "\" entry ", i, " is ", entry.dump(),
                                     " but the list needs ", allowed, "; the default list stays");
