@@ -1,22 +1,20 @@
 #include "app/entry_model.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/logger.h"
 
 namespace game {
 
 bool EntryModel::LoadFrom(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Logger::Warning("cannot read the build settings ", path, "; using the defaults");
+    const engine::FileText file = engine::ReadBoundedFile(path, kMaxFileBytes);
+    if (!file.Ok()) {
+        engine::Logger::Warning("cannot read the build settings ", file.Error(),
+                                "; using the defaults");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json json = nlohmann::json::parse(file.text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         engine::Logger::Warning("the build settings ", path,
                                 " are not a JSON object; using the defaults");

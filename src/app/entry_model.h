@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/object.h"
@@ -18,8 +19,11 @@ public:
     std::string sdkKey;
     std::string rewardedIdAndroid;
 
-    // Takes the fields a build file gives; an unreadable or malformed file is reported with its
-    // name and changes nothing, a field of the wrong type keeps its value. False on any problem.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
+
+    // Takes the fields a build file gives; an unreadable or malformed file, or one that is not a
+    // regular file of at most kMaxFileBytes, is reported with its name and changes nothing, a
+    // field of the wrong type keeps its value. False on any problem.
     bool LoadFrom(const std::string& path);
 };
 

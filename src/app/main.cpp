@@ -1,11 +1,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "app/script_recorder.h"
 #include "app/script_runner.h"
 #include "engine/backend/sdl/sdl_backend.h"
+#include "engine/core/bounded_file.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
@@ -84,15 +83,17 @@ private:
     engine::SdlBackend& backend_;
 };
 
+// Far more than any recorded session; the limit only keeps a wrong file from filling memory.
+constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+
 bool ReadScript(const std::string& path, app::ParsedScript* script) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "tiletray: cannot read the script \"%s\"\n", path.c_str());
+    const engine::FileText file = engine::ReadBoundedFile(path, kMaxScriptBytes);
+    if (!file.Ok()) {
+        std::fprintf(stderr, "tiletray: cannot read the script \"%s\": %s\n", path.c_str(),
+                     file.what.c_str());
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    *script = app::ParseScript(text.str());
+    *script = app::ParseScript(file.text);
     if (!script->error.empty()) {
         std::fprintf(stderr, "tiletray: %s: %s\n", path.c_str(), script->error.c_str());
         return false;
@@ -173,6 +174,11 @@ int main(int argc, char** argv) {
     }
     if (options.headless && !options.recordFile.empty()) {
         std::fprintf(stderr, "tiletray: --record records a player, so it needs a window\n");
+        return 2;
+    }
+
+    if (const std::string error = app::CheckLevelFile(options); !error.empty()) {
+        std::fprintf(stderr, "tiletray: %s\n", error.c_str());
         return 2;
     }
 

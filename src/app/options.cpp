@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "engine/core/bounded_file.h"
+#include "gameplay/level_asset.h"
+
 namespace app {
 namespace {
 
@@ -153,6 +156,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     return result;
+}
+
+std::string CheckLevelFile(const Options& options) {
+    if (options.levelFile.empty())
+        return {};
+    const engine::FileText file =
+        engine::CheckBoundedFile(options.levelFile, game::kMaxLevelFileBytes);
+    return file.Ok() ? std::string() : "--level-file " + file.Error();
 }
 
 std::string Usage() {

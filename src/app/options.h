@@ -46,6 +46,9 @@ struct ParseResult {
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
+// Looks at the --level-file without reading it: empty when there is none or it is a regular file
+// a level may be, else a message naming it, so a bad file stops the run before a window opens.
+std::string CheckLevelFile(const Options& options);
 std::string Usage();
 // The per-user data directory: $XDG_DATA_HOME/tiletray, else ~/.local/share/tiletray.
 std::string DefaultDataDir();

@@ -1,28 +1,89 @@
 #include "gameplay/game_model.h"
 
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <type_traits>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/logger.h"
+#include "levels/manifest.h"
 
 namespace game {
 namespace {
 
 using nlohmann::json;
 
+// Whole numbers may be written 7 or 7.0. The range is checked before the value is narrowed.
+bool IsWhole(const json& value) {
+    return value.is_number_integer() || std::trunc(value.get<double>()) == value.get<double>();
+}
+
+std::string Show(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 template <typename T>
-bool Take(const json& doc, const char* key, T& out, const std::string& path) {
+bool TakeNumber(const json& doc, const char* key, T& out, double min, double max,
+                const std::string& path) {
     auto it = doc.find(key);
     if (it == doc.end())
         return true;
-    try {
-        out = it->get<T>();
-        return true;
-    } catch (const json::exception&) {
-        engine::Logger::Warning(path, ": \"", key, "\" has the wrong type; the default stays");
+    constexpr bool whole = std::is_integral_v<T>;
+    const std::string allowed = std::string(whole ? "a whole number" : "a number") + " from " +
+                                Show(min) + " to " + Show(max);
+    const double value = it->is_number() ? it->get<double>() : 0;
+    std::string wrong;
+    if (!it->is_number()) {
+        wrong = "has the wrong type (" + it->dump() + ")";
+    } else if ((whole && !IsWhole(*it)) || !(value >= min && value <= max)) {
+        wrong = "is " + it->dump();
+    }
+    if (!wrong.empty()) {
+        engine::Logger::Warning(path, ": \"", key, "\" ", wrong, "; it must be ", allowed,
+                                "; the default ", Show(double(out)), " stays");
         return false;
     }
+    out = T(value);
+    return true;
+}
+
+// A list of kind counts: at least one entry, each a whole number within the range.
+bool TakeKinds(const json& doc, const char* key, std::vector<int32_t>& out,
+               const std::string& path) {
+    auto it = doc.find(key);
+    if (it == doc.end())
+        return true;
+    const std::string allowed = "1 or more entries, each " + Show(GameModel::kMinKinds) + " to " +
+                                Show(GameModel::kMaxKinds);
+    if (!it->is_array()) {
+        engine::Logger::Warning(path, ": \"", key, "\" has the wrong type (", it->dump(),
+                                "); it must be a list of ", allowed, "; the default list stays");
+        return false;
+    }
+    if (it->empty()) {
+        engine::Logger::Warning(path, ": \"", key, "\" is empty but needs ", allowed,
+                                "; the default list stays");
+        return false;
+    }
+    std::vector<int32_t> kinds;
+    kinds.reserve(it->size());
+    for (size_t i = 0; i < it->size(); ++i) {
+        const json& entry = (*it)[i];
+        const double value = entry.is_number() ? entry.get<double>() : 0;
+        if (!entry.is_number() || !IsWhole(entry) ||
+            !(value >= GameModel::kMinKinds && value <= GameModel::kMaxKinds)) {
+            engine::Logger::Warning(path, ": \"", key, "\" entry ", i, " is ", entry.dump(),
+                                    " but the list needs ", allowed, "; the default list stays");
+            return false;
+        }
+        kinds.push_back(int32_t(value));
+    }
+    out = std::move(kinds);
+    return true;
 }
 
 }  // namespace
@@ -62,12 +123,16 @@ LevelLoadResult GameModel::Load(const std::vector<std::string>& list, int level,
 }
 
 bool GameModel::LoadConfig(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
+    const engine::FileText file = engine::ReadBoundedFile(path, kMaxConfigBytes);
+    if (file.problem == engine::FileProblem::Missing)
         return true;
+    if (!file.Ok()) {
+        engine::Logger::Warning(file.Error(), "; defaults are used");
+        return false;
+    }
     json doc;
     try {
-        doc = json::parse(in);
+        doc = json::parse(file.text);
     } catch (const json::exception& e) {
         engine::Logger::Error(path, ": not a valid JSON file (", e.what(), "); defaults are used");
         return false;
@@ -77,17 +142,19 @@ bool GameModel::LoadConfig(const std::string& path) {
         return false;
     }
     bool ok = true;
-    ok &= Take(doc, "amountImageTutorial", amountImageTutorial, path);
-    ok &= Take(doc, "amountImageNormal", amountImageNormal, path);
-    ok &= Take(doc, "maxCardOnBar", maxCardOnBar, path);
-    ok &= Take(doc, "timeMovingCard", timeMovingCard, path);
-    ok &= Take(doc, "timeDestroyCard", timeDestroyCard, path);
-    ok &= Take(doc, "timeBackCard", timeBackCard, path);
-    ok &= Take(doc, "timeShowPopup", timeShowPopup, path);
-    ok &= Take(doc, "timeFillScore", timeFillScore, path);
-    ok &= Take(doc, "combo2", combo2, path);
-    ok &= Take(doc, "combo3", combo3, path);
-    ok &= Take(doc, "combo4", combo4, path);
+    ok &= TakeKinds(doc, "amountImageTutorial", amountImageTutorial, path);
+    ok &= TakeKinds(doc, "amountImageNormal", amountImageNormal, path);
+    // Three slots make a triple; the extra-slot booster adds an eighth to at most seven.
+    ok &= TakeNumber(doc, "maxCardOnBar", maxCardOnBar, 3, 7, path);
+    ok &= TakeNumber(doc, "timeMovingCard", timeMovingCard, 0, kMaxSeconds, path);
+    ok &= TakeNumber(doc, "timeDestroyCard", timeDestroyCard, 0, kMaxSeconds, path);
+    ok &= TakeNumber(doc, "timeBackCard", timeBackCard, 0, kMaxSeconds, path);
+    ok &= TakeNumber(doc, "timeShowPopup", timeShowPopup, 0, kMaxSeconds, path);
+    // A share of the bar per frame: 0 would never show a star.
+    ok &= TakeNumber(doc, "timeFillScore", timeFillScore, 0.0001, 1, path);
+    ok &= TakeNumber(doc, "combo2", combo2, 1, kMaxComboSeconds, path);
+    ok &= TakeNumber(doc, "combo3", combo3, 1, kMaxComboSeconds, path);
+    ok &= TakeNumber(doc, "combo4", combo4, 1, kMaxComboSeconds, path);
     return ok;
 }
 
@@ -100,14 +167,19 @@ bool GameModel::LoadPacks(const std::string& root) {
                                          : mode == GameMode::Adventure ? levelsNormal
                                                                        : levelsRank;
         list.clear();
-        std::ifstream in(manifest);
-        if (!in) {
+        const engine::FileText file = engine::ReadBoundedFile(manifest, levels::kMaxManifestBytes);
+        if (file.problem == engine::FileProblem::Missing) {
             engine::Logger::Warning(manifest, ": no level pack for this mode");
             ok = false;
             continue;
         }
+        if (!file.Ok()) {
+            engine::Logger::Error(file.Error());
+            ok = false;
+            continue;
+        }
         try {
-            const json doc = json::parse(in);
+            const json doc = json::parse(file.text);
             for (const json& entry : doc.at("levels"))
                 list.push_back((dir / entry.at("file").get<std::string>()).string());
         } catch (const json::exception& e) {

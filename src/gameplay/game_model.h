@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,8 +54,19 @@ public:
     LevelLoadResult LevelRank(int level) const { return Load(levelsRank, level, "rank"); }
     const std::vector<std::string>& LevelsOf(GameMode mode) const;
 
-    // Takes the tuning keys of game.json; a missing file or key keeps the default, a malformed
-    // file or a value of the wrong type is logged. False on any problem.
+    static constexpr size_t kMaxConfigBytes = size_t(1) << 20;
+    // The allowed kinds per level; a level asking more than there are pictures is refused when
+    // it opens.
+    static constexpr int kMinKinds = 1;
+    static constexpr int kMaxKinds = 100;
+    // The longest card, tray or popup time, and the longest combo timeline, in seconds.
+    static constexpr double kMaxSeconds = 5;
+    static constexpr double kMaxComboSeconds = 60;
+
+    // Takes the tuning keys of game.json; a missing file or key keeps the default. A file that
+    // is not a regular one of at most kMaxConfigBytes or is malformed keeps every default, and a
+    // value of the wrong type or out of its range keeps that key's default; each is logged with
+    // the file, the key and the allowed range. False on any problem.
     bool LoadConfig(const std::string& path);
     // Fills the three lists from <root>/<mode>/manifest.json. Missing packs are logged.
     bool LoadPacks(const std::string& root);

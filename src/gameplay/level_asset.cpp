@@ -3,8 +3,9 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
+
+#include "engine/core/bounded_file.h"
 
 namespace game {
 namespace {
@@ -370,15 +371,13 @@ LevelLoadResult ParseLevelJson(std::string_view text, const std::string& name) {
 }
 
 LevelLoadResult LoadLevelFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const engine::FileText file = engine::ReadBoundedFile(path, kMaxLevelFileBytes);
+    if (!file.Ok()) {
         LevelLoadResult result;
-        result.errors.push_back(path + ": cannot read the file");
+        result.errors.push_back(file.Error());
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseLevelJson(text.str(), path);
+    return ParseLevelJson(file.text, path);
 }
 
 std::string WriteLevelJson(const LevelAsset& level) {

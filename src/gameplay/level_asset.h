@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,7 +62,11 @@ struct LevelLoadResult {
     std::vector<std::string> errors;
 };
 
-// Reads and validates a level file; never throws.
+// The largest level file that is read; shipped levels are a few tens of kilobytes.
+inline constexpr size_t kMaxLevelFileBytes = size_t(16) << 20;
+
+// Reads and validates a level file; never throws. Only a regular file of at most
+// kMaxLevelFileBytes is read.
 LevelLoadResult LoadLevelFile(const std::string& path);
 // Parses and validates level JSON; `name` starts every error message.
 LevelLoadResult ParseLevelJson(std::string_view text, const std::string& name);

@@ -1,25 +1,32 @@
 #include "home/home_model.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/logger.h"
+#include "levels/manifest.h"
 
 namespace game {
 
 int HomeModel::LevelsInManifest(const std::string& path, int fallback) {
-    std::ifstream in(path);
-    if (!in)
+    const engine::FileText file = engine::ReadBoundedFile(path, levels::kMaxManifestBytes);
+    if (file.problem == engine::FileProblem::Missing)
         return fallback;
-    const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
-    int count = -1;
+    if (!file.Ok()) {
+        engine::Logger::Warning("level manifest ", file.Error(), "; the map shows ", fallback);
+        return fallback;
+    }
+    const nlohmann::json manifest = nlohmann::json::parse(file.text, nullptr, false);
+    int64_t count = -1;
     if (manifest.is_array()) {
-        count = int(manifest.size());
+        count = int64_t(manifest.size());
     } else if (manifest.is_object()) {
         if (auto it = manifest.find("levels"); it != manifest.end() && it->is_array()) {
-            count = int(it->size());
+            count = int64_t(it->size());
         } else if (auto c = manifest.find("count"); c != manifest.end() && c->is_number_integer()) {
-            count = c->get<int>();
+            count = c->is_number_unsigned() && c->get<uint64_t>() > uint64_t(INT64_MAX)
+                        ? INT64_MAX
+                        : c->get<int64_t>();
         }
     }
     if (count <= 0) {
@@ -27,7 +34,13 @@ int HomeModel::LevelsInManifest(const std::string& path, int fallback) {
                                 fallback);
         return fallback;
     }
-    return count;
+    if (count > kMaxLevels) {
+        engine::Logger::Warning("level manifest ", path, ": ", count,
+                                " levels, more than the allowed 1 to ", kMaxLevels,
+                                "; the map shows ", fallback);
+        return fallback;
+    }
+    return int(count);
 }
 
 std::vector<ItemMapInfo> HomeModel::BuildMapEntries(const std::vector<uint8_t>& stars,

@@ -3,19 +3,21 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/bounded_file.h"
+
 namespace levels {
 
 using nlohmann::ordered_json;
 
 std::optional<Manifest> ReadManifest(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
+    const engine::FileText file = engine::ReadBoundedFile(path, kMaxManifestBytes);
+    if (!file.Ok()) {
         if (error)
-            *error = path + ": cannot read the file";
+            *error = file.Error();
         return std::nullopt;
     }
     try {
-        const ordered_json doc = ordered_json::parse(in);
+        const ordered_json doc = ordered_json::parse(file.text);
         Manifest m;
         m.mode = doc.at("mode").get<std::string>();
         m.seed = doc.at("seed").get<uint64_t>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct Manifest {
     std::vector<ManifestEntry> levels;
 };
 
+// The largest manifest that is read; a pack of a hundred levels lists about 20 KiB.
+inline constexpr size_t kMaxManifestBytes = size_t(4) << 20;
+
+// Only a regular file of at most kMaxManifestBytes is read; `error` names the file.
 std::optional<Manifest> ReadManifest(const std::string& path, std::string* error = nullptr);
 bool WriteManifest(const Manifest& manifest, const std::string& path, std::string* error = nullptr);
 

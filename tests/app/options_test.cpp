@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/options.h"
+#include "platform/named_pipe.h"
+#include "platform/temp_dir.h"
 
 namespace app {
 namespace {
@@ -47,6 +51,40 @@ TEST(Options, ReadsWindowAndScriptOptions) {
     EXPECT_EQ(r.options.height, 640);
     EXPECT_EQ(r.options.scriptFile, "a.txt");
     EXPECT_EQ(r.options.recordFile, "b.txt");
+}
+
+TEST(Options, ALevelFileThatCannotBeALevelStopsTheRunBeforeItIsRead) {
+    tests::TempDir dir;
+    dir.Write("level.json", "{}");
+    tests::NamedPipe pipe(dir.File("pipe.json"));
+    ASSERT_TRUE(pipe.Ready());
+    dir.Write("huge.json", "");
+    std::filesystem::resize_file(dir.File("huge.json"), (size_t(16) << 20) + 1);
+    struct Case {
+        std::string file;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"", ""},
+        // Its content is the level loader's business.
+        {dir.File("level.json"), ""},
+        {dir.File("none.json"), "cannot read the file"},
+        {dir.File("pipe.json"), "not a regular file but a named pipe"},
+        {"/dev/zero", "not a regular file but a device"},
+        {dir.File("huge.json"), "more than the 16 MiB allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Options options;
+        options.levelFile = c.file;
+        const std::string error = CheckLevelFile(options);
+        if (*c.says == '\0') {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        EXPECT_EQ(error.rfind("--level-file " + c.file + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/named_pipe.h"
+#include "platform/temp_dir.h"
+
 namespace game {
 namespace {
 
@@ -163,6 +166,39 @@ TEST(LevelAssetTest, LoadsFixturesAndNamesTheFileOfABrokenOne) {
     LevelLoadResult missing = LoadLevelFile(Fixture("no_such_level.json"));
     ASSERT_EQ(missing.errors.size(), 1u);
     EXPECT_NE(missing.errors[0].find("no_such_level.json: cannot read"), std::string::npos);
+}
+
+TEST(LevelAssetTest, OnlyARegularFileWithinTheLimitIsRead) {
+    tests::TempDir dir;
+    tests::NamedPipe pipe(dir.File("pipe.json"));
+    ASSERT_TRUE(pipe.Ready());
+    std::filesystem::create_directory(dir.File("folder.json"));
+    // Sparse: the limit and one byte more, with no room taken on the disk.
+    for (const size_t size : {kMaxLevelFileBytes, kMaxLevelFileBytes + 1}) {
+        const std::string name = "big" + std::to_string(size) + ".json";
+        dir.Write(name, "");
+        std::filesystem::resize_file(dir.File(name), size);
+    }
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.File("pipe.json"), "not a regular file but a named pipe"},
+        {"/dev/zero", "not a regular file but a device"},
+        {dir.File("folder.json"), "not a regular file but a directory"},
+        {dir.File("big16777217.json"), "16777217 bytes, more than the 16 MiB allowed"},
+        // Within the limit it is read, and found to be no level.
+        {dir.File("big16777216.json"), "malformed JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const LevelLoadResult result = LoadLevelFile(c.path);
+        EXPECT_FALSE(result.level.has_value());
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(result.errors[0].rfind(c.path + ": ", 0), 0u) << result.errors[0];
+        EXPECT_NE(result.errors[0].find(c.says), std::string::npos) << result.errors[0];
+    }
 }
 
 TEST(LevelAssetTest, SaveWritesAFileThatLoadsBack) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/backend/null/test_driver.h"
 #include "engine/core/logger.h"
 #include "platform/desktop/ndjson_attribution.h"
+#include "platform/named_pipe.h"
 #include "platform/temp_dir.h"
 
 namespace platform {
@@ -166,6 +169,76 @@ TEST_F(AnalyticsTest, FetchWithinTheExpirationAnswersFromTheLastSuccessfulOne) {
     ASSERT_TRUE(FetchNow(later));
     ActivateNow(later);
     EXPECT_EQ(later.GetLong("limited_time_ads"), 5);
+}
+
+TEST_F(AnalyticsTest, AFileThatIsNoRegularOneOrTooLargeIsNamedAndNeverBlocks) {
+    struct Case {
+        const char* label;
+        const char* file;  // the one that is not a plain small file
+        bool pipe;         // a named pipe, else a file over the limit
+        bool ok;           // the fetch still succeeds from the config file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"config pipe", "remote_config.json", true, false, "not a regular file but a named pipe"},
+        {"config too large", "remote_config.json", false, false, "more than the 1 MiB allowed"},
+        {"cache pipe", "remote_config_cache.json", true, true, "named pipe"},
+        {"cache too large", "remote_config_cache.json", false, true, "allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(dir.File("remote_config_cache.json"));
+        std::filesystem::remove(dir.File("remote_config.json"));
+        dir.Write("remote_config.json", "{\"limited_time_ads\": 120}");
+        std::filesystem::remove(dir.File(c.file));
+        std::optional<tests::NamedPipe> pipe;
+        if (c.pipe) {
+            pipe.emplace(dir.File(c.file));
+            ASSERT_TRUE(pipe->Ready());
+        } else {
+            dir.Write(c.file, "");
+            std::filesystem::resize_file(dir.File(c.file), NdjsonAnalytics::kMaxFileBytes + 1);
+        }
+        NdjsonAnalytics analytics = Make();
+        Logger::SetStderr(false);
+        const int warnings = Logger::Count(LogLevel::Warning);
+        const bool ok = FetchNow(analytics);
+        const std::string message = Logger::LastMessage();
+        Logger::SetStderr(true);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(Logger::Count(LogLevel::Warning) - warnings, 1);
+        EXPECT_NE(message.find(dir.File(c.file)), std::string::npos) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        ActivateNow(analytics);
+        EXPECT_EQ(analytics.GetLong("limited_time_ads"), c.ok ? 120 : 0);
+        pipe.reset();
+    }
+}
+
+TEST_F(AnalyticsTest, ACacheTimeThatCannotBeAPastTimeIsExpiredAndLogged) {
+    // Each would be a fresh cache if the age were computed with an overflow or a sign slip.
+    const char* times[] = {"-9223372036854775808", "-1", "9223372036854775807",
+                           "18446744073709551615", "1700000000001"};
+    for (const char* fetched : times) {
+        SCOPED_TRACE(fetched);
+        dir.Write("remote_config_cache.json", std::string("{\"fetched\": ") + fetched +
+                                                  ", \"values\": {\"limited_time_ads\": 1}}");
+        dir.Write("remote_config.json", "{\"limited_time_ads\": 30}");
+        NdjsonAnalytics analytics = Make();
+        Logger::SetStderr(false);
+        const int warnings = Logger::Count(LogLevel::Warning);
+        const bool ok = FetchNow(analytics);
+        const std::string message = Logger::LastMessage();
+        Logger::SetStderr(true);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(Logger::Count(LogLevel::Warning) - warnings, 1);
+        EXPECT_NE(message.find(dir.File("remote_config_cache.json")), std::string::npos) << message;
+        EXPECT_NE(message.find(fetched), std::string::npos) << message;
+        ActivateNow(analytics);
+        EXPECT_EQ(analytics.GetLong("limited_time_ads"), 30);
+        // The new fetch replaced the cache with a sound one.
+        EXPECT_EQ(json::parse(dir.Read("remote_config_cache.json"))["fetched"], now);
+    }
 }
 
 TEST_F(AnalyticsTest, ActivateTakesOnlyFreshlyFetchedValues) {

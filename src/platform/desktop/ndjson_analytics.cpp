@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/logger.h"
 #include "platform/desktop/main_thread.h"
 
@@ -15,20 +16,41 @@ using engine::Logger;
 using Json = nlohmann::ordered_json;
 using Values = Analytics::Defaults;
 
-enum class ReadResult { Ok, Missing, Malformed };
+enum class ReadResult { Ok, Missing, Unreadable, Malformed };
 
-// Reads a JSON file; a file that is there but does not parse is Malformed, with the reason.
+// Reads a JSON file without blocking on a FIFO. A file that is there but cannot be read (not a
+// regular file, too large) is Unreadable and one that does not parse is Malformed, with the
+// reason.
 ReadResult ReadJson(const std::string& path, Json& out, std::string& reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const engine::FileText file = engine::ReadBoundedFile(path, NdjsonAnalytics::kMaxFileBytes);
+    if (file.problem == engine::FileProblem::Missing)
         return ReadResult::Missing;
+    if (!file.Ok()) {
+        reason = file.what;
+        return ReadResult::Unreadable;
+    }
     try {
-        out = Json::parse(in);
+        out = Json::parse(file.text);
     } catch (const Json::exception& e) {
         reason = e.what();
         return ReadResult::Malformed;
     }
     return ReadResult::Ok;
+}
+
+// Milliseconds since the cached fetch; nothing, with a warning, when its time cannot be one: not
+// a whole number within 0 and now (a clock set back puts it in the future).
+std::optional<int64_t> CacheAge(const Json& fetched, int64_t now, const std::string& path) {
+    if (now >= 0 && fetched.is_number_unsigned()) {
+        if (const uint64_t at = fetched.get<uint64_t>(); at <= uint64_t(now))
+            return now - int64_t(at);
+    } else if (now >= 0 && fetched.is_number_integer()) {
+        if (const int64_t at = fetched.get<int64_t>(); at >= 0 && at <= now)
+            return now - at;
+    }
+    Logger::Warning("remote configuration cache ", path, ": fetch time ", fetched.dump(),
+                    " is not a time before now (", now, "); fetching again");
+    return std::nullopt;
 }
 
 // Keeps the bool and integer entries of a JSON object; anything else is reported in `reason`.
@@ -150,13 +172,15 @@ void NdjsonAnalytics::DoFetch(double cacheExpirationSeconds,
     const std::string cachePath = (fs::path(dataDir_) / kCacheFile).string();
     Json cache;
     std::string reason;
-    if (ReadJson(cachePath, cache, reason) == ReadResult::Ok && cache.is_object() &&
-        cache.contains("fetched") && cache["fetched"].is_number_integer() &&
-        cache.contains("values")) {
-        const int64_t fetched = cache["fetched"].get<int64_t>();
-        Values values;
+    const ReadResult cached = ReadJson(cachePath, cache, reason);
+    if (cached == ReadResult::Unreadable)
+        Logger::Warning("remote configuration cache ", cachePath, " is not usable: ", reason);
+    if (cached == ReadResult::Ok && cache.is_object() && cache.contains("fetched") &&
+        cache["fetched"].is_number_integer() && cache.contains("values")) {
         // A clock set back makes the cache look stale rather than fresh for ever.
-        if (now >= fetched && double(now - fetched) < cacheExpirationSeconds * 1000.0 &&
+        const std::optional<int64_t> age = CacheAge(cache["fetched"], now, cachePath);
+        Values values;
+        if (age && double(*age) < cacheExpirationSeconds * 1000.0 &&
             ToValues(cache["values"], values, reason)) {
             fetched_ = std::move(values);
             finish(true);
@@ -172,7 +196,7 @@ void NdjsonAnalytics::DoFetch(double cacheExpirationSeconds,
         return;
     }
     Values values;
-    if (read == ReadResult::Malformed || !ToValues(config, values, reason)) {
+    if (read != ReadResult::Ok || !ToValues(config, values, reason)) {
         Logger::Warning("remote configuration ", configPath, " is not usable: ", reason);
         finish(false);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,14 +22,17 @@ namespace platform {
 // with parameters in the order given, types "int", "double" or "string", and null for a string
 // with no value. Remote configuration is read from remote_config.json in the data directory, a
 // JSON object of key -> bool or integer; a missing file is a failed fetch, a malformed one too,
-// with a warning naming it. A successful fetch is kept in remote_config_cache.json with its time,
-// and a fetch within the cache expiration of it answers from that cache without reading the
-// config file again. Every asynchronous step completes on the main thread on a later frame.
+// with a warning naming it, and so is anything but a regular file of at most kMaxFileBytes,
+// which is never opened for reading in a way that could block. A successful fetch is kept in
+// remote_config_cache.json with its time, and a fetch within the cache expiration of it answers
+// from that cache without reading the config file again. Every asynchronous step completes on the
+// main thread on a later frame.
 class NdjsonAnalytics : public Analytics {
 public:
     static constexpr const char* kEventsFile = "analytics.ndjson";
     static constexpr const char* kConfigFile = "remote_config.json";
     static constexpr const char* kCacheFile = "remote_config_cache.json";
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
 
     // `nowMs` tells the time in Unix milliseconds (the system clock when empty). The runtime must
     // outlive the analytics.
