@@ -37,12 +37,15 @@ void Component::StopAllRoutines() {
 }
 
 GameObject::GameObject(Runtime& runtime, std::string name)
-    : runtime_(runtime), name_(std::move(name)), id_(runtime.NextObjectId()) {}
+    : runtime_(runtime), name_(std::move(name)), id_(runtime.NextObjectId()) {
+    runtime_.objects_[id_] = this;
+}
 
 GameObject::~GameObject() {
     // Children first, then components, so a component never outlives the objects it manages.
     children_.clear();
     components_.clear();
+    runtime_.objects_.erase(id_);
 }
 
 bool GameObject::ActiveInHierarchy() const {

@@ -187,6 +187,13 @@ std::vector<GameObject*> Runtime::FindAllWithTag(std::string_view tag) const {
     return all;
 }
 
+GameObject* Runtime::Resolve(uint64_t objectId) const {
+    auto it = objects_.find(objectId);
+    if (it == objects_.end() || it->second->IsDestroying())
+        return nullptr;
+    return it->second;
+}
+
 void Runtime::QueueDestroy(GameObject* object) {
     if (!object || object->destroying_)
         return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -52,6 +53,9 @@ public:
     // The first active object with the tag, in the scene then the survivors.
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    // The object with this id while it exists and is not being destroyed; null otherwise. What
+    // lives outside the runtime keeps an ObjectRef and comes through here, never a raw pointer.
+    GameObject* Resolve(uint64_t objectId) const;
     // The holders whose children are the top-level objects.
     GameObject* SceneRoot() const { return sceneRoot_.get(); }
     GameObject* SurvivorRoot() const { return survivorRoot_.get(); }
@@ -112,6 +116,9 @@ private:
     void ReplaceScene(const std::string& name);
     void ResizeRoot(GameObject* root);
 
+    // Declared first: the root holders below take ids and register while they are built.
+    uint64_t lastObjectId_ = 0;
+    std::unordered_map<uint64_t, GameObject*> objects_;
     FrameClock clock_;
     Random random_;
     RoutineScheduler routines_;
@@ -125,7 +132,6 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> frameComponents_;
     Vec2 screenSize_{1080.0f, 1920.0f};
-    uint64_t lastObjectId_ = 0;
     bool quitRequested_ = false;
     bool frameRequested_ = false;
 };
