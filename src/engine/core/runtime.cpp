@@ -253,6 +253,7 @@ void Runtime::Tick(double unscaledDelta) {
 
     // Gather this frame's components first: objects made during the frame start next frame.
     frameComponents_.clear();
+    startsPending_ = false;
     for (GameObject* root : {sceneRoot_.get(), survivorRoot_.get()}) {
         for (size_t i = 0; i < root->ChildCount(); ++i) {
             ForEachInTree(root->Child(i), [this](GameObject* o) {
@@ -293,7 +294,8 @@ void Runtime::EndOfFrame() {
 }
 
 bool Runtime::IsBusy() const {
-    if (frameRequested_ || !pendingDestroy_.empty() || !pendingScene_.empty())
+    // A scene built at the end of a frame has not started yet: what it shows comes next frame.
+    if (frameRequested_ || startsPending_ || !pendingDestroy_.empty() || !pendingScene_.empty())
         return true;
     for (const auto& system : systems_) {
         if (system->IsBusy())
@@ -303,9 +305,9 @@ bool Runtime::IsBusy() const {
 }
 
 double Runtime::SecondsUntilNextDue() const {
-    const double due = routines_.NextDueHint(clock_.time, clock_.unscaledTime, clock_.timeScale);
-    if (due < 0)
+    if (IsBusy())
         return 0;
+    const double due = routines_.NextDueHint(clock_.time, clock_.unscaledTime, clock_.timeScale);
     return std::max(0.0, due - clock_.unscaledTime);
 }
 

@@ -92,11 +92,14 @@ public:
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
     }
 
-    // True while a tween, animation or frame-waiting routine needs frames to keep coming.
+    // True while the next frame is needed at once: a scene load or destruction pending,
+    // components waiting for their first frame, a tween or animation running, a routine waiting
+    // on frames, or a frame requested.
     bool IsBusy() const;
     // Asks for another frame soon; a component that animates calls this from its Update.
     void RequestFrame() { frameRequested_ = true; }
-    // Seconds of real time until a timed routine may become due (infinity if none).
+    // How long the frame loop may sleep before game time has something due: 0 while IsBusy(),
+    // else the real seconds until the next timed routine or timer, infinity when nothing waits.
     double SecondsUntilNextDue() const;
     // Destroys every object, survivors included, with their OnDestroy calls, and ends every
     // routine. Start-up calls it before tearing down what components may still call into.
@@ -108,6 +111,7 @@ public:
     uint64_t NextObjectId() { return ++lastObjectId_; }
 
 private:
+    friend class Component;
     friend class GameObject;
     const SceneBuilder* ResolveScene(std::string_view name, std::string* fullName) const;
     void QueueDestroy(GameObject* object);
@@ -134,6 +138,8 @@ private:
     Vec2 screenSize_{1080.0f, 1920.0f};
     bool quitRequested_ = false;
     bool frameRequested_ = false;
+    // A component became live after this frame's components were gathered: it starts next frame.
+    bool startsPending_ = false;
 };
 
 }  // namespace engine
