@@ -24,8 +24,8 @@ void RunFrameLoop(Runtime& runtime, Backend& backend) {
 
         const double frame = 1.0 / std::max(1, runtime.Clock().targetFrameRate);
         const double spent = backend.Now() - start;
-        // The runtime says how long nothing of game time falls due: 0 while a scene waits to
-        // start or anything moves, else until the next routine or timer.
+        // How long game time has nothing due: 0 while a new scene waits for its first frame or
+        // anything moves, else until the next routine or timer.
         const double maySleep = runtime.SecondsUntilNextDue();
         if (maySleep <= 0 || backend.WantsFrames()) {
             // Paced frames: input waits in the queue until the next one.

@@ -294,7 +294,8 @@ void Runtime::EndOfFrame() {
 }
 
 bool Runtime::IsBusy() const {
-    // A scene built at the end of a frame has not started yet: what it shows comes next frame.
+    // Components that became live after this frame's gather (a scene built at its end among
+    // them) start, and show what they set up, only on the next frame.
     if (frameRequested_ || startsPending_ || !pendingDestroy_.empty() || !pendingScene_.empty())
         return true;
     for (const auto& system : systems_) {
