@@ -11,22 +11,25 @@ constexpr const char* kMusicName = "music";
 AudioService::AudioService(Music& musicPlayer, const std::vector<Sound>& sounds,
                            engine::GameObject& soundObject, platform::Haptics* hapticsLib,
                            platform::Device* deviceInfo)
-    : music(musicPlayer), haptics(hapticsLib), device(deviceInfo) {
-    music.Initialized(*this);
+    : runtime(soundObject.GetRuntime()),
+      music(&musicPlayer),
+      haptics(hapticsLib),
+      device(deviceInfo) {
+    musicPlayer.Initialized(*this);
     for (const Sound& sound : sounds) {
         auto* channel = soundObject.AddComponent<engine::AudioSource>();
         channel->clip = sound.AudioClip;
         channel->SetVolume(sound.Volume);
-        soundAudioSources[sound.Name] = channel;
+        soundAudioSources[sound.Name] = engine::ComponentRef<engine::AudioSource>(channel);
+        soundVolumes[sound.Name] = channel->Volume();
     }
-    for (const auto& [name, channel] : soundAudioSources)
-        soundVolumes[name] = channel->Volume();
 }
 
 void AudioService::SetSoundVolume(float volume) {
     soundVolume = volume;
-    for (const auto& [name, channel] : soundAudioSources) {
-        channel->SetVolume(volume * soundVolumes[name]);
+    for (const auto& [name, ref] : soundAudioSources) {
+        if (engine::AudioSource* channel = ref.Get(runtime))
+            channel->SetVolume(volume * soundVolumes[name]);
     }
     OnSoundVolumeChanged.Raise(soundVolume);
 }
@@ -45,46 +48,54 @@ void AudioService::SetSoundOn(bool isOn) {
 
 void AudioService::SetMusicOn(bool isOn) {
     musicOn = isOn;
-    if (isOn && musicVolume > 0) {
-        music.PlayMusic(kMusicName);
-    } else {
-        music.StopMusic(kMusicName);
+    if (Music* player = Player()) {
+        if (isOn && musicVolume > 0) {
+            player->PlayMusic(kMusicName);
+        } else {
+            player->StopMusic(kMusicName);
+        }
     }
     OnMusicChanged.Raise(musicOn);
 }
 
 void AudioService::PlayMusic() {
-    if (musicOn && musicVolume > 0)
-        music.PlayMusic(kMusicName);
+    Music* player = Player();
+    if (player && musicOn && musicVolume > 0)
+        player->PlayMusic(kMusicName);
 }
 
 void AudioService::FadeMusic(float time) {
-    if (musicOn && musicVolume > 0)
-        music.FadeMusic(kMusicName, time);
+    Music* player = Player();
+    if (player && musicOn && musicVolume > 0)
+        player->FadeMusic(kMusicName, time);
 }
 
 void AudioService::StopMusic() {
-    music.StopMusic(kMusicName);
+    if (Music* player = Player())
+        player->StopMusic(kMusicName);
 }
 
 bool AudioService::IsMusicPlaying() const {
-    return music.IsMusicPlaying(kMusicName);
+    Music* player = Player();
+    return player && player->IsMusicPlaying(kMusicName);
 }
 
 void AudioService::StopAllSound() {
-    for (const auto& [name, channel] : soundAudioSources)
-        channel->Stop();
+    for (const auto& [name, ref] : soundAudioSources) {
+        if (engine::AudioSource* channel = ref.Get(runtime))
+            channel->Stop();
+    }
 }
 
 void AudioService::PlayOwn(const std::string& name) {
     if (!soundOn || !(soundVolume > 0))
         return;
-    auto it = soundAudioSources.find(name);
     // A sound list without this name is a build mistake; stay silent rather than fail.
-    if (it == soundAudioSources.end())
+    engine::AudioSource* channel = Channel(name);
+    if (!channel)
         return;
-    it->second->SetVolume(soundVolume * soundVolumes[name]);
-    it->second->Play();
+    channel->SetVolume(soundVolume * soundVolumes[name]);
+    channel->Play();
 }
 
 void AudioService::Vibrate() {
@@ -94,7 +105,7 @@ void AudioService::Vibrate() {
 
 engine::AudioSource* AudioService::Channel(const std::string& name) const {
     auto it = soundAudioSources.find(name);
-    return it == soundAudioSources.end() ? nullptr : it->second;
+    return it == soundAudioSources.end() ? nullptr : it->second.Get(runtime);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "app/event.h"
 #include "audio/sound.h"
 #include "engine/audio/audio.h"
+#include "engine/core/object_ref.h"
 #include "platform/device.h"
 
 namespace game {
@@ -14,6 +15,8 @@ namespace game {
 class Music;
 
 // The sound, music and vibration settings of the run, announced to the players of every scene.
+// The music player and the own channels are components the runtime frees; the service reaches
+// them through references the runtime resolves, so once they are gone every call is silent.
 class AudioService {
 public:
     // Subscribes the music player and builds one channel per sound on `soundObject`. The haptics
@@ -61,16 +64,18 @@ public:
 
 private:
     void PlayOwn(const std::string& name);
+    Music* Player() const { return music.Get(runtime); }
 
     bool soundOn = false;
     bool musicOn = false;
     float soundVolume = 0.0f;
     float musicVolume = 0.0f;
     bool vibrateOn = false;
-    Music& music;
+    engine::Runtime& runtime;
+    engine::ComponentRef<Music> music;
     platform::Haptics* haptics;
     platform::Device* device;
-    std::map<std::string, engine::AudioSource*> soundAudioSources;
+    std::map<std::string, engine::ComponentRef<engine::AudioSource>> soundAudioSources;
     std::map<std::string, float> soundVolumes;
 };
 

@@ -134,9 +134,14 @@ void Music::AudioService_OnMusicVolumeChanged(float volume) {
         fadingOut = false;
     }
     channels.SetMaster(volume);
+    // A silent track is stopped rather than left running, so no scene carries it on unheard; it
+    // starts again from its beginning when the volume comes back.
     for (const auto& [name, channel] : channels.All()) {
-        if (!channel->IsPlaying() && channel->Volume() > 0)
+        if (!(channel->Volume() > 0)) {
+            channel->Stop();
+        } else if (!channel->IsPlaying()) {
             PlayMusic(name);
+        }
     }
 }
 

@@ -36,6 +36,7 @@ public:
     // volume. A time of 0 or less stops it at once.
     void FadeMusic(const std::string& name, float time);
     void AudioService_OnMusicChanged(bool isOn);
+    // Rescales every track; one silenced by it stops, and one brought back from silence starts.
     void AudioService_OnMusicVolumeChanged(float volume);
 
     engine::AudioSource* Channel(const std::string& name) const;

@@ -57,7 +57,7 @@ void GameController::OpenPrivacy() {
 
 void GameController::SaveMusicVolume(float volume) {
     if (audioGame)
-        audioGame->PlayButton1();
+        audioGame->PlaySliderStep();
     if (playerService)
         playerService->SetMusicVolume(volume);
     if (audioService)
@@ -66,7 +66,7 @@ void GameController::SaveMusicVolume(float volume) {
 
 void GameController::SaveSoundVolume(float volume) {
     if (audioGame)
-        audioGame->PlayButton1();
+        audioGame->PlaySliderStep();
     if (playerService)
         playerService->SetSoundVolume(volume);
     if (audioService)

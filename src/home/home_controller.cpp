@@ -25,8 +25,6 @@ namespace game {
 namespace {
 
 constexpr const char* kGameScene = "Game";
-// Dragging a slider changes its value every frame; one click per this many seconds is enough.
-constexpr double kSliderClickInterval = 0.12;
 
 }  // namespace
 
@@ -91,22 +89,14 @@ void HomeController::OpenSetting() {
     view->OpenPopup(UIPopups::Settings);
 }
 
-void HomeController::PlayClick() {
-    const double now = GetRuntime().Clock().unscaledTime;
-    if (lastSliderClick_ >= 0 && now - lastSliderClick_ < kSliderClickInterval)
-        return;
-    lastSliderClick_ = now;
-    audioGame->PlayButton1();
-}
-
 void HomeController::SaveMusicVolume(float volume) {
-    PlayClick();
+    audioGame->PlaySliderStep();
     playerService->SetMusicVolume(volume);
     audioService->SetMusicVolume(volume);
 }
 
 void HomeController::SaveSoundVolume(float volume) {
-    PlayClick();
+    audioGame->PlaySliderStep();
     playerService->SetSoundVolume(volume);
     audioService->SetSoundVolume(volume);
 }

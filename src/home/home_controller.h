@@ -70,7 +70,6 @@ public:
     class GameServices* GameServices = nullptr;
 
 private:
-    void PlayClick();
     void FillLeaderBoard();
     void FillCollection();
 
@@ -86,7 +85,6 @@ private:
     CollectionPage* collection;
     std::unique_ptr<LocalLeaderboard> localLeaderboard;
     std::unique_ptr<CollectionStore> collectionStore;
-    double lastSliderClick_ = -1.0;
 };
 
 }  // namespace game

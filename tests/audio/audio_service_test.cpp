@@ -23,6 +23,33 @@ TEST_F(AudioServiceTest, StartsSilentWithItsChannelsAtTheirBaseVolumes) {
     EXPECT_EQ(audio.OnMusicVolumeChanged.ListenerCount(), 1u);
 }
 
+TEST_F(AudioServiceTest, OnceTheRuntimeHasFreedItsPlayersEveryCallIsSilent) {
+    // The music player and the own channels live on objects the runtime frees (at exit, before
+    // the service goes); the service must not reach into them afterwards.
+    audio.SetMusicVolume(1.0f);
+    audio.SetSoundVolume(1.0f);
+    audio.SetSoundOn(true);
+    audio.SetMusicOn(true);
+    ASSERT_TRUE(audio.IsMusicPlaying());
+    engine::Runtime& rt = f.game.Runtime();
+    rt.Find("Music")->Destroy();
+    rt.Find("Sound")->Destroy();
+    f.game.driver.Frames(1);
+    ASSERT_EQ(rt.Find("Music"), nullptr);
+
+    EXPECT_FALSE(audio.IsMusicPlaying());
+    EXPECT_EQ(audio.Channel("button1"), nullptr);
+    audio.PlayMusic();
+    audio.FadeMusic(1.0f);
+    audio.StopMusic();
+    audio.SetMusicOn(true);
+    audio.SetSoundVolume(0.5f);
+    audio.PlayButton1();
+    audio.SetSoundOn(false);
+    EXPECT_FALSE(audio.IsMusicPlaying());
+    EXPECT_FLOAT_EQ(audio.SoundVolume(), 0.5f);
+}
+
 TEST_F(AudioServiceTest, SwitchingOffStopsBeforeListenersHear) {
     audio.SetMusicVolume(1.0f);
     audio.SetSoundVolume(1.0f);

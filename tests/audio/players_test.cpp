@@ -16,7 +16,7 @@ protected:
     AudioService& audio = *f.audio;
 };
 
-TEST_F(PlayersTest, RaisingMusicFromZeroStartsItLoopingAndZeroLeavesItRunning) {
+TEST_F(PlayersTest, RaisingMusicFromZeroStartsItLoopingAndZeroStopsIt) {
     audio.SetMusicVolume(0.3f);
     EXPECT_TRUE(f.music->IsMusicPlaying("music"));
     EXPECT_TRUE(f.Track()->loop);
@@ -25,7 +25,12 @@ TEST_F(PlayersTest, RaisingMusicFromZeroStartsItLoopingAndZeroLeavesItRunning) {
     EXPECT_TRUE(f.music->IsMusicPlaying("music"));
     audio.SetMusicVolume(0.0f);
     EXPECT_EQ(f.Track()->Volume(), 0.0f);
+    EXPECT_FALSE(f.music->IsMusicPlaying("music"));
+    audio.SetMusicVolume(0.0f);  // the slider and the store both report it
+    EXPECT_FALSE(f.music->IsMusicPlaying("music"));
+    audio.SetMusicVolume(0.2f);
     EXPECT_TRUE(f.music->IsMusicPlaying("music"));
+    EXPECT_FLOAT_EQ(f.Track()->Volume(), 0.1f);
     EXPECT_FALSE(f.music->IsMusicPlaying("elsewhere"));
 }
 

@@ -10,6 +10,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "platform/desktop/desktop_platform.h"
+#include "platform/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -227,6 +229,54 @@ TEST_F(LocalAdNetworkTest, SecondShowWhileOneIsUpFailsAndGoneNetworkCallsNothing
     driver.Advance(6);
     EXPECT_EQ(events.back(), "displayFailed u -24");
     EXPECT_EQ(driver.Find("AdOverlay"), nullptr);
+}
+
+TEST_F(LocalAdNetworkTest, QuittingWithTheAdUpLeavesTheNetworkNothingFreedToTouch) {
+    // At exit the runtime tears down every object, the overlay among them, before the platform
+    // goes: the network must see the overlay gone, not keep a pointer to freed memory.
+    Make(AdBehaviour::Fill);
+    ads->LoadRewardedAd("u");
+    driver.Advance(1.1);
+    ads->ShowRewardedAd("u", "", "");
+    driver.Frames(1);
+    ASSERT_TRUE(ads->IsShowing());
+    driver.GetRuntime().Shutdown();
+    EXPECT_FALSE(ads->IsShowing());
+    // The countdown went with the overlay: no reward and no crash when time moves on.
+    driver.Advance(6);
+    EXPECT_EQ(events, (Events{"loaded u", "displayed u", "revenue u"}));
+    // A later ad is not refused as if the old one were still up.
+    ads->LoadRewardedAd("u");
+    driver.Advance(1.1);
+    ads->ShowRewardedAd("u", "", "");
+    driver.Frames(1);
+    EXPECT_TRUE(ads->IsShowing());
+    EXPECT_EQ(events.back(), "revenue u");
+    driver.GetRuntime().Shutdown();
+    ads.reset();
+}
+
+TEST(DesktopPlatformTeardown, QuitWithTheAdUpInTheOrderOfTheGamesExit) {
+    // The exit order of the game: the runtime outlives the platform, and the scene (with every
+    // surviving object) is torn down before the platform goes.
+    tests::TempDir dir;
+    engine::Runtime runtime;
+    runtime.RegisterScene("Home", [](engine::Runtime& r) { r.CreateObject("Screen"); });
+    {
+        DesktopPlatform desktop(runtime, dir.Path(), DeviceOptions{}, AdBehaviour::Fill);
+        desktop.Install(runtime);
+        ASSERT_TRUE(runtime.LoadSceneNow("Home"));
+        AdSdk& ads = *runtime.GetSystem<PlatformLink>().platform.ads;
+        ads.LoadRewardedAd("u");
+        for (int i = 0; i < 70; ++i)
+            runtime.Tick(1.0 / 60);
+        ASSERT_TRUE(ads.IsRewardedAdReady("u"));
+        ads.ShowRewardedAd("u", "", "");
+        runtime.Tick(1.0 / 60);
+        ASSERT_NE(runtime.Find(LocalAdNetwork::kOverlayName), nullptr);
+        runtime.Shutdown();
+    }
+    EXPECT_EQ(runtime.Find(LocalAdNetwork::kOverlayName), nullptr);
 }
 
 TEST_F(LocalAdNetworkTest, InitializationCompletesOnTheNextFrame) {

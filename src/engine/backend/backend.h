@@ -23,8 +23,12 @@ public:
     virtual bool WantsFrames() const { return false; }
 };
 
-// Runs frames until the runtime or the window asks to quit. While anything moves, frames come at
-// the target frame rate; otherwise the loop sleeps until input or the next due routine.
+// The longest single idle wait the loop asks for when nothing at all is scheduled.
+inline constexpr double kLongestIdleWait = 3600.0;
+
+// Runs frames until the runtime or the window asks to quit. While anything moves or a new scene
+// waits for its first frame, frames come at the target frame rate; otherwise the loop sleeps
+// until input or until the runtime has something due (Runtime::SecondsUntilNextDue).
 void RunFrameLoop(Runtime& runtime, Backend& backend);
 
 }  // namespace engine

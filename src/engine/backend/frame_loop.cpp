@@ -24,14 +24,16 @@ void RunFrameLoop(Runtime& runtime, Backend& backend) {
 
         const double frame = 1.0 / std::max(1, runtime.Clock().targetFrameRate);
         const double spent = backend.Now() - start;
-        if (runtime.IsBusy() || backend.WantsFrames()) {
+        // How long game time has nothing due: 0 while a new scene waits for its first frame or
+        // anything moves, else until the next routine or timer.
+        const double maySleep = runtime.SecondsUntilNextDue();
+        if (maySleep <= 0 || backend.WantsFrames()) {
             // Paced frames: input waits in the queue until the next one.
             slept = std::max(0.0, frame - spent);
             backend.Sleep(slept);
         } else {
-            // Idle: sleep until input arrives or a timed routine falls due.
-            slept = std::max(runtime.SecondsUntilNextDue(), frame - spent);
-            slept = std::min(slept, 3600.0);
+            // Idle: sleep until input arrives or something falls due.
+            slept = std::min(std::max(maySleep, frame - spent), kLongestIdleWait);
             backend.WaitForEvent(slept);
         }
     }

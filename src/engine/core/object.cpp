@@ -18,6 +18,8 @@ void Component::SetEnabled(bool enabled) {
     if (!owner_->ActiveInHierarchy())
         return;
     if (enabled) {
+        if (!started_)
+            GetRuntime().startsPending_ = true;
         OnEnable();
     } else {
         OnDisable();
@@ -37,12 +39,15 @@ void Component::StopAllRoutines() {
 }
 
 GameObject::GameObject(Runtime& runtime, std::string name)
-    : runtime_(runtime), name_(std::move(name)), id_(runtime.NextObjectId()) {}
+    : runtime_(runtime), name_(std::move(name)), id_(runtime.NextObjectId()) {
+    runtime_.objects_[id_] = this;
+}
 
 GameObject::~GameObject() {
     // Children first, then components, so a component never outlives the objects it manages.
     children_.clear();
     components_.clear();
+    runtime_.objects_.erase(id_);
 }
 
 bool GameObject::ActiveInHierarchy() const {
@@ -67,6 +72,8 @@ void GameObject::NotifyActiveChanged(bool nowActive) {
         if (!c->enabled_)
             continue;
         if (nowActive) {
+            if (!c->started_)
+                runtime_.startsPending_ = true;
             c->OnEnable();
         } else {
             c->OnDisable();
@@ -129,8 +136,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     raw->owner_ = this;
     components_.push_back(std::move(component));
     raw->Awake();
-    if (raw->enabled_ && ActiveInHierarchy())
+    if (raw->enabled_ && ActiveInHierarchy()) {
+        runtime_.startsPending_ = true;
         raw->OnEnable();
+    }
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromParent() {

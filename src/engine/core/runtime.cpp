@@ -187,6 +187,13 @@ std::vector<GameObject*> Runtime::FindAllWithTag(std::string_view tag) const {
     return all;
 }
 
+GameObject* Runtime::Resolve(uint64_t objectId) const {
+    auto it = objects_.find(objectId);
+    if (it == objects_.end() || it->second->IsDestroying())
+        return nullptr;
+    return it->second;
+}
+
 void Runtime::QueueDestroy(GameObject* object) {
     if (!object || object->destroying_)
         return;
@@ -246,6 +253,7 @@ void Runtime::Tick(double unscaledDelta) {
 
     // Gather this frame's components first: objects made during the frame start next frame.
     frameComponents_.clear();
+    startsPending_ = false;
     for (GameObject* root : {sceneRoot_.get(), survivorRoot_.get()}) {
         for (size_t i = 0; i < root->ChildCount(); ++i) {
             ForEachInTree(root->Child(i), [this](GameObject* o) {
@@ -286,7 +294,9 @@ void Runtime::EndOfFrame() {
 }
 
 bool Runtime::IsBusy() const {
-    if (frameRequested_ || !pendingDestroy_.empty() || !pendingScene_.empty())
+    // Components that became live after this frame's gather (a scene built at its end among
+    // them) start, and show what they set up, only on the next frame.
+    if (frameRequested_ || startsPending_ || !pendingDestroy_.empty() || !pendingScene_.empty())
         return true;
     for (const auto& system : systems_) {
         if (system->IsBusy())
@@ -296,9 +306,9 @@ bool Runtime::IsBusy() const {
 }
 
 double Runtime::SecondsUntilNextDue() const {
-    const double due = routines_.NextDueHint(clock_.time, clock_.unscaledTime, clock_.timeScale);
-    if (due < 0)
+    if (IsBusy())
         return 0;
+    const double due = routines_.NextDueHint(clock_.time, clock_.unscaledTime, clock_.timeScale);
     return std::max(0.0, due - clock_.unscaledTime);
 }
 

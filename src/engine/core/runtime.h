@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -52,6 +53,9 @@ public:
     // The first active object with the tag, in the scene then the survivors.
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    // The object with this id while it exists and is not being destroyed; null otherwise. What
+    // lives outside the runtime keeps an ObjectRef and comes through here, never a raw pointer.
+    GameObject* Resolve(uint64_t objectId) const;
     // The holders whose children are the top-level objects.
     GameObject* SceneRoot() const { return sceneRoot_.get(); }
     GameObject* SurvivorRoot() const { return survivorRoot_.get(); }
@@ -88,11 +92,14 @@ public:
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
     }
 
-    // True while a tween, animation or frame-waiting routine needs frames to keep coming.
+    // True while the next frame is needed at once: a scene load or destruction pending,
+    // components waiting for their first frame, a tween or animation running, a routine waiting
+    // on frames, or a frame requested.
     bool IsBusy() const;
     // Asks for another frame soon; a component that animates calls this from its Update.
     void RequestFrame() { frameRequested_ = true; }
-    // Seconds of real time until a timed routine may become due (infinity if none).
+    // How long the frame loop may sleep before game time has something due: 0 while IsBusy(),
+    // else the real seconds until the next timed routine or timer, infinity when nothing waits.
     double SecondsUntilNextDue() const;
     // Destroys every object, survivors included, with their OnDestroy calls, and ends every
     // routine. Start-up calls it before tearing down what components may still call into.
@@ -104,6 +111,7 @@ public:
     uint64_t NextObjectId() { return ++lastObjectId_; }
 
 private:
+    friend class Component;
     friend class GameObject;
     const SceneBuilder* ResolveScene(std::string_view name, std::string* fullName) const;
     void QueueDestroy(GameObject* object);
@@ -112,6 +120,9 @@ private:
     void ReplaceScene(const std::string& name);
     void ResizeRoot(GameObject* root);
 
+    // Declared first: the root holders below take ids and register while they are built.
+    uint64_t lastObjectId_ = 0;
+    std::unordered_map<uint64_t, GameObject*> objects_;
     FrameClock clock_;
     Random random_;
     RoutineScheduler routines_;
@@ -125,9 +136,10 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> frameComponents_;
     Vec2 screenSize_{1080.0f, 1920.0f};
-    uint64_t lastObjectId_ = 0;
     bool quitRequested_ = false;
     bool frameRequested_ = false;
+    // A component became live after this frame's components were gathered: it starts next frame.
+    bool startsPending_ = false;
 };
 
 }  // namespace engine

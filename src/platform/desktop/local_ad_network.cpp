@@ -72,8 +72,8 @@ LocalAdNetwork::LocalAdNetwork(engine::Runtime& runtime, AdBehaviour behaviour)
 
 LocalAdNetwork::~LocalAdNetwork() {
     *alive_ = false;
-    if (overlay_ && !overlay_->IsDestroying())
-        overlay_->Destroy();
+    if (GameObject* overlay = Overlay())
+        overlay->Destroy();
 }
 
 AdInfo LocalAdNetwork::InfoFor(const std::string& unit) {
@@ -137,7 +137,7 @@ bool LocalAdNetwork::IsRewardedAdReady(const std::string& unit) const {
 void LocalAdNetwork::ShowRewardedAd(const std::string& unit, const std::string&,
                                     const std::string&) {
     UnitState& state = units_[unit];
-    if (!state.ready || overlay_ || showPending_) {
+    if (!state.ready || IsShowing() || showPending_) {
         Later(0, [this, unit] {
             Call(callbacks_.displayFailed, unit, AdError{kNotReadyCode, "no ad ready to show"},
                  InfoFor(unit));
@@ -201,26 +201,28 @@ void LocalAdNetwork::OpenOverlay(const std::string& unit) {
              Color::Hex(0x2a1a70));
     close->SetActive(false);
 
-    overlay_ = overlay;
+    overlay_ = engine::ObjectRef(overlay);
     body->StartRoutine(
         Countdown(counter, kCountdownSeconds, Guarded([this, unit] { RewardEarned(unit); })));
 }
 
 void LocalAdNetwork::RewardEarned(const std::string& unit) {
-    if (!overlay_)
+    GameObject* overlay = Overlay();
+    if (!overlay)
         return;
-    if (GameObject* counter = overlay_->FindChild("Card/Countdown"))
+    if (GameObject* counter = overlay->FindChild("Card/Countdown"))
         counter->SetActive(false);
-    if (GameObject* close = overlay_->FindChild("Card/CloseButton"))
+    if (GameObject* close = overlay->FindChild("Card/CloseButton"))
         close->SetActive(true);
     Call(callbacks_.received, unit, AdReward{"reward", 1}, InfoFor(unit));
 }
 
 void LocalAdNetwork::CloseOverlay(const std::string& unit) {
-    if (!overlay_)
+    GameObject* overlay = Overlay();
+    if (!overlay)
         return;
-    overlay_->Destroy();
-    overlay_ = nullptr;
+    overlay->Destroy();
+    overlay_.Reset();
     Later(0, [this, unit] { Call(callbacks_.hidden, unit, InfoFor(unit)); });
 }
 

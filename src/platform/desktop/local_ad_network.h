@@ -5,12 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/object_ref.h"
 #include "platform/ad_sdk.h"
-
-namespace engine {
-class GameObject;
-class Runtime;
-}  // namespace engine
 
 namespace platform {
 
@@ -58,7 +54,8 @@ public:
     std::string PlatformName() const override { return "LocalMediation"; }
 
     AdBehaviour Behaviour() const { return behaviour_; }
-    bool IsShowing() const { return overlay_ != nullptr; }
+    // The overlay is up; false once anyone (the runtime's shutdown included) has destroyed it.
+    bool IsShowing() const { return Overlay() != nullptr; }
     bool HasUserConsent() const { return consent_; }
 
 private:
@@ -67,6 +64,7 @@ private:
         bool ready = false;
     };
     static AdInfo InfoFor(const std::string& unit);
+    engine::GameObject* Overlay() const { return overlay_.Get(runtime_); }
     // The action, made harmless once the network is gone.
     std::function<void()> Guarded(std::function<void()> action) const;
     // Runs `action` on the next frame (or after `seconds`) unless the network is gone by then.
@@ -81,7 +79,8 @@ private:
     RewardedCallbacks callbacks_;
     std::function<void()> onInitialized_;
     std::map<std::string, UnitState, std::less<>> units_;
-    engine::GameObject* overlay_ = nullptr;
+    // The runtime owns and frees the overlay, so only a reference it resolves is kept.
+    engine::ObjectRef overlay_;
     bool showPending_ = false;
     bool consent_ = false;
     bool creativeDebugger_ = false;

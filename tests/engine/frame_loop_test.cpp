@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/backend/backend.h"
+#include "engine/backend/null/test_driver.h"
+#include "engine/core/routine.h"
+#include "engine/fake_wait_backend.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+namespace {
+
+// Notes its first frame.
+class StartFlag : public Component {
+public:
+    explicit StartFlag(bool* started) : started_(started) {}
+    void Start() override { *started_ = true; }
+
+private:
+    bool* started_;
+};
+
+// Starts a routine on its first frame.
+class RunOnStart : public Component {
+public:
+    explicit RunOnStart(std::function<Routine()> make) : make_(std::move(make)) {}
+    void Start() override { StartRoutine(make_()); }
+
+private:
+    std::function<Routine()> make_;
+};
+
+Routine LoadAfter(Runtime* runtime, double seconds, std::string scene) {
+    co_await Seconds(seconds);
+    runtime->LoadScene(scene);
+}
+
+Routine WaitGameTime(double seconds) {
+    co_await Seconds(seconds);
+}
+
+Routine WaitRealTime(double seconds) {
+    co_await SecondsRealtime(seconds);
+}
+
+// Notes the game time after each wait.
+Routine NoteTimes(Runtime* runtime, std::vector<double> waits, std::vector<double>* times) {
+    for (double wait : waits) {
+        co_await Seconds(wait);
+        times->push_back(runtime->Clock().time);
+    }
+}
+
+TEST(FrameLoop, ASceneLoadedByARoutineGetsItsFirstFrameBeforeTheLoopIdles) {
+    // As a lost level reloads its scene after a wait: nothing moves and no input comes, yet the
+    // new scene must start (and show itself) before the loop sleeps until input.
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    bool nextStarted = false;
+    rt.RegisterScene("Lost", [&rt](Runtime& r) {
+        r.CreateObject("Board")->AddComponent<RunOnStart>(
+            [&rt] { return LoadAfter(&rt, 0.65, "Next"); });
+    });
+    rt.RegisterScene("Next", [&nextStarted](Runtime& r) {
+        r.CreateObject("Board")->AddComponent<StartFlag>(&nextStarted);
+    });
+    ASSERT_TRUE(driver.Boot("Lost"));
+
+    FakeWaitBackend backend;
+    RunFrameLoop(rt, backend);  // ends at the first sleep until input
+
+    ASSERT_TRUE(backend.FellAsleep());
+    EXPECT_EQ(rt.CurrentSceneName(), "Next");
+    EXPECT_TRUE(nextStarted);
+    // While the routine waited, the loop slept for it in one go instead of ticking.
+    bool sleptForTheRoutine = false;
+    for (const auto& w : backend.waits)
+        sleptForTheRoutine = sleptForTheRoutine || (w.idle && std::abs(w.seconds - 0.65) < 0.02);
+    EXPECT_TRUE(sleptForTheRoutine);
+}
+
+// What the runtime tells the loop about its sleep, for each kind of pending change.
+TEST(FrameLoop, TheRuntimeSaysHowLongTheLoopMaySleep) {
+    constexpr double kForever = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(TestDriver&)> arrange;
+        double expected;
+    };
+    const Case cases[] = {
+        {"nothing scheduled", [](TestDriver&) {}, kForever},
+        {"a scene load pending", [](TestDriver& d) { d.GetRuntime().LoadScene("Still"); }, 0},
+        {"a scene just built, not yet started",
+         [](TestDriver& d) { d.GetRuntime().LoadSceneNow("Still"); }, 0},
+        {"a hidden panel shown, its component not yet started",
+         [](TestDriver& d) { d.Find("Screen/Hidden")->SetActive(true); }, 0},
+        {"a component added to the live scene",
+         [](TestDriver& d) { d.Find("Screen")->CreateChild("New")->AddComponent<Component>(); }, 0},
+        {"a tween starting",
+         [](TestDriver& d) {
+             d.GetRuntime().GetSystem<Tweener>().ScaleTo(d.Find("Screen"), {2, 2}, 0.3f);
+         },
+         0},
+        {"a routine due in 2 s of game time at half speed",
+         [](TestDriver& d) {
+             d.GetRuntime().SetTimeScale(0.5f);
+             d.GetRuntime().Routines().Start(nullptr, WaitGameTime(2.0));
+         },
+         4.0},
+        {"a timer due in 3 s of real time while the game is paused",
+         [](TestDriver& d) {
+             d.GetRuntime().SetTimeScale(0.0f);
+             d.GetRuntime().Routines().Start(nullptr, WaitRealTime(3.0));
+         },
+         3.0},
+        {"a game-time routine while the game is paused",
+         [](TestDriver& d) {
+             d.GetRuntime().SetTimeScale(0.0f);
+             d.GetRuntime().Routines().Start(nullptr, WaitGameTime(1.0));
+         },
+         kForever},
+    };
+    for (const Case& c : cases) {
+        TestDriver driver;
+        Runtime& rt = driver.GetRuntime();
+        rt.RegisterScene("Still", [](Runtime& r) {
+            GameObject* screen = r.CreateObject("Screen");
+            screen->AddComponent<Component>();
+            GameObject* hidden = screen->CreateChild("Hidden");
+            hidden->SetActive(false);
+            hidden->AddComponent<Component>();
+        });
+        ASSERT_TRUE(driver.Boot("Still"));
+        driver.Frames(2);
+        ASSERT_TRUE(std::isinf(rt.SecondsUntilNextDue())) << c.what << ": not at rest";
+        c.arrange(driver);
+        const double got = rt.SecondsUntilNextDue();
+        if (std::isinf(c.expected)) {
+            EXPECT_TRUE(std::isinf(got)) << c.what << ": " << got;
+        } else {
+            EXPECT_NEAR(got, c.expected, 1e-9) << c.what;
+        }
+        EXPECT_EQ(rt.IsBusy(), c.expected == 0) << c.what;
+        // Once the frame it asked for has run, the scene is at rest again (or waits its time).
+        if (c.expected == 0) {
+            driver.Advance(0.5);
+            EXPECT_FALSE(rt.IsBusy()) << c.what;
+        }
+    }
+}
+
+TEST(FrameLoop, WakesForEachDueRoutineAndSleepsForeverWhenNothingIsLeft) {
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    std::vector<double> ranAt;
+    rt.RegisterScene("Timers", [&ranAt](Runtime& r) {
+        r.CreateObject("Clock")->AddComponent<RunOnStart>([&ranAt, &r] {
+            return NoteTimes(&r, {0.5, 2.0}, &ranAt);
+        });
+    });
+    ASSERT_TRUE(driver.Boot("Timers"));
+    FakeWaitBackend backend;
+    RunFrameLoop(rt, backend);
+    ASSERT_TRUE(backend.FellAsleep());
+    ASSERT_EQ(ranAt.size(), 2u);
+    EXPECT_NEAR(ranAt[0], 0.5, 0.02);
+    EXPECT_NEAR(ranAt[1], 2.5, 0.02);
+    // A handful of frames, not a frame every 1/60 s for 2.5 s.
+    EXPECT_LT(backend.frames, 20);
+}
+
+}  // namespace
+}  // namespace engine
