@@ -71,7 +71,7 @@ void HomeController::Start() {
         return;
     ClosePopups();
     if (const auto status = playerService->StoreNotice()) {
-        view->GetNoticePopup()->SetMessage(StoreNotice::MessageFor(*status));
+        view->GetNoticePopup()->SetWords(StoreNotice::For(*status));
         waitingPopups.push_back(UIPopups::Notice);
     }
     if (playerService->IsRate() && gameService->CanShowRate())

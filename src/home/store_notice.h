@@ -13,15 +13,21 @@ namespace game {
 // keep it) and where their file is.
 class StoreNotice : public engine::Component {
 public:
+    struct Words {
+        std::string message;
+        std::string where;  // the file the message speaks of
+    };
+
     engine::GameObject* frame = nullptr;
     engine::Text* txtMessage = nullptr;
+    engine::Text* txtWhere = nullptr;
     std::function<void()> onButtonOk;
 
     // What to tell the player about a store that did not open as it should.
-    static std::string MessageFor(const platform::StoreStatus& status);
+    static Words For(const platform::StoreStatus& status);
 
     void ShowPopup();
-    void SetMessage(const std::string& message);
+    void SetWords(const Words& words);
     void ButtonOk();
 };
 

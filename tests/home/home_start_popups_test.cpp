@@ -46,8 +46,9 @@ struct HomeStart {
         return shown;
     }
     std::string NoticeText() {
-        return game.driver.Get<engine::Text>("Home/Popups/StoreNotice/Frame/MessageArea/Message")
-            ->text;
+        const std::string frame = "Home/Popups/StoreNotice/Frame/";
+        return game.driver.Get<engine::Text>(frame + "MessageArea/Message")->text + "\n" +
+               game.driver.Get<engine::Text>(frame + "WhereArea/TextArea/Where")->text;
     }
 
     // The fake device's today is 2024-03-01; the gift of that day waits.
@@ -186,7 +187,11 @@ TEST(HomeStartPopupsTest, TheStoreNoticeSaysWhereTheOldFileIsOnce) {
         store.SetString("dtm", std::to_string(HomeStart::Day(2024, 2, 29)));
         home.Open();
         EXPECT_EQ(home.Shown(), Popups{"StoreNotice"});
-        EXPECT_NE(home.NoticeText().find(where), std::string::npos) << home.NoticeText();
+        const std::filesystem::path place(where);
+        EXPECT_NE(home.NoticeText().find(place.parent_path().string() + "/\n" +
+                                         place.filename().string()),
+                  std::string::npos)
+            << home.NoticeText();
         EXPECT_NE(home.NoticeText().find("Your saved progress"), std::string::npos);
 
         // Left unread (a game opened straight from the command line), it waits for the next home.

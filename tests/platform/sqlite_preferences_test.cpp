@@ -207,12 +207,16 @@ TEST(SqlitePreferences, UnusableFileIsSetAsideWithAWarningAndAFreshStoreTakesOve
     }
 }
 
-// Every file of the store's folder with its bytes; a directory shows as "<dir>".
+// Every file of the store's folder with its size and a hash of its bytes (short enough to read
+// in a failure); a directory shows as "<dir>".
 std::map<std::string, std::string> Folder(const tests::TempDir& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(dir.Path())) {
         const std::string name = e.path().filename().string();
-        files[name] = e.is_directory() ? "<dir>" : dir.Read(name);
+        const std::string bytes = e.is_directory() ? "" : dir.Read(name);
+        files[name] = e.is_directory() ? "<dir>"
+                                       : std::to_string(bytes.size()) + " bytes, hash " +
+                                             std::to_string(std::hash<std::string>{}(bytes));
     }
     return files;
 }
