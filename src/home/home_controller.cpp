@@ -16,7 +16,9 @@
 #include "home/home_model.h"
 #include "home/home_view.h"
 #include "home/leader_boards_popup.h"
+#include "home/store_notice.h"
 #include "platform/platform.h"
+#include "player/bounded.h"
 #include "player/collection_store.h"
 #include "player/local_leaderboard.h"
 #include "player/player_service.h"
@@ -57,29 +59,52 @@ void HomeController::Awake() {
     audioGame->Initialized(*audioService);
     audioService->PlayMusic();
     model->lstSaveStar = playerService->GetListStars();
+    // At creation, not on the first frame: the scene is drawn once before its first frame runs,
+    // and that picture must already be the player's, not the builder's placeholders.
+    ShowProgress();
 }
 
 void HomeController::Start() {
     if (!GameServices)
         return;
     ClosePopups();
+    if (const auto status = playerService->StoreNotice()) {
+        view->GetNoticePopup()->SetWords(StoreNotice::For(*status));
+        waitingPopups.push_back(UIPopups::Notice);
+    }
+    if (playerService->IsRate() && gameService->CanShowRate())
+        waitingPopups.push_back(UIPopups::Rateus);
+    SetDate();
+    OpenNextWaitingPopup();
+}
+
+void HomeController::ShowProgress() {
     const auto mode = GameMode(playerService->GetGameMode());
     view->GetHomeScene()->Initialize(mode);
     view->GetHomeScene()->SetPlayLabel(
         mode == GameMode::Tutorial
             ? "Tutorial"
-            : "Level " + std::to_string(playerService->GetHighestLevel() + 1));
+            : "Level " + std::to_string(int64_t(playerService->GetHighestLevel()) + 1));
     TotalStarsOnMap();
     FillLeaderBoard();
     FillCollection();
-    if (playerService->IsRate() && gameService->CanShowRate())
+}
+
+void HomeController::OpenNextWaitingPopup() {
+    if (waitingPopups.empty())
+        return;
+    const UIPopups next = waitingPopups.front();
+    waitingPopups.pop_front();
+    if (next == UIPopups::Rateus)
         OpenRateUs();
-    SetDate();
+    else
+        view->OpenPopup(next);
 }
 
 void HomeController::ClosePopups() {
     audioGame->PlayButton2();
     view->OpenPopup(UIPopups::Main);
+    OpenNextWaitingPopup();
 }
 
 void HomeController::OpenSetting() {
@@ -136,11 +161,32 @@ void HomeController::ButtonYesToRate(int star) {
 
 void HomeController::ButtonClaim() {
     audioGame->PlayButton1();
-    game::PlayerService::BoosterStock stock = playerService->GetDataAdventureMode();
-    for (size_t i = 0; i + 1 < stock.size(); ++i)
-        stock[i] += 1;
-    playerService->SaveQuantityBoosterAdventure(stock);
+    {
+        // The boosters and the day they belong to land together: a gift is had once, and never
+        // lost to a close between the two.
+        auto group = playerService->Group();
+        game::PlayerService::BoosterStock stock = playerService->GetDataAdventureMode();
+        for (size_t i = 0; i + 1 < stock.size(); ++i)
+            stock[i] = SaturatingAdd(stock[i], 1);
+        playerService->SaveQuantityBoosterAdventure(stock);
+        const int64_t stored = playerService->GetDate();
+        if (giftDay > stored) {
+            playerService->SetDate(giftDay);
+            playerService->SetUserDay(
+                SaturatingAdd(playerService->GetUserDay(),
+                              SaturatingSub(giftDay, stored) / game::PlayerService::TicksPerDay));
+        }
+        giftDay = 0;
+    }
     view->OpenPopup(UIPopups::Main);
+    OpenNextWaitingPopup();
+}
+
+void HomeController::ButtonNoticeOk() {
+    audioGame->PlayButton1();
+    playerService->StoreNoticeSeen();
+    view->OpenPopup(UIPopups::Main);
+    OpenNextWaitingPopup();
 }
 
 void HomeController::ButtonPlay() {
@@ -187,13 +233,13 @@ void HomeController::SetDate() {
         GetRuntime().GetSystem<platform::PlatformLink>().platform.device->Today());
     const int64_t stored = playerService->GetDate();
     if (stored == 0) {
+        auto group = playerService->Group();
         playerService->SetDate(today);
-        playerService->SetUserDay(playerService->GetUserDay() + 1);
+        playerService->SetUserDay(SaturatingAdd<int64_t>(playerService->GetUserDay(), 1));
     } else if (today > stored) {
-        playerService->SetDate(today);
-        playerService->SetUserDay(playerService->GetUserDay() +
-                                  (today - stored) / game::PlayerService::TicksPerDay);
-        view->OpenPopup(UIPopups::DailyGift);
+        // Kept from now: a claim just after midnight still belongs to the day it was offered.
+        giftDay = today;
+        waitingPopups.push_back(UIPopups::DailyGift);
     }
 }
 

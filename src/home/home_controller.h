@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 
+#include "app/ui_popups.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 
@@ -40,6 +43,7 @@ public:
     // False when the scene was opened without the services and hands over to the entry scene.
     bool Ready() const { return GameServices != nullptr; }
 
+    // Hides the popups, then opens the next one that came with the home screen, if any waits.
     void ClosePopups();
     void OpenSetting();
     // The press sound of a button that only moves the view (the home tab, the map's pages).
@@ -53,15 +57,18 @@ public:
     void OpenRateUs();
     // Four or five stars send the player to the store page; any answer closes the prompt.
     void ButtonYesToRate(int star);
-    // One more remove, undo and shuffle booster.
+    // One more remove, undo and shuffle booster, stored together with the day of the gift.
     void ButtonClaim();
+    // The player has read the notice about their saved progress.
+    void ButtonNoticeOk();
     // The next adventure level after the tutorial, else the stored tutorial level.
     void ButtonPlay();
     void ButtonRanked();
     void ButtonSelectLevel();
     void ButtonMapItems(int numberLevel);
     void TotalStarsOnMap();
-    // Counts the days since the stored date and opens the daily gift on a later day.
+    // Counts the first day, or lines up the daily gift on a later day; the day is marked when the
+    // gift is claimed, so a gift not claimed yet comes back on the next start of that day.
     void SetDate();
 
     void Awake() override;
@@ -70,6 +77,11 @@ public:
     class GameServices* GameServices = nullptr;
 
 private:
+    // The stored progress on the screen: mode, play button, stars, leaderboard and collection.
+    void ShowProgress();
+    // The popups that open by themselves with the home screen (notice, rate prompt, daily gift)
+    // come one at a time, each when the one before has closed, so no answer to one hides another.
+    void OpenNextWaitingPopup();
     void FillLeaderBoard();
     void FillCollection();
 
@@ -85,6 +97,9 @@ private:
     CollectionPage* collection;
     std::unique_ptr<LocalLeaderboard> localLeaderboard;
     std::unique_ptr<CollectionStore> collectionStore;
+    std::deque<UIPopups> waitingPopups;
+    // The day of the gift on offer, marked when it is claimed; 0 when none is offered.
+    int64_t giftDay = 0;
 };
 
 }  // namespace game

@@ -207,6 +207,27 @@ void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
     view->dailyGiftPopup = gift;
 }
 
+void BuildStoreNotice(GameObject* root, GameObject* parent, HomeView* view) {
+    // No close button: OK is how the player says they have read it.
+    MadePopup popup = MakePopup(parent, "StoreNotice", {900, 1200}, "Your progress", nullptr);
+    auto* notice = popup.root->AddComponent<StoreNotice>();
+    notice->frame = popup.frame;
+    Emoji(popup.frame, "Icon", "💾", {0.5f, 1}, {0, -170}, 150);
+    GameObject* messageArea = Place(popup.frame, "MessageArea", {0.5f, 1}, {0, -330}, {780, 400});
+    notice->txtMessage = Label(messageArea, "Message", "", kBodySize, kInk);
+    notice->txtMessage->wrap = true;
+    // A path has no spaces to wrap at: on its own line it shrinks alone, not the words above.
+    GameObject* whereArea = Place(popup.frame, "WhereArea", {0.5f, 1}, {0, -750}, {800, 180});
+    Fill(whereArea, Rounded(kWellTop, kWellBottom, 30, 0))->raycastTarget = false;
+    notice->txtWhere =
+        Label(Stretch(whereArea, "TextArea", 24, 12, 24, 12), "Where", "", kCaptionSize, kSoftInk);
+    notice->txtWhere->wrap = true;
+    MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {440, 150}, kPrimary, "OK", "",
+               [notice] { notice->ButtonOk(); });
+    notice->onButtonOk = [root] { Call(root, &HomeController::ButtonNoticeOk); };
+    view->noticePopup = notice;
+}
+
 }  // namespace
 
 void BuildPopups(GameObject* root, GameObject* parent, HomeView* view) {
@@ -214,6 +235,7 @@ void BuildPopups(GameObject* root, GameObject* parent, HomeView* view) {
     BuildSettings(root, parent, view);
     BuildDailyGift(root, parent, view);
     BuildRateUs(root, parent, view);
+    BuildStoreNotice(root, parent, view);
 }
 
 }  // namespace game::home_build

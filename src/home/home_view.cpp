@@ -17,6 +17,7 @@ void HomeView::OpenPopup(UIPopups popup) {
             Show(levelSelect, false);
             Show(rateUsPopup, false);
             Show(dailyGiftPopup, false);
+            Show(noticePopup, false);
             break;
         case UIPopups::LevelSelect:
             Show(levelSelect, true);
@@ -34,6 +35,10 @@ void HomeView::OpenPopup(UIPopups popup) {
         case UIPopups::DailyGift:
             Show(dailyGiftPopup, true);
             dailyGiftPopup->ShowPopup();
+            break;
+        case UIPopups::Notice:
+            Show(noticePopup, true);
+            noticePopup->ShowPopup();
             break;
         default:
             break;

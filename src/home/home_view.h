@@ -7,6 +7,7 @@
 #include "home/level_select.h"
 #include "home/rate_us.h"
 #include "home/settings_popup.h"
+#include "home/store_notice.h"
 
 namespace game {
 
@@ -18,12 +19,14 @@ public:
     LevelSelect* levelSelect = nullptr;
     RateUs* rateUsPopup = nullptr;
     DailyGift* dailyGiftPopup = nullptr;
+    StoreNotice* noticePopup = nullptr;
 
     HomeScene* GetHomeScene() const { return homeScene; }
     SettingsPopup* GetSettingsPopup() const { return settingsPopup; }
     LevelSelect* GetLevelSelect() const { return levelSelect; }
     RateUs* GetRateUsPopup() const { return rateUsPopup; }
     DailyGift* GetDailyGiftPopup() const { return dailyGiftPopup; }
+    StoreNotice* GetNoticePopup() const { return noticePopup; }
 
     // Main hides every popup; the others show one popup over whatever is open.
     void OpenPopup(UIPopups popup);

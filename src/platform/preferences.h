@@ -6,6 +6,26 @@
 
 namespace platform {
 
+// How the store came up at start: with the player's values, or without them and why.
+enum class StoreStart {
+    // The stored values, or a new store where there was none.
+    Opened,
+    // The file was damaged (or empty) and moved to `aside`; a blank store took its place.
+    SetAside,
+    // The file could not be opened now; it is untouched, and this run starts blank and keeps
+    // nothing.
+    Unreadable,
+    // This run cannot save: it goes on with what could be read, and keeps nothing it changes.
+    NotSaved,
+};
+
+struct StoreStatus {
+    StoreStart start = StoreStart::Opened;
+    std::string file;    // the store's file
+    std::string aside;   // where the damaged file went, for SetAside
+    std::string reason;  // what went wrong, in the store's words
+};
+
 // A flat key-value store of int, float and string entries that survives restarts. Strings are
 // byte strings: every byte 0..255, NUL included, comes back unchanged. A key holds one type; a
 // getter asked for another type (or a missing key) returns its default.
@@ -37,6 +57,8 @@ public:
     // outermost group ends; a kill in between keeps none of them. Groups nest. Prefer WriteGroup.
     virtual void BeginGroup() = 0;
     virtual void EndGroup() = 0;
+    // How the store came up; a store that cannot fail reports Opened.
+    virtual StoreStatus Status() const { return {}; }
 };
 
 // The writes of one event, made in one commit while this lives.

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/core/logger.h"
+
 namespace game {
 namespace {
 
@@ -130,15 +132,16 @@ int64_t PlayerService::GetBestScoreByLevel(int level) const {
 void PlayerService::SetBestScoreByLevel(int level, int score) {
     if (level < 0)
         return;
-    std::optional<std::vector<int>> list = GetBestScore(std::nullopt);
-    if (!list) {
-        list = std::vector<int>{score};
-    } else if (size_t(level) >= list->size()) {
-        list->push_back(score);
-    } else if (score > (*list)[size_t(level)]) {
-        (*list)[size_t(level)] = score;
+    std::vector<int> list = GetBestScore(std::nullopt).value_or(std::vector<int>{});
+    const size_t index = size_t(level);
+    if (index >= list.size()) {
+        // The score lands under its own level, as the stars do; the gap reads as no score.
+        list.resize(index, 0);
+        list.push_back(score);
+    } else if (score > list[index]) {
+        list[index] = score;
     }
-    SaveBestScore(*list);
+    SaveBestScore(list);
 }
 
 std::optional<std::vector<int>> PlayerService::GetBestScore(
@@ -176,7 +179,15 @@ bool PlayerService::IsRate() const {
 }
 
 int64_t PlayerService::GetLong(std::string_view key) const {
-    return ParseNumber<int64_t>(store_.GetString(key, "0"));
+    const std::string text = store_.GetString(key, "0");
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc() && ptr == end)
+        return value;
+    engine::Logger::Warning("player store: \"", key, "\" holds \"", text,
+                            "\", not a 64-bit number; read as 0");
+    return 0;
 }
 
 void PlayerService::SetLong(std::string_view key, int64_t value) {
@@ -194,6 +205,17 @@ int64_t PlayerService::GetUserDay() const {
 }
 void PlayerService::SetUserDay(int64_t userDate) {
     SetLong(userDateKey, userDate);
+}
+
+std::optional<platform::StoreStatus> PlayerService::StoreNotice() const {
+    const platform::StoreStatus status = store_.Status();
+    if (storeNoticeSeen_ || status.start == platform::StoreStart::Opened)
+        return std::nullopt;
+    return status;
+}
+
+void PlayerService::StoreNoticeSeen() {
+    storeNoticeSeen_ = true;
 }
 
 void PlayerService::SaveDataRankMode(int rankScore, const BoosterStock& quantity) {

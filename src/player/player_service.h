@@ -88,7 +88,8 @@ public:
 
     // The best score of a level, 0 when none is stored.
     int64_t GetBestScoreByLevel(int level) const;
-    // Records a score: appended past the end of the list, else kept only when it is higher.
+    // Records a score under its level, the list padded with 0 (no score) up to it; a level that
+    // has one keeps the higher.
     void SetBestScoreByLevel(int level, int score);
     // The stored best-score list, or `defaultValue` when none was ever stored.
     std::optional<std::vector<int>> GetBestScore(
@@ -111,6 +112,11 @@ public:
     void SetDate(int64_t date);
     int64_t GetUserDay() const;
     void SetUserDay(int64_t userDate);
+
+    // Why this run started without the player's progress, or cannot keep it, until the player
+    // has been told (StoreNoticeSeen); nothing when the store opened as it should.
+    std::optional<platform::StoreStatus> StoreNotice() const;
+    void StoreNoticeSeen();
 
     void SaveDataRankMode(int rankScore, const BoosterStock& quantity);
     int GetScoreRankMode() const;
@@ -141,6 +147,7 @@ private:
     void SetLong(std::string_view key, int64_t value);
 
     platform::Preferences& store_;
+    bool storeNoticeSeen_ = false;
 };
 
 }  // namespace game

@@ -12,10 +12,14 @@
 #include "app/display_service.h"
 #include "app/entry_model.h"
 #include "app/game_boot.h"
+#include "app/game_mode.h"
 #include "audio/audio_service.h"
 #include "engine/core/logger.h"
 #include "engine/ui/text.h"
 #include "home/game_service.h"
+#include "home/home_model.h"
+#include "platform/desktop/sqlite_preferences.h"
+#include "platform/temp_dir.h"
 #include "player/player_service.h"
 
 namespace game {
@@ -49,6 +53,34 @@ TEST_F(EntrySceneTest, BuildsEveryServiceInOrderAndHandsOverToHome) {
     EXPECT_EQ(game.fake.attribution.devKey, "local-attribution-key");
     EXPECT_EQ(game.fake.ads.sdkKey, "local-sdk-key");
     EXPECT_NE(game.Runtime().Find("Home/Screen/Pages/Content/Main/ButtonPlay"), nullptr);
+}
+
+// The home scene is drawn once between its creation and its first frame; on a cold start over a
+// stored player past the tutorial, that picture already shows the player's level, stars and
+// buttons, never the placeholders the scene is built with.
+TEST_F(EntrySceneTest, TheFirstPictureOfHomeShowsTheStoredProgress) {
+    tests::TempDir dir;
+    {
+        platform::SqlitePreferences prepared(dir.Path());
+        game::PlayerService player(prepared);
+        player.SetGameMode(int(GameMode::Adventure));
+        player.SetHighestLevel(5);
+        player.SetListStars({3, 2, 3});
+    }
+    platform::SqlitePreferences store(dir.Path());
+    game.Runtime().GetSystem<platform::PlatformLink>().platform.preferences = &store;
+    // The hand-over frame: home is built, its first frame not yet run.
+    ASSERT_TRUE(game.Boot("Scenes/Entry", 1));
+    ASSERT_EQ(game.Runtime().CurrentSceneName(), "Scenes/Home");
+    const std::string main = "Home/Screen/Pages/Content/Main/";
+    EXPECT_EQ(game.driver.Get<engine::Text>(main + "ButtonPlay/LabelArea/Label")->text, "Level 6");
+    const int total = 3 * game.driver.Get<HomeModel>("Home")->totalLevelNormal;
+    EXPECT_EQ(game.driver.Get<engine::Text>(main + "TotalStars/TextArea/Text")->text,
+              "8/" + std::to_string(total));
+    EXPECT_TRUE(game.Runtime().Find(main + "ButtonRanked")->ActiveSelf());
+    EXPECT_TRUE(game.Runtime().Find(main + "ButtonSelectLevel")->ActiveSelf());
+    game.driver.Frames(2);
+    EXPECT_EQ(game.driver.Get<engine::Text>(main + "ButtonPlay/LabelArea/Label")->text, "Level 6");
 }
 
 TEST_F(EntrySceneTest, AnySceneOpenedWithoutServicesEndsAtHomeWithOneBuild) {

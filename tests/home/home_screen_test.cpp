@@ -97,15 +97,22 @@ TEST_F(HomeScreenTest, DayCountAndDailyGiftFollowTheCalendar) {
         {"clock set back", Ticks(2024, 3, 9), 4, 4, false, Ticks(2024, 3, 9)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         GameBoot fresh;
         fresh.fake.preferences.SetString("dtm", std::to_string(c.stored));
         fresh.fake.preferences.SetString("udt", std::to_string(c.dayBefore));
         ASSERT_TRUE(fresh.Boot("Scenes/Entry", 3));
         auto* player = fresh.Get<game::PlayerService>();
-        EXPECT_EQ(player->GetUserDay(), c.dayAfter) << c.what;
-        EXPECT_EQ(player->GetDate(), c.storedAfter) << c.what;
         engine::GameObject* gift = fresh.Runtime().Find("Home/Popups/DailyGift");
-        EXPECT_EQ(gift->ActiveInHierarchy(), c.gift) << c.what;
+        EXPECT_EQ(gift->ActiveInHierarchy(), c.gift);
+        if (c.gift) {
+            // The day is the gift's: it is counted when the gift is claimed.
+            EXPECT_EQ(player->GetDate(), c.stored);
+            EXPECT_EQ(player->GetUserDay(), c.dayBefore);
+            ASSERT_TRUE(fresh.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+        }
+        EXPECT_EQ(player->GetUserDay(), c.dayAfter);
+        EXPECT_EQ(player->GetDate(), c.storedAfter);
     }
 }
 
@@ -113,7 +120,8 @@ TEST_F(HomeScreenTest, SecondVisitOnTheSameDayGivesNoSecondGift) {
     StoreDate(Ticks(2024, 2, 29));
     prefs.SetString("udt", "1");
     Open();
-    EXPECT_TRUE(Shown("DailyGift"));
+    ASSERT_TRUE(Shown("DailyGift"));
+    ASSERT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
     EXPECT_EQ(Player().GetUserDay(), 2);
     Reopen();
     EXPECT_FALSE(Shown("DailyGift"));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +50,9 @@ std::vector<std::string> AsideFiles(const tests::TempDir& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Quick retries, so a test of a file out of reach does not wait as long as the game would.
+constexpr SqlitePreferences::OpenPolicy kQuick{2, 50, 10};
 
 void RunSql(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
@@ -181,6 +185,7 @@ TEST(SqlitePreferences, UnusableFileIsSetAsideWithAWarningAndAFreshStoreTakesOve
         c.damage(dir);
         const std::string before = dir.Read("prefs.sqlite3");
         QuietLog log;
+        std::string aside;
         {
             SqlitePreferences store(dir.Path());
             EXPECT_EQ(log.Warnings(), 1);
@@ -188,24 +193,199 @@ TEST(SqlitePreferences, UnusableFileIsSetAsideWithAWarningAndAFreshStoreTakesOve
                 << Logger::LastMessage();
             EXPECT_FALSE(store.InMemory());
             EXPECT_TRUE(store.AllEntries().empty());
+            EXPECT_EQ(store.Status().start, StoreStart::SetAside);
+            aside = store.Status().aside;
             store.SetInt("after", 1);
         }
-        const std::vector<std::string> aside = AsideFiles(dir);
-        ASSERT_FALSE(aside.empty());
-        EXPECT_EQ(dir.Read(aside[0]), before);
+        ASSERT_EQ(AsideFiles(dir), std::vector<std::string>{fs::path(aside).filename().string()});
+        EXPECT_EQ(dir.Read(AsideFiles(dir)[0]), before);
         // The fresh file is a working store, and opening it again warns no more.
         SqlitePreferences again(dir.Path());
         EXPECT_EQ(again.GetInt("after"), 1);
+        EXPECT_EQ(again.Status().start, StoreStart::Opened);
         EXPECT_EQ(log.Warnings(), 1);
     }
+}
+
+// Every file of the store's folder with its size and a hash of its bytes (short enough to read
+// in a failure); a directory shows as "<dir>".
+std::map<std::string, std::string> Folder(const tests::TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir.Path())) {
+        const std::string name = e.path().filename().string();
+        const std::string bytes = e.is_directory() ? "" : dir.Read(name);
+        files[name] = e.is_directory() ? "<dir>"
+                                       : std::to_string(bytes.size()) + " bytes, hash " +
+                                             std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+// A store whose file cannot be opened just now (another program holds it, or it cannot be read)
+// is not damaged: it is left exactly as it was, the run goes on in memory with whatever could
+// still be read and writes nothing over it, and the progress is back once the cause is gone.
+TEST(SqlitePreferences, AFileOutOfReachIsLeftUntouchedAndComesBackLater) {
+    struct Case {
+        const char* name;
+        // Puts the store out of reach; the returned connection (if any) holds it until closed.
+        std::function<sqlite3*(const tests::TempDir&)> block;
+        StoreStart start;
+        int levelSeen;  // what the run reads for "lvl" while the file is out of reach
+    };
+    auto openRaw = [](const std::string& path) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        return db;
+    };
+    const Case cases[] = {
+        {"exclusive lock",
+         [&](const tests::TempDir& d) {
+             {
+                 SqlitePreferences store(d.Path());
+                 store.SetInt("lvl", 7);
+             }
+             sqlite3* db = openRaw(d.File("prefs.sqlite3"));
+             EXPECT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             return db;
+         },
+         StoreStart::Unreadable, 0},
+        {"a folder where the file belongs",
+         [](const tests::TempDir& d) -> sqlite3* {
+             fs::create_directory(d.File("prefs.sqlite3"));
+             return nullptr;
+         },
+         StoreStart::Unreadable, 0},
+        // An older file in rollback mode that another program is writing: it can still be read.
+        {"write lock in rollback mode",
+         [&](const tests::TempDir& d) {
+             RunSql(d.File("prefs.sqlite3"),
+                    "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                    "value); INSERT INTO entries VALUES('lvl', 'int', 7)");
+             sqlite3* db = openRaw(d.File("prefs.sqlite3"));
+             EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO entries VALUES('x','int',1)",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             return db;
+         },
+         StoreStart::NotSaved, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tests::TempDir dir;
+        sqlite3* holder = c.block(dir);
+        const std::map<std::string, std::string> before = Folder(dir);
+        QuietLog log;
+        {
+            SqlitePreferences store(dir.Path(), kQuick);
+            EXPECT_TRUE(store.InMemory());
+            EXPECT_EQ(store.Status().start, c.start);
+            EXPECT_EQ(store.Status().file, dir.File("prefs.sqlite3"));
+            EXPECT_FALSE(store.Status().reason.empty());
+            EXPECT_EQ(log.Warnings(), 1);
+            EXPECT_NE(Logger::LastMessage().find("nothing of this run is written"),
+                      std::string::npos)
+                << Logger::LastMessage();
+            EXPECT_EQ(store.GetInt("lvl"), c.levelSeen);
+            store.SetInt("lvl", 99);
+            WriteGroup group(store);
+            store.SetInt("gm", 1);
+        }
+        EXPECT_EQ(Folder(dir), before);
+        if (holder)
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        if (std::string(c.name) == "a folder where the file belongs")
+            continue;
+        SqlitePreferences later(dir.Path(), kQuick);
+        EXPECT_EQ(later.Status().start, StoreStart::Opened);
+        EXPECT_EQ(later.GetInt("lvl"), 7);
+        EXPECT_FALSE(later.HasKey("gm"));
+        EXPECT_TRUE(AsideFiles(dir).empty());
+    }
+}
+
+// An empty store file has lost its header, and SQLite opening it would delete the write-ahead
+// log beside it, which can hold every value. Both are set aside untouched, as they are when the
+// log has lost its file, and the player is told where.
+TEST(SqlitePreferences, AnEmptyFileIsSetAsideWithItsLogBeforeItCanBeOpened) {
+    for (const bool keepEmptyFile : {true, false}) {
+        SCOPED_TRACE(keepEmptyFile ? "empty file" : "no file");
+        tests::TempDir dir;
+        std::string log;
+        {
+            SqlitePreferences store(dir.Path());
+            store.SetInt("lvl", 7);
+            log = dir.Read("prefs.sqlite3-wal");
+        }
+        ASSERT_FALSE(log.empty());
+        if (keepEmptyFile)
+            dir.Write("prefs.sqlite3", "");
+        else
+            fs::remove(dir.File("prefs.sqlite3"));
+        dir.Write("prefs.sqlite3-wal", log);
+        QuietLog quiet;
+        SqlitePreferences store(dir.Path());
+        EXPECT_EQ(quiet.Warnings(), 1);
+        EXPECT_FALSE(store.InMemory());
+        EXPECT_EQ(store.Status().start, StoreStart::SetAside);
+        EXPECT_FALSE(store.HasKey("lvl"));
+        ASSERT_FALSE(store.Status().aside.empty());
+        EXPECT_EQ(fs::path(store.Status().aside).parent_path(), fs::path(dir.Path()));
+        EXPECT_EQ(dir.Read(fs::path(store.Status().aside).filename().string() + "-wal"), log);
+        EXPECT_EQ(fs::exists(store.Status().aside), keepEmptyFile);
+        store.SetInt("gm", 1);
+        std::vector<Preferences::Entry> entries;
+        std::string error;
+        EXPECT_TRUE(SqlitePreferences::ReadEntries(dir.Path(), entries, error)) << error;
+    }
+}
+
+// A value that cannot be read as asked is not taken silently: a row of another type or with a
+// malformed value gives the default, and a number too wide for an int the nearest int, each with
+// one warning per key however often it is read.
+TEST(SqlitePreferences, AValueOfAnotherTypeOrTooWideIsReadSafelyWithOneWarning) {
+    tests::TempDir dir;
+    { SqlitePreferences create(dir.Path()); }
+    RunSql(dir.File("prefs.sqlite3"),
+           "INSERT INTO entries VALUES('big', 'int', 5000000000), ('low', 'int', -5000000000), "
+           "('text', 'int', '12'), ('f', 'float', 2.5), ('s', 'string', x'6869'), "
+           "('null', 'string', NULL), ('whole', 'float', 3)");
+    SqlitePreferences store(dir.Path());
+    QuietLog log;
+    struct Case {
+        const char* key;
+        std::function<bool()> read;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"big", [&] { return store.GetInt("big", 1) == INT_MAX; }, 1},
+        {"low", [&] { return store.GetInt("low", 1) == INT_MIN; }, 1},
+        {"text", [&] { return store.GetInt("text", -1) == -1; }, 1},
+        {"float as int", [&] { return store.GetInt("f", -1) == -1; }, 1},
+        {"string as float", [&] { return store.GetFloat("s", 0.5f) == 0.5f; }, 1},
+        {"null string", [&] { return store.GetString("null", "d") == "d"; }, 1},
+        {"whole float", [&] { return store.GetFloat("whole", 0) == 3.0f; }, 0},
+        {"missing", [&] { return store.GetInt("missing", 4) == 4; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const int before = log.Warnings();
+        EXPECT_TRUE(c.read());
+        EXPECT_TRUE(c.read());
+        EXPECT_EQ(log.Warnings() - before, c.warnings) << Logger::LastMessage();
+    }
+    EXPECT_EQ(store.GetString("s"), "hi");
 }
 
 TEST(SqlitePreferences, FallsBackToMemoryWhenNoFileCanBeMade) {
     tests::TempDir dir;
     dir.Write("blocker", "a file where the data directory should be");
     QuietLog log;
-    SqlitePreferences store(dir.File("blocker") + "/data");
+    SqlitePreferences store(dir.File("blocker") + "/data", kQuick);
     EXPECT_TRUE(store.InMemory());
+    EXPECT_EQ(store.Status().start, StoreStart::NotSaved);
     EXPECT_EQ(log.Warnings(), 1);
     EXPECT_NE(Logger::LastMessage().find("blocker/data/prefs.sqlite3"), std::string::npos);
     store.SetString("s", std::string("a\0b", 3));

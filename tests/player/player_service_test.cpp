@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,51 @@ TEST_F(PlayerServiceTest, BestScoresKeepTheHighestPerLevel) {
     EXPECT_EQ(player.GetBestScoreByLevel(2), 0);
     EXPECT_EQ(player.GetBestScoreByLevel(-1), 0);
     EXPECT_EQ(player.GetBestScore(std::nullopt), (std::vector<int>{90, 70}));
+}
+
+// A score for a level past the end of the list lands under its own level, the gap padded with
+// "no score", as the stars are: the level after a zero-star level (whose star entry reads back
+// one short) or a level opened from the map never takes another level's place.
+TEST_F(PlayerServiceTest, AScorePastTheEndOfTheListLandsUnderItsOwnLevel) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;  // "htr", or absent
+        int level;
+        int score;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"two past the end", "50", 3, 70, "50~0~0~70"},
+        {"just past the end", "50", 1, 70, "50~70"},
+        {"no list yet", std::nullopt, 2, 40, "0~0~40"},
+        {"empty list", "", 1, 40, "0~40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakePreferences fresh;
+        PlayerService p(fresh);
+        if (c.before)
+            fresh.SetString("htr", *c.before);
+        p.SetBestScoreByLevel(c.level, c.score);
+        EXPECT_EQ(fresh.GetString("htr"), c.after);
+        EXPECT_EQ(p.GetBestScoreByLevel(c.level), c.score);
+        EXPECT_EQ(p.GetBestScoreByLevel(c.level - 1), c.level == 1 && c.before == "50" ? 50 : 0);
+    }
+}
+
+// A day or day count that is not a number reads as 0, and says so in the log.
+TEST_F(PlayerServiceTest, ADayThatIsNotANumberReadsAsZeroWithAWarning) {
+    engine::Logger::SetStderr(false);
+    const int warnings = engine::Logger::Count(engine::LogLevel::Warning);
+    store.SetString("dtm", "yesterday");
+    store.SetString("udt", "99999999999999999999");
+    EXPECT_EQ(player.GetDate(), 0);
+    EXPECT_EQ(player.GetUserDay(), 0);
+    EXPECT_EQ(engine::Logger::Count(engine::LogLevel::Warning), warnings + 2);
+    store.SetString("udt", "-12");
+    EXPECT_EQ(player.GetUserDay(), -12);
+    EXPECT_EQ(engine::Logger::Count(engine::LogLevel::Warning), warnings + 2);
+    engine::Logger::SetStderr(true);
 }
 
 TEST_F(PlayerServiceTest, EmptyBestScoreTextIsAnEmptyListNotAnAbsentOne) {

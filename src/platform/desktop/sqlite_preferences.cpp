@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/logger.h"
 
@@ -16,6 +20,8 @@ using engine::Logger;
 constexpr const char* kIntType = "int";
 constexpr const char* kFloatType = "float";
 constexpr const char* kStringType = "string";
+// How long a statement waits for another connection's lock before it gives up.
+constexpr int kBusyTimeoutMs = 2000;
 
 // Values have no declared type, so SQLite keeps each exactly as bound: INTEGER, REAL or BLOB.
 constexpr const char* kSchema =
@@ -26,9 +32,30 @@ std::string Message(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
 }
 
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
+// Why a file could not be opened: damaged for good, or only out of reach just now (locked,
+// unreadable, disk full), which the next start may not meet again.
+struct OpenFailure {
+    std::string message;
+    bool damaged = false;
+};
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool Fail(OpenFailure& failure, std::string message, int rc) {
+    failure.message = std::move(message);
+    failure.damaged = IsDamage(rc);
+    return false;
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& error, int* result = nullptr) {
     char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (result)
+        *result = rc;
+    if (rc == SQLITE_OK)
         return true;
     error = message ? message : Message(db);
     sqlite3_free(message);
@@ -36,93 +63,122 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
 }
 
 // Runs a statement that answers with one text row, such as a pragma.
-bool QueryText(sqlite3* db, const char* sql, std::string& answer, std::string& error) {
+bool QueryText(sqlite3* db, const char* sql, std::string& answer, OpenFailure& failure) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        error = Message(db);
-        return false;
-    }
-    const int rc = sqlite3_step(stmt);
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return Fail(failure, Message(db), rc);
+    rc = sqlite3_step(stmt);
     bool ok = rc == SQLITE_ROW;
     if (ok) {
         const unsigned char* text = sqlite3_column_text(stmt, 0);
         answer = text ? reinterpret_cast<const char*>(text) : "";
+    } else if (rc == SQLITE_DONE) {
+        Fail(failure, std::string("no answer to ") + sql, rc);
     } else {
-        error = rc == SQLITE_DONE ? std::string("no answer to ") + sql : Message(db);
+        Fail(failure, Message(db), rc);
     }
     sqlite3_finalize(stmt);
     return ok;
 }
 
 // The table must be ours: an entries table with exactly the key, type and value columns, or no
-// table at all in a new file.
-bool CheckSchema(sqlite3* db, std::string& error) {
+// table at all in a new file. Anything else is someone else's file.
+bool CheckSchema(sqlite3* db, OpenFailure& failure) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('entries') ORDER BY cid", -1,
-                           &stmt, nullptr) != SQLITE_OK) {
-        error = Message(db);
-        return false;
-    }
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('entries') ORDER BY cid",
+                                -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return Fail(failure, Message(db), rc);
     std::vector<std::string> columns;
-    int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        error = Message(db);
-        return false;
-    }
+    if (rc != SQLITE_DONE)
+        return Fail(failure, Message(db), rc);
     if (columns == std::vector<std::string>{"key", "type", "value"})
         return true;
-    if (!columns.empty()) {
-        error = "the entries table has unexpected columns";
-        return false;
-    }
+    if (!columns.empty())
+        return Fail(failure, "the entries table has unexpected columns", SQLITE_NOTADB);
     std::string tables;
-    if (!QueryText(db, "SELECT count(*) FROM sqlite_master", tables, error))
+    if (!QueryText(db, "SELECT count(*) FROM sqlite_master", tables, failure))
         return false;
-    if (tables != "0") {
-        error = "the file holds other tables but no entries table";
-        return false;
-    }
+    if (tables != "0")
+        return Fail(failure, "the file holds other tables but no entries table", SQLITE_NOTADB);
     return true;
 }
 
-// Opens and checks a store file; nullptr with a message when it cannot be used.
-sqlite3* OpenChecked(const std::string& path, bool readOnly, std::string& error) {
+// Opens and checks a store file; nullptr with the reason when it cannot be used.
+sqlite3* OpenChecked(const std::string& path, bool readOnly, int busyTimeoutMs,
+                     OpenFailure& failure) {
     sqlite3* db = nullptr;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        error = Message(db);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail(failure, Message(db), rc);
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // The checks only read, so a file that fails them is set aside untouched.
     std::string answer;
-    bool ok = QueryText(db, "PRAGMA quick_check", answer, error);
-    if (ok && answer != "ok") {
-        error = "integrity check failed: " + answer;
-        ok = false;
-    }
+    bool ok = QueryText(db, "PRAGMA quick_check", answer, failure);
+    if (ok && answer != "ok")
+        ok = Fail(failure, "integrity check failed: " + answer, SQLITE_CORRUPT);
     if (ok)
-        ok = CheckSchema(db, error);
+        ok = CheckSchema(db, failure);
     if (ok && !readOnly) {
         // FULL syncs the log on every commit: a setter that returned survives a power cut too,
         // not only a killed process. Setters are rare enough (menus, level ends) to afford it.
-        ok = QueryText(db, "PRAGMA journal_mode=WAL", answer, error) &&
-             Exec(db, "PRAGMA synchronous=FULL", error) && Exec(db, kSchema, error);
-        if (ok && answer != "wal") {
-            error = "cannot switch to write-ahead logging (journal mode " + answer + ")";
-            ok = false;
+        std::string error;
+        int step = SQLITE_OK;
+        ok = QueryText(db, "PRAGMA journal_mode=WAL", answer, failure);
+        if (ok && !(Exec(db, "PRAGMA synchronous=FULL", error, &step) &&
+                    Exec(db, kSchema, error, &step))) {
+            ok = Fail(failure, error, step);
         }
+        // A file system without shared memory, say: nothing wrong with the file itself.
+        if (ok && answer != "wal")
+            ok = Fail(failure, "cannot switch to write-ahead logging (journal mode " + answer + ")",
+                      SQLITE_CANTOPEN);
     }
     if (!ok) {
         sqlite3_close(db);
         return nullptr;
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return db;
+}
+
+bool IsEmptyFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec;
+}
+
+bool HasLog(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path + "-wal", ec);
+}
+
+// A new store is made under another name and moved into place whole, so the store's own file is
+// never seen empty: an empty one has lost what it held.
+sqlite3* CreateStore(const std::string& path, int busyTimeoutMs, OpenFailure& failure) {
+    const std::string fresh = path + ".new";
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(fresh + suffix, ec);
+    sqlite3* db = OpenChecked(fresh, false, busyTimeoutMs, failure);
+    if (!db)
+        return nullptr;
+    // The last connection to close folds the log into the file and removes it.
+    sqlite3_close(db);
+    // A link fails when another copy of the game made its store meanwhile; that one is kept.
+    fs::create_hard_link(fresh, path, ec);
+    if (ec && !fs::exists(path, ec))
+        fs::rename(fresh, path, ec);
+    fs::remove(fresh, ec);
+    return OpenChecked(path, false, busyTimeoutMs, failure);
 }
 
 std::string AsideName(const std::string& path) {
@@ -133,7 +189,7 @@ std::string AsideName(const std::string& path) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::string aside = path + ".damaged-" + stamp;
     std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec); ++n) {
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) {
         aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
     }
     return aside;
@@ -144,13 +200,20 @@ std::string AsideName(const std::string& path) {
 bool SetAside(const std::string& path, std::string& aside, std::string& error) {
     aside = AsideName(path);
     std::error_code ec;
-    fs::rename(path, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
+    if (fs::exists(path, ec)) {
+        fs::rename(path, aside, ec);
+        if (ec) {
+            error = ec.message();
+            return false;
+        }
     }
-    if (fs::exists(path + "-wal", ec))
+    if (HasLog(path)) {
         fs::rename(path + "-wal", aside + "-wal", ec);
+        if (ec) {
+            error = ec.message();
+            return false;
+        }
+    }
     fs::remove(path + "-shm", ec);
     return true;
 }
@@ -202,6 +265,16 @@ bool ReadAll(sqlite3* db, std::vector<Preferences::Entry>& entries, std::string&
     return true;
 }
 
+// Whether a value's storage class is what its type column promises; a hand-edited row may not
+// be. A whole number is a fine float.
+bool HoldsType(const char* type, int kind) {
+    if (std::strcmp(type, kIntType) == 0)
+        return kind == SQLITE_INTEGER;
+    if (std::strcmp(type, kFloatType) == 0)
+        return kind == SQLITE_FLOAT || kind == SQLITE_INTEGER;
+    return kind == SQLITE_BLOB || kind == SQLITE_TEXT;
+}
+
 // Binding clears a reset statement's earlier values, so a reused statement never leaks one.
 void BindKey(sqlite3_stmt* stmt, int index, std::string_view key) {
     sqlite3_bind_text(stmt, index, key.data(), int(key.size()), SQLITE_TRANSIENT);
@@ -221,28 +294,99 @@ struct SqlitePreferences::Statements {
     }
 };
 
-SqlitePreferences::SqlitePreferences(const std::string& dataDir)
+SqlitePreferences::SqlitePreferences(const std::string& dataDir, const OpenPolicy& policy)
     : path_((fs::path(dataDir) / kFileName).string()) {
+    status_.file = path_;
+    Open(policy);
+    if (!statements_)
+        Prepare();
+}
+
+void SqlitePreferences::Open(const OpenPolicy& policy) {
+    // An empty file has lost its header. SQLite would take it for a new store and delete the log
+    // beside it, which may hold every value; a log without its file is kept for the same reason.
     std::error_code ec;
-    const bool existed = fs::exists(path_, ec);
-    std::string error;
-    db_ = OpenChecked(path_, false, error);
-    if (!db_ && existed) {
-        std::string aside, asideError;
-        if (SetAside(path_, aside, asideError)) {
-            Logger::Warning("preferences store ", path_, " cannot be used (", error,
-                            "); set aside as ", aside, " and starting a fresh store");
-            db_ = OpenChecked(path_, false, error);
-        } else {
-            error += "; setting it aside failed: " + asideError;
-        }
+    if (IsEmptyFile(path_) || (!fs::exists(path_, ec) && HasLog(path_))) {
+        StartAfresh(IsEmptyFile(path_) ? "the file is empty"
+                                       : "the file is missing beside its log");
+        return;
     }
+    OpenFailure failure;
+    for (int attempt = 1;; ++attempt) {
+        failure = {};
+        db_ = fs::exists(path_, ec) ? OpenChecked(path_, false, policy.busyTimeoutMs, failure)
+                                    : CreateStore(path_, policy.busyTimeoutMs, failure);
+        if (db_)
+            return;
+        if (failure.damaged) {
+            StartAfresh(failure.message);
+            return;
+        }
+        if (attempt >= policy.attempts)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(policy.pauseMs * attempt));
+    }
+    FallBackToMemory(failure.message, policy.busyTimeoutMs);
+}
+
+void SqlitePreferences::StartAfresh(const std::string& why) {
+    std::string aside, asideError;
+    if (!SetAside(path_, aside, asideError)) {
+        FallBackToMemory(why + "; setting it aside failed: " + asideError, kBusyTimeoutMs);
+        return;
+    }
+    status_.start = StoreStart::SetAside;
+    status_.aside = aside;
+    status_.reason = why;
+    Logger::Warning("preferences store ", path_, " is damaged (", why, "); set aside as ", aside,
+                    " and starting a fresh store");
+    OpenFailure failure;
+    db_ = CreateStore(path_, kBusyTimeoutMs, failure);
     if (!db_) {
-        Logger::Warning("cannot create the preferences store ", path_, " (", error,
+        Logger::Warning("cannot create the preferences store ", path_, " (", failure.message,
                         "); settings will last only for this run");
         OpenInMemory();
     }
+}
+
+void SqlitePreferences::FallBackToMemory(const std::string& why, int busyTimeoutMs) {
+    OpenInMemory();
     Prepare();
+    std::error_code ec;
+    const bool existed = fs::exists(path_, ec);
+    status_.reason = why;
+    status_.start = existed ? StoreStart::Unreadable : StoreStart::NotSaved;
+    if (!existed) {
+        Logger::Warning("cannot create the preferences store ", path_, " (", why,
+                        "); settings will last only for this run");
+        return;
+    }
+    // Another program may only be holding the write lock: what can still be read is this run's.
+    std::vector<Entry> entries;
+    OpenFailure failure;
+    if (sqlite3* reader = OpenChecked(path_, true, busyTimeoutMs, failure)) {
+        std::string error;
+        if (ReadAll(reader, entries, error)) {
+            status_.start = StoreStart::NotSaved;
+            for (const Entry& e : entries) {
+                // Kept as stored, even a number too wide for GetInt, which reports it itself.
+                if (e.type == Type::Int)
+                    Write(e.key, kIntType, [v = e.intValue](sqlite3_stmt* st) {
+                        return sqlite3_bind_int64(st, 3, v);
+                    });
+                else if (e.type == Type::Float)
+                    SetFloat(e.key, float(e.floatValue));
+                else
+                    SetString(e.key, e.stringValue);
+            }
+        }
+        sqlite3_close(reader);
+    }
+    Logger::Warning("preferences store ", path_, " cannot be opened now (", why, "); ",
+                    status_.start == StoreStart::NotSaved
+                        ? "playing on with its values in memory"
+                        : "playing on with a blank store in memory",
+                    ", and nothing of this run is written over the file");
 }
 
 SqlitePreferences::~SqlitePreferences() {
@@ -267,7 +411,7 @@ void SqlitePreferences::Prepare() {
         }
     };
     prepare("SELECT 1 FROM entries WHERE key = ?1", &statements_->has);
-    prepare("SELECT value FROM entries WHERE key = ?1 AND type = ?2", &statements_->get);
+    prepare("SELECT type, value FROM entries WHERE key = ?1", &statements_->get);
     prepare("INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)",
             &statements_->set);
     if (!inMemory_)
@@ -289,9 +433,15 @@ bool SqlitePreferences::ReadEntries(const std::string& dataDir, std::vector<Entr
         error = "no preferences store at " + path;
         return false;
     }
-    sqlite3* db = OpenChecked(path, true, error);
+    // Opening an empty file would delete the log beside it.
+    if (IsEmptyFile(path)) {
+        error = "preferences store " + path + " is empty";
+        return false;
+    }
+    OpenFailure failure;
+    sqlite3* db = OpenChecked(path, true, kBusyTimeoutMs, failure);
     if (!db) {
-        error = "preferences store " + path + " cannot be read: " + error;
+        error = "preferences store " + path + " cannot be read: " + failure.message;
         return false;
     }
     const bool ok = ReadAll(db, entries, error);
@@ -307,15 +457,34 @@ sqlite3_stmt* SqlitePreferences::Lookup(std::string_view key, const char* type) 
         return nullptr;
     sqlite3_reset(stmt);
     BindKey(stmt, 1, key);
-    sqlite3_bind_text(stmt, 2, type, -1, SQLITE_STATIC);
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        return stmt;
+    if (rc == SQLITE_ROW) {
+        const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const std::string storedType = stored ? stored : "";
+        const int kind = sqlite3_column_type(stmt, 1);
+        if (storedType == type && HoldsType(type, kind))
+            return stmt;
+        sqlite3_reset(stmt);
+        const std::string wanted =
+            std::string(std::strcmp(type, kIntType) == 0 ? "an " : "a ") + type;
+        Warn(key,
+             (storedType == type ? "is marked " + wanted + " but its value is not one"
+                                 : "holds " + (storedType.empty() ? "no type" : "a " + storedType) +
+                                       ", not " + wanted) +
+                 "; the default is used");
+        return nullptr;
+    }
     if (rc != SQLITE_DONE) {
         Logger::Error("preferences store ", path_, ": cannot read \"", key, "\": ", Message(db_));
     }
     sqlite3_reset(stmt);
     return nullptr;
+}
+
+void SqlitePreferences::Warn(std::string_view key, const std::string& what) const {
+    if (!warnedKeys_.emplace(key).second)
+        return;
+    Logger::Warning("preferences store ", path_, ": \"", key, "\" ", what);
 }
 
 bool SqlitePreferences::HasKey(std::string_view key) const {
@@ -333,16 +502,22 @@ int SqlitePreferences::GetInt(std::string_view key, int defaultValue) const {
     sqlite3_stmt* stmt = Lookup(key, kIntType);
     if (!stmt)
         return defaultValue;
-    const int value = sqlite3_column_int(stmt, 0);
+    const sqlite3_int64 stored = sqlite3_column_int64(stmt, 1);
     sqlite3_reset(stmt);
-    return value;
+    // Cutting a wider number to 32 bits would make any value of it; the nearest int is the
+    // closest truth.
+    if (stored > INT_MAX || stored < INT_MIN) {
+        Warn(key, "holds " + std::to_string(stored) + ", beyond an int; read as the nearest int");
+        return stored > 0 ? INT_MAX : INT_MIN;
+    }
+    return int(stored);
 }
 
 float SqlitePreferences::GetFloat(std::string_view key, float defaultValue) const {
     sqlite3_stmt* stmt = Lookup(key, kFloatType);
     if (!stmt)
         return defaultValue;
-    const float value = float(sqlite3_column_double(stmt, 0));
+    const float value = float(sqlite3_column_double(stmt, 1));
     sqlite3_reset(stmt);
     return value;
 }
@@ -352,8 +527,8 @@ std::string SqlitePreferences::GetString(std::string_view key,
     sqlite3_stmt* stmt = Lookup(key, kStringType);
     if (!stmt)
         return std::string(defaultValue);
-    const void* blob = sqlite3_column_blob(stmt, 0);
-    const int size = sqlite3_column_bytes(stmt, 0);
+    const void* blob = sqlite3_column_blob(stmt, 1);
+    const int size = sqlite3_column_bytes(stmt, 1);
     std::string value = blob ? std::string(static_cast<const char*>(blob), size_t(size)) : "";
     sqlite3_reset(stmt);
     return value;
