@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <functional>
 
 #include <cmath>
 #include <cstdio>
@@ -98,6 +99,37 @@ bool ParseHex(const std::string& text, std::string& bytes) {
     return true;
 }
 
+// Writes through the store only when it opened the player's file: a store that had to set the
+// file aside or runs in memory would report success for a value that is not kept.
+int Store(const std::string& dataDir, std::ostream& err,
+          const std::function<void(platform::Preferences&)>& write) {
+    // A damaged file stays where it is for the player to recover; opening it to write would set
+    // it aside.
+    std::error_code ec;
+    if (std::filesystem::exists(
+            std::filesystem::path(dataDir) / platform::SqlitePreferences::kFileName, ec)) {
+        std::vector<platform::Preferences::Entry> entries;
+        std::string error;
+        if (!platform::SqlitePreferences::ReadEntries(dataDir, entries, error)) {
+            err << "tiletray prefs set: " << error << "\n";
+            return 1;
+        }
+    }
+    platform::SqlitePreferences store(dataDir);
+    const platform::StoreStatus status = store.Status();
+    if (status.start != platform::StoreStart::Opened) {
+        err << "tiletray prefs set: the store " << status.file << " cannot be written";
+        if (!status.reason.empty())
+            err << " (" << status.reason << ")";
+        if (!status.aside.empty())
+            err << "; the old file was set aside as " << status.aside;
+        err << "\n";
+        return 1;
+    }
+    write(store);
+    return 0;
+}
+
 }  // namespace
 
 int RunPrefsSet(const std::string& dataDir, const std::string& key, const std::string& type,
@@ -114,7 +146,7 @@ int RunPrefsSet(const std::string& dataDir, const std::string& key, const std::s
             err << "tiletray prefs set: not an int: \"" << value << "\"\n";
             return 2;
         }
-        platform::SqlitePreferences(dataDir).SetInt(key, number);
+        return Store(dataDir, err, [&](platform::Preferences& p) { p.SetInt(key, number); });
     } else if (type == "float") {
         char* stop = nullptr;
         const float number = std::strtof(value.c_str(), &stop);
@@ -122,16 +154,16 @@ int RunPrefsSet(const std::string& dataDir, const std::string& key, const std::s
             err << "tiletray prefs set: not a float: \"" << value << "\"\n";
             return 2;
         }
-        platform::SqlitePreferences(dataDir).SetFloat(key, number);
+        return Store(dataDir, err, [&](platform::Preferences& p) { p.SetFloat(key, number); });
     } else if (type == "string") {
-        platform::SqlitePreferences(dataDir).SetString(key, value);
+        return Store(dataDir, err, [&](platform::Preferences& p) { p.SetString(key, value); });
     } else if (type == "hex") {
         std::string bytes;
         if (!ParseHex(value, bytes)) {
             err << "tiletray prefs set: not hex digits: \"" << value << "\"\n";
             return 2;
         }
-        platform::SqlitePreferences(dataDir).SetString(key, bytes);
+        return Store(dataDir, err, [&](platform::Preferences& p) { p.SetString(key, bytes); });
     } else {
         err << "tiletray prefs set: unknown type \"" << type << "\" (int, float, string or hex)\n";
         return 2;

@@ -11,6 +11,7 @@
 #include "gameplay/game_scene.h"
 #include "gameplay/gift_booster.h"
 #include "platform/platform.h"
+#include "player/bounded.h"
 #include "player/local_leaderboard.h"
 #include "player/player_service.h"
 
@@ -41,7 +42,7 @@ engine::Routine GameController::ClearedAllCard() {
             }
             {
                 const auto group = playerService->Group();
-                playerService->SetCurrentLevel(currentLevel + 1);
+                playerService->SetCurrentLevel(SaturatingAdd(currentLevel, 1));
                 playerService->SaveDataRankMode(score, rankBooster);
                 if (!playerService->IsRate() && currentLevel >= 2)
                     playerService->SetRate();
@@ -56,8 +57,9 @@ engine::Routine GameController::ClearedAllCard() {
             {
                 // The win and all it pays out land together: a quit during the gift keeps it.
                 const auto group = playerService->Group();
-                playerService->SetWinningStreak(playerService->GetWinningStreak() + 1);
-                if (!IsLastLevel() && playerService->GetHighestLevel() < currentLevel + 1)
+                playerService->SetWinningStreak(
+                    SaturatingAdd(playerService->GetWinningStreak(), 1));
+                if (!IsLastLevel() && playerService->GetHighestLevel() <= currentLevel)
                     playerService->SetHighestLevel(currentLevel);
                 if (gift >= 0)
                     adventureBooster[size_t(gift)] += 1;
@@ -83,7 +85,7 @@ engine::Routine GameController::ClearedAllCard() {
             }
             {
                 const auto group = playerService->Group();
-                playerService->SetCurrentLevel(currentLevel + 1);
+                playerService->SetCurrentLevel(SaturatingAdd(currentLevel, 1));
                 playerService->SetHighestLevel(currentLevel);
             }
             if (view)
@@ -198,7 +200,7 @@ void GameController::SaveStarOnLevel(bool isClear, int numberStar) {
     player.SetStars(currentLevel, uint8_t(numberStar));
     if (h > currentLevel)
         return;
-    player.SetHighestLevel(IsLastLevel() ? currentLevel : currentLevel + 1);
+    player.SetHighestLevel(IsLastLevel() ? currentLevel : SaturatingAdd(currentLevel, 1));
     if (player.GetMaxStage() < currentLevel)
         player.SetMaxStage(currentLevel);
 }
@@ -246,7 +248,7 @@ void GameController::ButtonReplayLevel() {
 void GameController::ButtonNextLevel() {
     if (audioGame)
         audioGame->PlayButton1();
-    playerService->SetCurrentLevel(currentLevel + 1);
+    playerService->SetCurrentLevel(SaturatingAdd(currentLevel, 1));
     if (view)
         view->ReLoadScene();
 }

@@ -116,5 +116,27 @@ TEST(PrefsCommand, SetStoresEachTypeAndRefusesWhatItCannotRead) {
     EXPECT_FALSE(platform::SqlitePreferences(dir.Path()).HasKey("k"));
 }
 
+// A set that cannot keep its value says so and leaves the file as it is: a damaged store is not
+// set aside behind the player's back, and a store out of reach is not written in memory only.
+TEST(PrefsCommand, SetFailsWhenTheStoreCannotKeepTheValueAndLeavesTheFileAlone) {
+    {
+        tests::TempDir dir;
+        dir.Write("prefs.sqlite3", "this is not a database at all, just some words");
+        std::ostringstream err;
+        EXPECT_EQ(RunPrefsSet(dir.Path(), "lvl", "int", "12", err), 1);
+        EXPECT_NE(err.str().find(dir.File("prefs.sqlite3")), std::string::npos) << err.str();
+        EXPECT_EQ(dir.Read("prefs.sqlite3"), "this is not a database at all, just some words");
+    }
+    {
+        tests::TempDir dir;
+        // A folder where the file belongs cannot be opened, as root too.
+        std::filesystem::create_directory(dir.File("prefs.sqlite3"));
+        std::ostringstream err;
+        EXPECT_EQ(RunPrefsSet(dir.Path(), "lvl", "int", "12", err), 1);
+        EXPECT_NE(err.str(), "");
+        EXPECT_TRUE(std::filesystem::is_directory(dir.File("prefs.sqlite3")));
+    }
+}
+
 }  // namespace
 }  // namespace app

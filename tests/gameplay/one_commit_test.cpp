@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "gameplay/cleared.h"
@@ -146,6 +147,25 @@ TEST_F(OneCommitTest, AQuitDuringTheGiftKeepsTheWinWithTheGift) {
     ASSERT_EQ(Player().GetListStars().size(), 5u);
     EXPECT_GT(Player().GetBestScoreByLevel(4), 0);
     EXPECT_EQ(Count("level_end"), 1);
+}
+
+// Stored numbers at their limit stay there: a win past the longest streak or a stored level at
+// the top must not wrap into a negative one (and is no undefined overflow under the sanitizers).
+TEST_F(OneCommitTest, AWinWithStoredNumbersAtTheirLimitKeepsThemThere) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    WritePacks(3, 1);
+    ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+    F().game.Get<PlayerService>()->SetWinningStreak(kMax);
+    F().game.Get<PlayerService>()->SetHighestLevel(kMax);
+    ASSERT_TRUE(OpenPack(GameMode::Adventure, 1));
+    ClearBoard();
+    Advance(3.0);
+    EXPECT_EQ(Player().GetWinningStreak(), kMax);
+    EXPECT_EQ(Player().GetHighestLevel(), kMax);
+    // Next from a level stored at the very top asks for the top again, not for a negative one.
+    Ctl().currentLevel = kMax;
+    Ctl().ButtonNextLevel();
+    EXPECT_EQ(Player().GetCurrentLevel(), kMax);
 }
 
 }  // namespace
