@@ -1,0 +1,678 @@
+#include "monkey/monkey.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "engine/core/runtime.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/modal.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/ui_input.h"
+#include "game_screen/game_view.h"
+#include "game_screen/notice_popup.h"
+#include "gameplay/cards.h"
+#include "gameplay/cleared.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/game_scene.h"
+#include "gameplay/revive.h"
+#include "gameplay/username.h"
+#include "home/daily_gift.h"
+#include "home/home_controller.h"
+#include "home/home_scene.h"
+#include "home/home_view.h"
+#include "levels/greedy.h"
+#include "monkey/invariants.h"
+#include "player/player_service.h"
+
+namespace tools {
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr size_t kRecent = 25;
+const char* const kModeNames[3] = {"tutorial", "adventure", "ranked"};
+
+uint64_t Mix(uint64_t hash, const std::string& text) {
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    return hash ^ 0xff;
+}
+
+bool UnderModal(const engine::GameObject* object) {
+    for (; object; object = object->Parent()) {
+        if (object->GetComponent<engine::Modal>())
+            return true;
+    }
+    return false;
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
+std::string Format(const char* format, double a, double b) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// A break's text without its numbers: the same fault met on another level or card.
+std::string BreakKind(const std::string& what) {
+    std::string kind;
+    for (char c : what) {
+        if (c >= '0' && c <= '9') {
+            if (kind.empty() || kind.back() != '#')
+                kind.push_back('#');
+        } else if (c != '.') {
+            kind.push_back(c);
+        }
+    }
+    return kind;
+}
+
+}  // namespace
+
+Monkey::Monkey(MonkeyOptions options) : options_(options), rng_(options.seed) {
+    report_.digest = 1469598103934665603ULL;
+}
+
+Monkey::~Monkey() = default;
+
+void Monkey::Note(const std::string& action) {
+    const std::string line = std::to_string(step_) + ": " + action;
+    if (options_.trace)
+        std::printf("%s\n", line.c_str());
+    report_.digest = Mix(report_.digest, line);
+    recent_.push_back(line);
+    if (recent_.size() > kRecent)
+        recent_.pop_front();
+}
+
+void Monkey::StartGame(bool newPlayer, bool nextDay) {
+    // The old run ends before its store changes under it.
+    targets_.clear();
+    game_.reset();
+    if (newPlayer)
+        store_ = platform::FakePreferences();
+    if (nextDay) {
+        today_ = game::PlayerService::TicksToDate(game::PlayerService::DateToTicks(today_) +
+                                                  game::PlayerService::TicksPerDay);
+    }
+    game_ = std::make_unique<HeadlessGame>(rng_.Next(), &store_);
+    game_->fake.device.today = today_;
+    game_->fake.device.networkReachable = online_;
+    session_++;
+    homeSeen_ = false;
+    loadsServed_ = 0;
+    showsServed_ = 0;
+    attempt_ = {};
+    game_->Boot(3);
+    lastReachable_ = now_;
+}
+
+void Monkey::Frames(int count) {
+    for (int i = 0; i < count && game_; ++i) {
+        game_->fake.timer.Advance(kStep);
+        Rt().Tick(kStep);
+        now_ += kStep;
+    }
+}
+
+void Monkey::Wait(double seconds) {
+    Frames(std::max(1, int(std::lround(seconds / kStep))));
+}
+
+game::GameController* Monkey::Controller() {
+    engine::GameObject* root = Rt().Find("Game");
+    return root ? root->GetComponent<game::GameController>() : nullptr;
+}
+
+std::string Monkey::Screen() {
+    if (game::GameController* c = Controller()) {
+        const int mode = int(c->model.Mode);
+        return mode >= 0 && mode < 3 ? kModeNames[mode] : "game";
+    }
+    if (engine::GameObject* home = Rt().Find("Home")) {
+        auto* view = home->GetComponentInChildren<game::HomeView>();
+        if (view && view->levelSelect && view->levelSelect->Object().ActiveInHierarchy())
+            return "map";
+        return "home";
+    }
+    return Rt().CurrentSceneName().empty() ? "none" : Rt().CurrentSceneName();
+}
+
+std::vector<Monkey::Target> Monkey::Candidates() {
+    std::vector<Target> found;
+    engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
+    // Under an open popup nothing else takes a press, so only its own widgets are candidates.
+    engine::GameObject* modal = ui.TopModal();
+    std::vector<engine::GameObject*> open;
+    if (modal)
+        open.push_back(modal);
+    else
+        open = {Rt().SceneRoot(), Rt().SurvivorRoot()};
+    while (!open.empty()) {
+        engine::GameObject* object = open.back();
+        open.pop_back();
+        if (!object || !object->ActiveSelf() || object->IsDestroying())
+            continue;
+        for (size_t i = object->ChildCount(); i-- > 0;)
+            open.push_back(object->Child(i));
+        engine::Widget* widget = nullptr;
+        for (size_t i = 0; i < object->ComponentCount() && !widget; ++i) {
+            auto* w = dynamic_cast<engine::Widget*>(object->ComponentAt(i));
+            if (w && w->AcceptsPointer() && !w->IsDragSurface())
+                widget = w;
+        }
+        if (!widget)
+            continue;
+        const std::string path = object->Path();
+        WidgetKind kind = WidgetKind::Other;
+        if (path.find("/Board/Card") != std::string::npos)
+            kind = WidgetKind::Card;
+        else if (path.find("/Tray/") != std::string::npos)
+            kind = WidgetKind::TrayCard;
+        else if (path.find("/Hud/Boosters/") != std::string::npos ||
+                 path.find("/FocusParent/") != std::string::npos)
+            kind = WidgetKind::Booster;
+        else if (modal || UnderModal(object))
+            kind = WidgetKind::Popup;
+        found.push_back({object, widget, kind});
+    }
+    return found;
+}
+
+bool Monkey::Reaches(const Target& target) {
+    engine::GameObject* object = target.object;
+    return Rt().GetSystem<engine::UiInput>().HitTest(object->WorldRect().Center()) == object;
+}
+
+engine::GameObject* Monkey::GreedyCard(game::GameController& c) {
+    if (!c.levelLoaded || !c.cards || !c.cards->root)
+        return nullptr;
+    std::vector<int> kindById(c.cards->map.size(), -1);
+    for (size_t id = 0; id < c.cards->map.size(); ++id)
+        kindById[id] = c.cards->map[id] ? int(c.cards->map[id]->Type) : -1;
+    std::vector<int> tray;
+    for (const game::Card* card : c.listCardOnTheTray)
+        tray.push_back(int(card->Type));
+    const int id = levels::ChooseGreedyCard(*c.cards->root, kindById, tray);
+    if (id < 0 || size_t(id) >= c.cards->map.size() || !c.cards->map[size_t(id)])
+        return nullptr;
+    return &c.cards->map[size_t(id)]->Object();
+}
+
+void Monkey::TapAt(float x, float y, const std::string& label) {
+    engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
+    Note("tap " + label + Format(" (%.0f,%.0f)", x, y));
+    ui.PointerDown({x, y});
+    Frames(1);
+    if (!game_)
+        return;
+    Rt().GetSystem<engine::UiInput>().PointerUp({x, y});
+    Frames(1);
+}
+
+void Monkey::TapWidget() {
+    game::GameController* c = Controller();
+    if (c && Chance() < 0.45) {
+        // Half of the card taps play as a casual player would, so levels get won too.
+        if (engine::GameObject* card = GreedyCard(*c)) {
+            if (Rt().GetSystem<engine::UiInput>().HitTest(card->WorldRect().Center()) == card) {
+                const engine::Vec2 at = card->WorldRect().Center();
+                TapAt(at.x, at.y, card->Path() + " (greedy)");
+                return;
+            }
+        }
+    }
+    std::vector<Target> targets = targets_.empty() ? Candidates() : std::move(targets_);
+    targets_.clear();
+    if (targets.empty()) {
+        Note("nothing to tap; wait");
+        Wait(0.1);
+        return;
+    }
+    static constexpr double kWeights[] = {6.0, 0.3, 2.0, 4.0, 1.0};
+    // A pick that something else covers is dropped and another drawn; the last one is tapped
+    // whatever lies on it.
+    const Target* chosen = nullptr;
+    for (int attempt = 0; attempt < 8 && !targets.empty(); ++attempt) {
+        double total = 0;
+        for (const Target& t : targets)
+            total += kWeights[int(t.kind)];
+        double pick = Chance() * total;
+        size_t index = targets.size() - 1;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            pick -= kWeights[int(targets[i].kind)];
+            if (pick < 0) {
+                index = i;
+                break;
+            }
+        }
+        if (Reaches(targets[index]) || targets.size() == 1) {
+            chosen = &targets[index];
+            break;
+        }
+        targets.erase(targets.begin() + std::ptrdiff_t(index));
+    }
+    if (!chosen)
+        chosen = &targets.front();
+    // A random point inside the widget, so sliders take different values.
+    const engine::Rect r = chosen->object->WorldRect();
+    const float x = r.x + r.width * (0.2f + 0.6f * rng_.Value());
+    const float y = r.y + r.height * (0.2f + 0.6f * rng_.Value());
+    TapAt(x, y, chosen->object->Path());
+}
+
+void Monkey::TapAnywhere() {
+    const engine::Vec2 screen = Rt().ScreenSize();
+    TapAt(screen.x * rng_.Value(), screen.y * rng_.Value(), "anywhere");
+}
+
+void Monkey::PressKey() {
+    static constexpr engine::Key kKeys[] = {
+        engine::Key::Tab,   engine::Key::Enter, engine::Key::Space, engine::Key::Left,
+        engine::Key::Right, engine::Key::Up,    engine::Key::Down,  engine::Key::Backspace};
+    static constexpr const char* kNames[] = {"Tab",   "Enter", "Space", "Left",
+                                             "Right", "Up",    "Down",  "Backspace"};
+    const int k = Pick(8);
+    const bool shift = Chance() < 0.2;
+    Note(std::string("key ") + (shift ? "Shift+" : "") + kNames[k]);
+    Rt().GetSystem<engine::UiInput>().KeyDown(kKeys[k], shift);
+    Frames(1);
+}
+
+void Monkey::Drag() {
+    const engine::Vec2 screen = Rt().ScreenSize();
+    const engine::Vec2 from{screen.x * rng_.Value(), screen.y * rng_.Value()};
+    const engine::Vec2 by{(rng_.Value() - 0.5f) * screen.x,
+                          (rng_.Value() - 0.5f) * screen.y * 0.5f};
+    Note(Format("drag from (%.0f,%.0f)", from.x, from.y) + Format(" by (%.0f,%.0f)", by.x, by.y));
+    engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
+    ui.PointerDown(from);
+    Frames(1);
+    for (int i = 1; i <= 6 && game_; ++i) {
+        Rt().GetSystem<engine::UiInput>().PointerMove(from + by * (float(i) / 6.0f));
+        Frames(1);
+    }
+    if (game_) {
+        Rt().GetSystem<engine::UiInput>().PointerUp(from + by);
+        Frames(1);
+    }
+}
+
+void Monkey::TypeText() {
+    engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
+    if (!ui.WantsTextInput()) {
+        Wait(0.05);
+        return;
+    }
+    static const std::string kChars = "abcXYZ0189 ~-_";
+    std::string text;
+    const int length = 1 + Pick(12);
+    for (int i = 0; i < length; ++i)
+        text.push_back(kChars[size_t(Pick(int(kChars.size())))]);
+    Note("type \"" + text + "\"");
+    ui.TextTyped(text);
+    Frames(1);
+}
+
+void Monkey::ServeAds() {
+    platform::FakeAdSdk& ads = game_->fake.ads;
+    if (loadsServed_ < ads.loadRequests.size() && Chance() < 0.5) {
+        const std::string unit = ads.loadRequests.back();
+        loadsServed_ = ads.loadRequests.size();
+        if (Chance() < 0.8) {
+            Note("ad loaded");
+            ads.DeliverLoaded(unit);
+        } else {
+            Note("ad load failed");
+            ads.DeliverLoadFailed(unit);
+        }
+    }
+    while (game_ && showsServed_ < game_->fake.ads.shows.size()) {
+        const std::string unit = game_->fake.ads.shows[showsServed_++].unit;
+        platform::FakeAdSdk& sdk = game_->fake.ads;
+        report_.adsShown++;
+        const double outcome = Chance();
+        if (outcome < 0.15) {
+            Note("ad display failed");
+            sdk.DeliverDisplayFailed(unit);
+            continue;
+        }
+        sdk.DeliverDisplayed(unit);
+        // The video plays while the game runs on under it.
+        Wait(0.05 + 0.5 * Chance());
+        if (!game_)
+            return;
+        if (outcome < 0.25) {
+            Note("ad closed before its reward");
+        } else {
+            Note("ad watched");
+            report_.adsRewarded++;
+            game_->fake.ads.DeliverReceived(unit);
+            game_->fake.ads.DeliverRevenuePaid(unit);
+        }
+        game_->fake.ads.DeliverHidden(unit);
+    }
+}
+
+void Monkey::Step() {
+    lastWasEscape_ = false;
+    const double r = Chance();
+    if (r < 0.0015) {
+        const bool nextDay = Chance() < 0.4;
+        Note(std::string("restart the game") + (nextDay ? " on the next day" : ""));
+        report_.restarts++;
+        StartGame(false, nextDay);
+    } else if (r < 0.0017) {
+        Note("restart as a new player");
+        report_.newPlayers++;
+        StartGame(true, false);
+    } else if (r < 0.005) {
+        online_ = !online_;
+        game_->fake.device.networkReachable = online_;
+        Note(online_ ? "online" : "offline");
+    } else if (r < 0.06) {
+        Note("key Escape");
+        lastWasEscape_ = true;
+        Rt().GetSystem<engine::UiInput>().KeyDown(engine::Key::Escape, false);
+        Frames(1);
+    } else if (r < 0.08) {
+        PressKey();
+    } else if (r < 0.10) {
+        Drag();
+    } else if (r < 0.12) {
+        TypeText();
+    } else if (r < 0.18) {
+        TapAnywhere();
+    } else if (r < 0.25) {
+        const double seconds = 0.2 + 2.5 * Chance();
+        Note("wait " + Seconds(seconds));
+        Wait(seconds);
+    } else {
+        TapWidget();
+    }
+    if (!game_)
+        return;
+    ServeAds();
+    // A short random pause after every input; mostly quick, now and then long enough for an
+    // animation to finish.
+    const double pause = Chance() < 0.8 ? 0.02 + 0.25 * Chance() : 0.3 + 0.9 * Chance();
+    Wait(pause);
+}
+
+void Monkey::CheckHome() {
+    engine::GameObject* home = Rt().Find("Home");
+    auto* controller = home ? home->GetComponentInChildren<game::HomeController>() : nullptr;
+    auto* view = home ? home->GetComponentInChildren<game::HomeView>() : nullptr;
+    if (!controller || !view || !controller->Started())
+        return;
+    // Object ids start again in every run of the game, so the run is part of the key.
+    const uint64_t homeKey = (uint64_t(session_) << 40) ^ home->Id();
+    const bool fresh = homeKey != homeId_;
+    homeId_ = homeKey;
+    const bool firstHome = fresh && !homeSeen_;
+    homeSeen_ = true;
+    game::PlayerService player(store_);
+
+    if (view->levelSelect && view->levelSelect->Object().ActiveInHierarchy()) {
+        Fail(CheckLevelMap(*view->levelSelect, store_));
+    }
+    if (game::HomeScene* scene = view->homeScene) {
+        const std::string play = player.GetGameMode() == int(game::GameMode::Tutorial)
+                                     ? "Tutorial"
+                                     : "Level " + std::to_string(player.GetHighestLevel() + 1);
+        if (scene->playLabel && scene->playLabel->text != play)
+            Fail("the home screen's play button says \"" + scene->playLabel->text +
+                 "\", the store says \"" + play + "\"");
+        int stars = 0;
+        for (uint8_t s : player.GetListStars())
+            stars += s;
+        const std::string shown = scene->totalStars ? scene->totalStars->text : "";
+        if (!shown.empty() && shown.substr(0, shown.find('/')) != std::to_string(stars))
+            Fail("the home screen shows " + shown + " stars, the store holds " +
+                 std::to_string(stars));
+    }
+
+    // A daily gift that was shown and not claimed comes back at the next start of that day.
+    if (gift_.pending && gift_.day != today_)
+        gift_ = {};
+    const bool giftShown =
+        view->dailyGiftPopup && view->dailyGiftPopup->Object().ActiveInHierarchy();
+    const game::PlayerService::BoosterStock stock = player.GetDataAdventureMode();
+    if (giftShown) {
+        if (!gift_.pending) {
+            gift_.pending = true;
+            gift_.day = today_;
+            gift_.stock = stock;
+        }
+        gift_.homeId = homeKey;
+        gift_.escaped = false;
+    } else if (gift_.pending) {
+        bool claimed = true;
+        for (size_t b = 0; b < 3; ++b)
+            claimed = claimed && stock[b] > gift_.stock[b];
+        if (claimed) {
+            gift_ = {};
+        } else if (gift_.homeId != homeKey) {
+            // The home screen opens it in its first frame.
+            if (fresh && firstHome)
+                Fail(
+                    "the daily gift shown earlier today and not claimed does not show again "
+                    "at the next start");
+        } else if (lastWasEscape_) {
+            gift_.escaped = true;
+        } else if (!gift_.escaped) {
+            Fail("the daily gift went away without being claimed");
+            gift_.escaped = true;
+        }
+    }
+}
+
+void Monkey::CheckGame(game::GameController& c) {
+    Fail(CheckCards(c));
+    Fail(CheckAttempt(c));
+    game::PlayerService player(store_);
+    game::GameView* view = c.view;
+    auto shown = [](const engine::Component* popup) {
+        return popup && popup->Object().ActiveInHierarchy();
+    };
+
+    const uint64_t id = c.Object().Id();
+    if (id != attempt_.objectId) {
+        attempt_ = {};
+        attempt_.objectId = id;
+        attempt_.mode = std::clamp(int(c.model.Mode), 0, 2);
+        attempt_.vibrations = game_->fake.haptics.vibrations.size();
+        report_.levels[size_t(attempt_.mode)]++;
+    }
+    const bool adventure = c.model.Mode == game::GameMode::Adventure;
+    const bool won = c.cards && c.cards->root && c.cards->root->Childrens.empty();
+    const bool ended = won || c.isGameOver;
+    if (ended && !attempt_.ended) {
+        attempt_.ended = true;
+        attempt_.endedAt = now_;
+        attempt_.won = won;
+        attempt_.stockAtEnd = c.adventureBooster;
+        (won ? report_.wins : report_.losses)[size_t(attempt_.mode)]++;
+    } else if (!ended && attempt_.ended) {
+        attempt_.ended = false;
+        attempt_.revives++;
+    }
+
+    const bool endPopup = view && (shown(view->clearedPopups) || shown(view->revivePopup) ||
+                                   shown(view->usernamePopups));
+    if (attempt_.ended && now_ - attempt_.endedAt > options_.endBound && !endPopup) {
+        Fail(std::string("the ") + kModeNames[attempt_.mode] + " level " +
+             std::to_string(c.currentLevel) + " ended (" + (attempt_.won ? "won" : "lost") + ") " +
+             Seconds(now_ - attempt_.endedAt) +
+             " ago and no result, revive or name popup shows: the board is dead");
+    }
+    if (attempt_.ended && adventure) {
+        for (size_t b = 0; b < 3; ++b) {
+            if (c.adventureBooster[b] < attempt_.stockAtEnd[b])
+                Fail("booster " + std::to_string(b) + " was spent after the level had ended (" +
+                     std::to_string(attempt_.stockAtEnd[b]) + " -> " +
+                     std::to_string(c.adventureBooster[b]) + ")");
+        }
+    }
+    if (adventure) {
+        // What the attempt holds is what the store holds: a claimed booster is kept, a used one
+        // is spent, whatever happens next.
+        const game::PlayerService::BoosterStock stored = player.GetDataAdventureMode();
+        for (size_t b = 0; b < 3; ++b) {
+            if (stored[b] != c.adventureBooster[b])
+                Fail("the adventure stock of booster " + std::to_string(b) + " is " +
+                     std::to_string(c.adventureBooster[b]) + " in play but " +
+                     std::to_string(stored[b]) + " in the store");
+        }
+    }
+    const size_t vibrations = game_->fake.haptics.vibrations.size() - attempt_.vibrations;
+    if (vibrations > size_t(1 + attempt_.revives))
+        Fail("one attempt lost " + std::to_string(vibrations) + " times with " +
+             std::to_string(attempt_.revives) + " revives");
+
+    if (adventure && view && shown(view->clearedPopups) && attempt_.ended &&
+        now_ - attempt_.endedAt > options_.endBound) {
+        const int level = c.currentLevel;
+        if (player.GetBestScoreByLevel(level) < c.score)
+            Fail("the result popup shows a score of " + std::to_string(c.score) +
+                 " but the store's best score for level " + std::to_string(level) + " is " +
+                 std::to_string(player.GetBestScoreByLevel(level)));
+        if (attempt_.won) {
+            const std::vector<uint8_t> stars = player.GetListStars();
+            if (size_t(level) >= stars.size() || stars[size_t(level)] < uint8_t(c.model.Star))
+                Fail("level " + std::to_string(level) + " was won with " +
+                     std::to_string(int(c.model.Star)) + " stars but the store does not hold them");
+            if (!c.IsLastLevel() && player.GetHighestLevel() <= level)
+                Fail("level " + std::to_string(level) +
+                     " was won but the highest level stored is " +
+                     std::to_string(player.GetHighestLevel()));
+        }
+    }
+
+    // The combo timeline stands still while settings is open.
+    game::GameScene* hud = view ? view->gameScene : nullptr;
+    const bool settings = view && shown(view->settingsPopups);
+    const float fill = hud && hud->fillTimeline ? hud->fillTimeline->fillAmount : 0.0f;
+    if (settings && attempt_.settingsOpen && fill < attempt_.timelineFill - 1e-4f)
+        Fail("the combo timeline drained from " + std::to_string(attempt_.timelineFill) + " to " +
+             std::to_string(fill) + " while settings was open");
+    attempt_.settingsOpen = settings;
+    attempt_.timelineFill = fill;
+
+    if (!adventure && view && shown(view->noticePopups) && view->noticePopups->txtMessage &&
+        view->noticePopups->txtMessage->text.find("internet") != std::string::npos)
+        Fail(std::string("the no-internet notice of the adventure shows in a ") +
+             kModeNames[attempt_.mode] + " level");
+}
+
+void Monkey::Fail(const std::string& what) {
+    if (!what.empty())
+        found_.push_back(what);
+}
+
+std::vector<std::string> Monkey::Check() {
+    found_.clear();
+    targets_.clear();
+    const std::string screen = Screen();
+    report_.screens[screen]++;
+    Fail(CheckStore(store_));
+    CheckHome();
+    game::GameController* c = Controller();
+    if (c && c->levelLoaded)
+        CheckGame(*c);
+    else
+        attempt_ = {};
+    // The widgets are the candidates of the next tap as well; nothing moves in between.
+    targets_ = Candidates();
+    const bool reachable = std::any_of(targets_.begin(), targets_.end(),
+                                       [this](const Target& t) { return Reaches(t); });
+    if (reachable || Rt().IsSceneLoadPending()) {
+        lastReachable_ = now_;
+    } else if (now_ - lastReachable_ > options_.deadBound) {
+        std::string why = "the " + screen + " screen has had nothing a tap can reach for " +
+                          Seconds(now_ - lastReachable_);
+        engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
+        if (engine::GameObject* modal = ui.TopModal())
+            why += "; the top popup is " + modal->Path();
+        if (targets_.empty()) {
+            why += "; no widget takes a press";
+        } else {
+            engine::GameObject* hit = ui.HitTest(targets_.front().object->WorldRect().Center());
+            why += "; " + targets_.front().object->Path() + " is covered by " +
+                   (hit ? hit->Path() : std::string("nothing"));
+        }
+        Fail(why);
+    }
+    return found_;
+}
+
+MonkeyReport Monkey::Run() {
+    StartGame(false, false);
+    for (step_ = 1; step_ <= options_.steps; ++step_) {
+        Step();
+        if (!game_)
+            StartGame(false, false);
+        if (afterStep)
+            afterStep(Rt());
+        const std::vector<std::string> broken = Check();
+        report_.steps = step_;
+        std::set<std::string> kinds;
+        for (const std::string& what : broken) {
+            const std::string kind = BreakKind(what);
+            kinds.insert(kind);
+            // A broken state that lasts several steps is one break.
+            if (lastKinds_.count(kind))
+                continue;
+            report_.breakCount++;
+            auto same =
+                std::find_if(report_.breaks.begin(), report_.breaks.end(),
+                             [&kind](const MonkeyBreak& b) { return BreakKind(b.what) == kind; });
+            if (same != report_.breaks.end())
+                same->count++;
+            else
+                report_.breaks.push_back({step_, what, {recent_.begin(), recent_.end()}});
+        }
+        lastKinds_ = std::move(kinds);
+        if (!broken.empty() && !options_.keepGoing)
+            break;
+    }
+    game::PlayerService player(store_);
+    report_.highestLevel = player.GetHighestLevel();
+    report_.gameSeconds = now_;
+    for (const platform::Preferences::Entry& e : store_.AllEntries()) {
+        report_.digest =
+            Mix(report_.digest, e.key + "=" + std::to_string(e.intValue) + "/" +
+                                    std::to_string(e.floatValue) + "/" + e.stringValue);
+    }
+    game_.reset();
+    return report_;
+}
+
+void MonkeyReport::Print(std::ostream& out) const {
+    out << "steps " << steps << ", game time " << long(gameSeconds) << " s, breaks " << breakCount
+        << " (" << breaks.size() << " kinds)\n";
+    for (int m = 0; m < 3; ++m) {
+        out << "  " << kModeNames[m] << ": " << levels[size_t(m)] << " levels, " << wins[size_t(m)]
+            << " won, " << losses[size_t(m)] << " lost\n";
+    }
+    out << "  screens (steps):";
+    for (const auto& [screen, count] : screens)
+        out << " " << screen << " " << count;
+    out << "\n  restarts " << restarts << ", new players " << newPlayers << ", ads shown "
+        << adsShown << " (" << adsRewarded << " rewarded), highest adventure level " << highestLevel
+        << "\n";
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+    out << "  digest " << hex << "\n";
+}
+
+}  // namespace tools
