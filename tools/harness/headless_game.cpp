@@ -22,12 +22,22 @@ void UseSilentClips(engine::Runtime& runtime) {
     runtime.GetSystem<game::ClipLibrary>().UseCache(cache);
 }
 
-HeadlessGame::HeadlessGame(uint64_t seed, platform::Preferences* store)
+HeadlessGame::HeadlessGame(uint64_t seed, platform::Preferences* store, bool useLocalAds)
     : driver(seed), store_(store ? store : &fake.preferences) {
     fake.Install(Runtime());
-    Runtime().GetSystem<platform::PlatformLink>().platform.preferences = store_;
+    platform::Platform& link = Runtime().GetSystem<platform::PlatformLink>().platform;
+    link.preferences = store_;
+    if (useLocalAds) {
+        localAds = std::make_unique<platform::LocalAdNetwork>(Runtime());
+        link.ads = localAds.get();
+    }
     UseSilentClips(Runtime());
     game::RegisterScenes(Runtime());
+}
+
+HeadlessGame::~HeadlessGame() {
+    Runtime().Shutdown();
+    localAds.reset();
 }
 
 bool HeadlessGame::Boot(int frames) {

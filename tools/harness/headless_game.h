@@ -6,15 +6,20 @@
 #include <string_view>
 
 #include "engine/backend/null/test_driver.h"
+#include "platform/desktop/local_ad_network.h"
 #include "platform/fake/fake_platform.h"
 
 namespace tools {
 
 // The whole game booted headless: null backend, the fake platform, silent clips. The store the
-// game uses may be swapped for the caller's own before Boot; it must outlive this value.
+// game uses may be swapped for the caller's own before Boot; it must outlive this value. With
+// `localAds` the desktop's own ad network shows its overlay instead of the scriptable fake.
 class HeadlessGame {
 public:
-    explicit HeadlessGame(uint64_t seed = 1, platform::Preferences* store = nullptr);
+    explicit HeadlessGame(uint64_t seed = 1, platform::Preferences* store = nullptr,
+                          bool localAds = false);
+    // Ends the game as the desktop start-up does: the scenes go first, then the platform.
+    ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
@@ -25,6 +30,8 @@ public:
 
     platform::FakePlatform fake;
     engine::TestDriver driver;
+    // Made after the runtime and gone before it, as on the desktop; null with the fake ads.
+    std::unique_ptr<platform::LocalAdNetwork> localAds;
 
 private:
     platform::Preferences* store_;

@@ -14,9 +14,12 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tiletray-monkey STEPS [--seed N] [--trace] [--keep-going]\n"
-                 "  Plays STEPS random inputs across the game, headless, and checks the game's\n"
-                 "  invariants after each one. Exit 0 when nothing broke, 1 on a break.\n";
+    std::cerr
+        << "usage: tiletray-monkey STEPS [--seed N] [--trace] [--keep-going] [--fake-ads-only]\n"
+           "  Plays STEPS random inputs across the game, headless, and checks the game's\n"
+           "  invariants after each one. Exit 0 when nothing broke, 1 on a break.\n"
+           "  --keep-going    note every kind of break and play on\n"
+           "  --fake-ads-only never the desktop ad network and its overlay\n";
     return 2;
 }
 
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
             options.trace = true;
         } else if (arg == "--keep-going") {
             options.keepGoing = true;
+        } else if (arg == "--fake-ads-only") {
+            options.fakeAdsOnly = true;
         } else {
             return Usage();
         }

@@ -104,7 +104,9 @@ void Monkey::StartGame(bool newPlayer, bool nextDay) {
         today_ = game::PlayerService::TicksToDate(game::PlayerService::DateToTicks(today_) +
                                                   game::PlayerService::TicksPerDay);
     }
-    game_ = std::make_unique<HeadlessGame>(rng_.Next(), &store_);
+    // Now and then the desktop's own ad network, whose overlay lies over the game.
+    const bool localAds = Chance() < 0.25 && !options_.fakeAdsOnly;
+    game_ = std::make_unique<HeadlessGame>(rng_.Next(), &store_, localAds);
     game_->fake.device.today = today_;
     game_->fake.device.networkReachable = online_;
     session_++;
@@ -324,6 +326,8 @@ void Monkey::TypeText() {
 }
 
 void Monkey::ServeAds() {
+    if (game_->localAds)
+        return;
     platform::FakeAdSdk& ads = game_->fake.ads;
     if (loadsServed_ < ads.loadRequests.size() && Chance() < 0.5) {
         const std::string unit = ads.loadRequests.back();
@@ -365,8 +369,10 @@ void Monkey::ServeAds() {
 
 void Monkey::Step() {
     lastWasEscape_ = false;
+    // Quitting while a video plays is a moment of its own, so it comes more often then.
+    const bool videoUp = game_->localAds && game_->localAds->IsShowing();
     const double r = Chance();
-    if (r < 0.0015) {
+    if (r < (videoUp ? 0.03 : 0.0015)) {
         const bool nextDay = Chance() < 0.4;
         Note(std::string("restart the game") + (nextDay ? " on the next day" : ""));
         report_.restarts++;

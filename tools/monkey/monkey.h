@@ -35,6 +35,8 @@ struct MonkeyOptions {
     // After a break, note it, start the game again on the same store and go on; otherwise the
     // run stops at the first break.
     bool keepGoing = false;
+    // Only the scriptable fake ad network, never the desktop's own with its overlay.
+    bool fakeAdsOnly = false;
     // Game seconds from the end of a level until a result, revive or name popup (or another
     // scene) must show.
     double endBound = 6.0;
@@ -83,6 +85,8 @@ public:
     Monkey& operator=(const Monkey&) = delete;
 
     MonkeyReport Run();
+    // The player store the game runs on; a caller may fill it before Run to start further on.
+    platform::FakePreferences& Store() { return store_; }
     // The last steps taken, oldest first, for a report written when the process is dying.
     const std::deque<std::string>& Recent() const { return recent_; }
     // Runs after each step's input, before the checks; tests plant faults through it.
