@@ -10,6 +10,7 @@
 #include "gameplay/cleared.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/revive.h"
+#include "gameplay/username.h"
 #include "platform/platform.h"
 
 namespace tools {
@@ -57,7 +58,9 @@ TEST(Monkey, ASeedPlaysTheSameRunEveryTime) {
 // Each fault planted into a running game is reported by the check that watches for it, more often
 // than the same run without the plant meets it (the game may have such a fault of its own).
 TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
-    const MonkeyReport plain = RunMonkey(3, 600);
+    const MonkeyReport plain = RunMonkey(4, 800);
+    // The run must end levels, or the checks of a level's end have nothing to look at.
+    ASSERT_GT(plain.wins[1] + plain.losses[1] + plain.losses[2], 1);
     struct Plant {
         const char* name;
         std::function<void(engine::Runtime&)> plant;
@@ -95,6 +98,13 @@ TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
                  "str", std::string(1, char(0x40)));
          },
          "the store holds 4 stars for level 0"},
+        {"a lost level that vibrates twice",
+         [](engine::Runtime& rt) {
+             game::GameController* c = Controller(rt);
+             if (c && c->isGameOver)
+                 rt.GetSystem<platform::PlatformLink>().platform.haptics->Vibrate(50);
+         },
+         "one attempt lost 2 times"},
         {"every end popup hidden",
          [](engine::Runtime& rt) {
              game::GameController* c = Controller(rt);
@@ -102,14 +112,15 @@ TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
                  return;
              for (engine::Component* popup :
                   {static_cast<engine::Component*>(c->view->clearedPopups),
-                   static_cast<engine::Component*>(c->view->revivePopup)})
+                   static_cast<engine::Component*>(c->view->revivePopup),
+                   static_cast<engine::Component*>(c->view->usernamePopups)})
                  popup->Object().SetActive(false);
          },
          "no result, revive or name popup shows: the board is dead"},
     };
     for (const Plant& p : plants) {
         SCOPED_TRACE(p.name);
-        const MonkeyReport report = RunMonkey(3, 600, p.plant);
+        const MonkeyReport report = RunMonkey(4, 800, p.plant);
         EXPECT_GT(Count(report, p.report), Count(plain, p.report));
     }
 }

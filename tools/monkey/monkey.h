@@ -130,6 +130,7 @@ private:
     void TapAt(float x, float y, const std::string& label);
     void TapWidget();
     void TapAnywhere();
+    void TapBurst();
     void PressKey();
     void Drag();
     void TypeText();
