@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "engine/core/runtime.h"
 #include "game_screen/game_view.h"
@@ -22,13 +23,15 @@ game::GameController* Controller(engine::Runtime& rt) {
     return c && c->levelLoaded ? c : nullptr;
 }
 
-// A run of a player past the tutorial, so adventure and ranked levels come soon.
+// A run of a player past the tutorial, so adventure and ranked levels come soon. The fake ads
+// only: these tests are about the checks, and the short run in CTest plays the real ones.
 MonkeyReport RunMonkey(uint64_t seed, long steps,
                        std::function<void(engine::Runtime&)> plant = {}) {
     MonkeyOptions options;
     options.seed = seed;
     options.steps = steps;
     options.keepGoing = true;
+    options.fakeAdsOnly = true;
     Monkey monkey(options);
     monkey.Store().SetInt("gm", 1);
     monkey.afterStep = std::move(plant);
@@ -58,7 +61,7 @@ TEST(Monkey, ASeedPlaysTheSameRunEveryTime) {
 // Each fault planted into a running game is reported by the check that watches for it, more often
 // than the same run without the plant meets it (the game may have such a fault of its own).
 TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
-    const MonkeyReport plain = RunMonkey(4, 800);
+    const MonkeyReport plain = RunMonkey(8, 800);
     // The run must end levels, or the checks of a level's end have nothing to look at.
     ASSERT_GT(plain.wins[1] + plain.losses[1] + plain.losses[2], 1);
     struct Plant {
@@ -99,10 +102,12 @@ TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
          },
          "the store holds 4 stars for level 0"},
         {"a lost level that vibrates twice",
-         [](engine::Runtime& rt) {
+         [planted = std::make_shared<const game::GameController*>()](engine::Runtime& rt) {
              game::GameController* c = Controller(rt);
-             if (c && c->isGameOver)
+             if (c && c->isGameOver && *planted != c) {
+                 *planted = c;
                  rt.GetSystem<platform::PlatformLink>().platform.haptics->Vibrate(50);
+             }
          },
          "one attempt lost 2 times"},
         {"every end popup hidden",
@@ -120,7 +125,7 @@ TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
     };
     for (const Plant& p : plants) {
         SCOPED_TRACE(p.name);
-        const MonkeyReport report = RunMonkey(4, 800, p.plant);
+        const MonkeyReport report = RunMonkey(8, 800, p.plant);
         EXPECT_GT(Count(report, p.report), Count(plain, p.report));
     }
 }
