@@ -47,19 +47,61 @@ const std::string& LevelFile(int cards) {
     return files.emplace(cards, path).first->second;
 }
 
+// A deep pile of layers of 30 cards, each card lying on at most two of the layer below, so its
+// links grow exactly with its cards; written to a temporary file.
+const std::string& ThinPileFile(int cards) {
+    static std::map<int, std::string> files;
+    auto it = files.find(cards);
+    if (it != files.end())
+        return it->second;
+    constexpr int kColumns = 6, kPerLayer = 30;
+    game::LevelAsset level;
+    for (int i = 0; i < cards; ++i) {
+        auto node = std::make_shared<game::Node>();
+        const int layer = i / kPerLayer, cell = i % kPerLayer;
+        const int row = cell / kColumns, column = cell % kColumns;
+        const bool shifted = layer % 2 == 1;
+        node->Id = i;
+        node->Position = {float(column) * 100.0f + (shifted ? 50.0f : 0.0f) - 275.0f,
+                          float(row) * 110.0f - 220.0f};
+        if (layer > 0) {
+            const int below = i - kPerLayer;
+            node->Childrens.push_back(level.Nodes[size_t(below)]);
+            // Half a card to the side, it also covers the next card that way.
+            const int side = shifted ? column + 1 : column - 1;
+            if (side >= 0 && side < kColumns)
+                node->Childrens.push_back(level.Nodes[size_t(below - column + side)]);
+        }
+        for (const game::NodeRef& child : node->Childrens)
+            child->ParentCount++;
+        level.Nodes.push_back(std::move(node));
+    }
+    for (const game::NodeRef& node : level.Nodes) {
+        if (node->ParentCount == 0)
+            level.Root.Childrens.push_back(node);
+    }
+    level.rect = {-275.0f, -220.0f, 550.0f, 440.0f};
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("tiletray_thin_pile_" + std::to_string(cards) + ".json"))
+                                 .string();
+    return files.emplace(cards, game::SaveLevelFile(level, file) ? file : std::string())
+        .first->second;
+}
+
 // The game screen on the fake platform with a level of `cards` cards, at rest.
 struct Game {
     platform::FakePlatform fake;
     engine::TestDriver driver;
     engine::DrawList list;
 
-    explicit Game(int cards) {
+    explicit Game(int cards) : Game(LevelFile(cards)) {}
+    explicit Game(const std::string& levelFile) {
         engine::Logger::SetStderr(false);
         fake.Install(driver.GetRuntime());
         game::RegisterScenes(driver.GetRuntime());
         driver.Boot("Scenes/Entry");
         driver.Frames(1);
-        game::LaunchGame(driver.GetRuntime(), game::GameMode::Rank, 0, LevelFile(cards));
+        game::LaunchGame(driver.GetRuntime(), game::GameMode::Rank, 0, levelFile);
         // Past the opening animations, so what follows is a frame where nothing moves.
         driver.Advance(3.0);
     }
@@ -94,6 +136,20 @@ struct Game {
     }
 };
 
+// The game of the benchmark running now, kept over its repetitions: making one costs more than
+// measuring it. Asking for another benchmark or level lets the previous one go first.
+Game& Shared(const char* benchmark, const std::string& levelFile) {
+    static std::string key;
+    static std::unique_ptr<Game> game;
+    const std::string wanted = std::string(benchmark) + "|" + levelFile;
+    if (!game || key != wanted) {
+        game.reset();
+        game = std::make_unique<Game>(levelFile);
+        key = wanted;
+    }
+    return *game;
+}
+
 // Time stands still (time scale 0), as on a paused or untouched screen: the ranked timer does not
 // tick, so every frame draws the same picture.
 void BM_UnchangedFrame(benchmark::State& state) {
@@ -102,7 +158,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
         state.SkipWithError("no level of that size could be made");
         return;
     }
-    Game g(cards);
+    Game& g = Shared("unchanged", LevelFile(cards));
     if (g.Cards() != size_t(cards)) {
         state.SkipWithError("the level did not open");
         return;
@@ -127,7 +183,8 @@ BENCHMARK(BM_UnchangedFrame)
     ->Arg(600)
     ->Arg(1200)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->MinTime(0.1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // One card of the board glides across it, so every frame the board's draw list changes.
@@ -137,15 +194,17 @@ void BM_FrameOneCardMoving(benchmark::State& state) {
         state.SkipWithError("no level of that size could be made");
         return;
     }
-    Game g(cards);
+    Game& g = Shared("moving", LevelFile(cards));
     game::GameController* c = g.Controller();
     if (!c || !c->cards || c->cards->lstCard.empty()) {
         state.SkipWithError("the level did not open");
         return;
     }
     engine::GameObject& card = c->cards->lstCard.front()->Object();
-    engine::Tweens(card).MoveLocal(&card, card.LocalPosition() + engine::Vec2{1e6f, 0}, 1e6f,
-                                   engine::Ease::Linear);
+    if (!engine::Tweens(card).IsTweening(&card)) {
+        engine::Tweens(card).MoveLocal(&card, card.LocalPosition() + engine::Vec2{1e6f, 0}, 1e6f,
+                                       engine::Ease::Linear);
+    }
     for (int i = 0; i < 10; ++i)
         g.Frame();
     uint64_t last = g.list.hash;
@@ -165,17 +224,18 @@ BENCHMARK(BM_FrameOneCardMoving)
     ->Arg(600)
     ->Arg(1200)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->MinTime(0.1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Reading, checking and dealing the level and building its cards, as a level start does.
-void BM_LevelLoad(benchmark::State& state) {
+void LoadLevels(benchmark::State& state, const std::string& file) {
     const int cards = int(state.range(0));
-    if (LevelFile(cards).empty()) {
+    if (file.empty()) {
         state.SkipWithError("no level of that size could be made");
         return;
     }
-    Game g(cards);
+    Game& g = Shared("load", file);
     for (auto _ : state) {
         game::GameController* c = g.Controller();
         if (!c || !c->cards) {
@@ -199,6 +259,11 @@ void BM_LevelLoad(benchmark::State& state) {
     state.counters["cards"] = double(cards);
     state.counters["links"] = double(g.Links());
 }
+
+// The generated piles the game ships, whose links per card grow with their depth.
+void BM_LevelLoad(benchmark::State& state) {
+    LoadLevels(state, LevelFile(int(state.range(0))));
+}
 BENCHMARK(BM_LevelLoad)
     ->Arg(150)
     ->Arg(300)
@@ -206,7 +271,23 @@ BENCHMARK(BM_LevelLoad)
     ->Arg(1200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->MinTime(0.1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// At most two links per card: the cost per card must stay flat.
+void BM_LevelLoadThinPile(benchmark::State& state) {
+    LoadLevels(state, ThinPileFile(int(state.range(0))));
+}
+BENCHMARK(BM_LevelLoadThinPile)
+    ->Arg(150)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // The game screen torn down and built again with its level, as the next level and a retry do:
@@ -217,7 +298,7 @@ void BM_GameSceneReload(benchmark::State& state) {
         state.SkipWithError("no level of that size could be made");
         return;
     }
-    Game g(cards);
+    Game& g = Shared("reload", LevelFile(cards));
     engine::Runtime& rt = g.driver.GetRuntime();
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -242,7 +323,8 @@ BENCHMARK(BM_GameSceneReload)
     ->Arg(1200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->MinTime(0.1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
