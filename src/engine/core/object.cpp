@@ -268,49 +268,58 @@ void GameObject::UpdateLayout() const {
     layoutValid_ = true;
 }
 
-void GameObject::SetRect(const RectTransform& r) {
-    if (r == rect_)
-        return;
-    rect_ = r;
+void GameObject::LayoutChanged() {
     InvalidateLayout();
     runtime_.NoteVisualChange();
 }
 
+void GameObject::SetRect(const RectTransform& r) {
+    if (r == rect_)
+        return;
+    rect_ = r;
+    LayoutChanged();
+}
+
+namespace {
+// Sets one field of the layout; true when it changed.
+template <typename T>
+bool Assign(T& field, const T& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
 void GameObject::SetAnchors(Vec2 anchorMin, Vec2 anchorMax) {
-    RectTransform r = rect_;
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    SetRect(r);
+    const bool changed = Assign(rect_.anchorMin, anchorMin);
+    if (Assign(rect_.anchorMax, anchorMax) || changed)
+        LayoutChanged();
 }
 
 void GameObject::SetPivot(Vec2 pivot) {
-    RectTransform r = rect_;
-    r.pivot = pivot;
-    SetRect(r);
+    if (Assign(rect_.pivot, pivot))
+        LayoutChanged();
 }
 
 void GameObject::SetAnchoredPosition(Vec2 position) {
-    RectTransform r = rect_;
-    r.anchoredPosition = position;
-    SetRect(r);
+    if (Assign(rect_.anchoredPosition, position))
+        LayoutChanged();
 }
 
 void GameObject::SetSizeDelta(Vec2 sizeDelta) {
-    RectTransform r = rect_;
-    r.sizeDelta = sizeDelta;
-    SetRect(r);
+    if (Assign(rect_.sizeDelta, sizeDelta))
+        LayoutChanged();
 }
 
 void GameObject::SetLocalScale(Vec2 scale) {
-    RectTransform r = rect_;
-    r.localScale = scale;
-    SetRect(r);
+    if (Assign(rect_.localScale, scale))
+        LayoutChanged();
 }
 
 void GameObject::SetLocalRotation(float degrees) {
-    RectTransform r = rect_;
-    r.localRotation = degrees;
-    SetRect(r);
+    if (Assign(rect_.localRotation, degrees))
+        LayoutChanged();
 }
 
 Rect GameObject::ParentRect() const {

@@ -201,6 +201,8 @@ private:
     // Marks the cached layout of this subtree stale. A stale object's descendants are always
     // stale too, so the walk stops at the first one it finds.
     void InvalidateLayout();
+    // InvalidateLayout, and the picture changed.
+    void LayoutChanged();
     void UpdateLayout() const;
     void EnsureLayout() const {
         if (!layoutValid_)
