@@ -45,8 +45,8 @@ const char* kKinds[] = {"🍎", "🍡", "🥕",   "🌙",    "⭐", "❤️", "�
 
 GameObject* Box(GameObject* parent, const std::string& name, Vec2 centre, Vec2 size) {
     GameObject* o = parent->CreateChild(name);
-    o->rect.anchorMin = o->rect.anchorMax = {0, 1};
-    o->rect.anchoredPosition = {centre.x, -centre.y};
+    o->SetAnchor({0, 1});
+    o->SetAnchoredPosition({centre.x, -centre.y});
     o->SetSize(size);
     return o;
 }
@@ -70,7 +70,7 @@ struct GameScreen {
         back->AddComponent<Image>(Sprite::Shape(sky));
 
         board = Box(canvas, "Board", {540, 900}, {1000, 1100});
-        board->rect.anchorMin = board->rect.anchorMax = {0, 1};
+        board->SetAnchor({0, 1});
         board->AddComponent<RenderLayer>();
         ShapeStyle face;
         face.cornerRadius = 20;
@@ -104,7 +104,7 @@ struct GameScreen {
                 ->AddComponent<Image>(Sprite::Shape(button));
             auto* label = Box(hud, "Label" + std::to_string(i), {x, y + 70}, {100, 40})
                               ->AddComponent<Text>(std::to_string(i * 7), 34.0f);
-            label->outlineWidth = i % 2 ? 3.0f : 0.0f;
+            label->SetOutlineWidth(i % 2 ? 3.0f : 0.0f);
         }
 
         ShapeStyle bar;
@@ -113,7 +113,7 @@ struct GameScreen {
         bar.bottom = Color::Hex(0xff9f43);
         timeline =
             Box(canvas, "Timeline", {540, 200}, {900, 40})->AddComponent<Image>(Sprite::Shape(bar));
-        timeline->fillMethod = FillMethod::Horizontal;
+        timeline->SetFillMethod(FillMethod::Horizontal);
         flying = canvas->CreateChild("Flying");
         flying->StretchToParent();
     }
@@ -134,8 +134,8 @@ struct GameScreen {
             tweens.MoveWorld(tile, out ? Vec2{80.0f + float(i) * 90.0f, 60} : Vec2{270, 600}, 0.4f);
         }
         if (!tweens.IsTweening(&timeline->Object())) {
-            timeline->fillAmount = 1.0f;
-            tweens.FillTo(&timeline->Object(), &timeline->fillAmount, 0.0f, 2.0f, Ease::Linear);
+            timeline->SetFillAmount(1.0f);
+            tweens.FillTo(timeline, 0.0f, 2.0f, Ease::Linear);
         }
     }
 };

@@ -27,7 +27,7 @@ void CameraAutoSize::AutoSize() {
 
 void CameraAutoSize::Start() {
     if (background)
-        background->rect.localScale = {scale, scale};
+        background->SetLocalScale({scale, scale});
     AutoSize();
 }
 

@@ -31,7 +31,7 @@ QuitPopup* BuildQuit(GameObject* parent) {
     GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -335}, {740, 130});
     engine::Text* hint =
         Label(hintArea, "Hint", "You will lose your progress\nin this level.", kBodySize, kInk);
-    hint->wrap = true;
+    hint->SetWrap(true);
     MakeButton(popup.frame, "ButtonNo", {0.5f, 0}, {-190, 60}, {340, 140}, kPrimary, "Stay", "",
                [quit] { quit->ButtonNo(); });
     MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kCaution, "Quit", "",
@@ -62,7 +62,7 @@ NoticePopup* BuildNotice(GameObject* parent) {
     notice->imgIcon = Emoji(popup.frame, "Icon", "📡", {0.5f, 1}, {0, -170}, 150);
     GameObject* messageArea = Place(popup.frame, "MessageArea", {0.5f, 1}, {0, -340}, {760, 250});
     notice->txtMessage = Label(messageArea, "Message", "", kBodySize, kInk);
-    notice->txtMessage->wrap = true;
+    notice->txtMessage->SetWrap(true);
     // The scene binds the press: what it does depends on the notice.
     notice->txtButton =
         MakeButton(popup.frame, "Home", {0.5f, 0}, {0, 60}, {440, 150}, kPrimary, "OK", "", nullptr)

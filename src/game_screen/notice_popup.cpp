@@ -10,18 +10,18 @@ void NoticePopup::ShowPopup() {
 
 void NoticePopup::SetMessage(const std::string& message) {
     if (txtMessage)
-        txtMessage->text = message;
+        txtMessage->SetText(message);
 }
 
 void NoticePopup::Prepare(const std::string& message, bool goHome) {
     SetMessage(message);
     leadsHome = goHome;
     if (txtTitle)
-        txtTitle->text = goHome ? "Oops!" : "No connection";
+        txtTitle->SetText(goHome ? "Oops!" : "No connection");
     if (imgIcon)
-        imgIcon->sprite = engine::Sprite::Emoji(goHome ? "🚧" : "📡");
+        imgIcon->SetSprite(engine::Sprite::Emoji(goHome ? "🚧" : "📡"));
     if (txtButton)
-        txtButton->text = goHome ? "Home" : "OK";
+        txtButton->SetText(goHome ? "Home" : "OK");
 }
 
 }  // namespace game

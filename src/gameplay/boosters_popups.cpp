@@ -7,13 +7,13 @@ namespace game {
 void BoostersPopups::Initialize(const DetailBoosterPopup& detail) {
     booster = detail.booster;
     if (imgBooser) {
-        imgBooser->sprite = detail.spriteBooster;
+        imgBooser->SetSprite(detail.spriteBooster);
         imgBooser->SetNativeSize();
     }
     if (nameBooster)
-        nameBooster->text = detail.namePopups;
+        nameBooster->SetText(detail.namePopups);
     if (describe)
-        describe->text = detail.describeBooster;
+        describe->SetText(detail.describeBooster);
     if (imgAddOne)
         imgAddOne->SetActive(detail.booster != Booster::slot);
 }

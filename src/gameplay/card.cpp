@@ -99,7 +99,7 @@ void Card::SetInteractable(bool interactable) {
         return;
     button->interactable = interactable;
     if (iconImage)
-        iconImage->color = interactable ? Color::White() : button->disabledColor;
+        iconImage->SetColor(interactable ? Color::White() : button->disabledColor);
     if (shade)
         shade->SetActive(!interactable);
     // Covered again (undo): the light would hint at a card that cannot be taken.
@@ -111,9 +111,9 @@ void Card::SetInteractable(bool interactable) {
 
 void Card::SetIcon(const engine::Sprite& sprite) {
     if (iconImage)
-        iconImage->sprite = sprite;
+        iconImage->SetSprite(sprite);
     if (haloImage) {
-        haloImage->sprite = sprite;
+        haloImage->SetSprite(sprite);
         haloImage->Object().SetActive(sprite.kind == engine::Sprite::Kind::Emoji);
     }
 }
@@ -122,7 +122,7 @@ void Card::ShowFreed() {
     if (!glow)
         return;
     glowLeft_ = kGlowSeconds;
-    glow->color = Color::White();
+    glow->SetColor(Color::White());
     glow->Object().SetActive(true);
     GetRuntime().RequestFrame();
 }
@@ -138,7 +138,7 @@ void Card::Update() {
     }
     // Eases out: bright at once, then a quick fall and a soft tail.
     const float t = glowLeft_ / kGlowSeconds;
-    glow->color = Color{1.0f, 1.0f, 1.0f, t * t};
+    glow->SetColor(Color{1.0f, 1.0f, 1.0f, t * t});
     GetRuntime().RequestFrame();
 }
 
@@ -154,8 +154,7 @@ Card* Card::Create(engine::GameObject* parent) {
 
     // The face sits on the upper part of the base; the base's lower rim shows as the tile's edge.
     engine::GameObject* face = object->CreateChild("Face");
-    face->rect.anchorMin = {0, 0};
-    face->rect.anchorMax = {1, 1};
+    face->SetAnchors({0, 0}, {1, 1});
     face->SetOffsets({3.0f, kEdge}, {-3.0f, -3.0f});
     auto* faceImage = face->AddComponent<engine::Image>(engine::Sprite::Shape(FaceStyle()));
     faceImage->raycastTarget = false;
@@ -172,7 +171,7 @@ Card* Card::Create(engine::GameObject* parent) {
     icon->SetSize(kIconSize);
     auto* iconImage = icon->AddComponent<engine::Image>();
     iconImage->raycastTarget = false;
-    iconImage->color = kBlockedTint;
+    iconImage->SetColor(kBlockedTint);
 
     engine::GameObject* shade = object->CreateChild("Shade");
     shade->StretchToParent();

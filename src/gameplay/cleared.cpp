@@ -19,7 +19,7 @@ void Cleared::ShowPopup() {
         // Each star drops in from above, large, and settles in its place.
         const float delay = 0.1f + starDelay * float(i);
         star->SetLocalPosition(starRest[i] + engine::Vec2{0, 260});
-        star->rect.localScale = {0, 0};
+        star->SetLocalScale({0, 0});
         engine::Tweener& tweens = engine::Tweens(*star);
         tweens.MoveLocal(star, starRest[i], 0.3f, engine::Ease::OutBack).SetDelay(delay);
         tweens.ScaleTo(star, {1, 1}, 0.3f, engine::Ease::OutBack).SetDelay(delay);
@@ -31,17 +31,17 @@ void Cleared::ChangeDetailCompleteLevelPopup(bool isWin, StarLevel Star, int lev
                                              bool lastLevel) {
     const size_t look = isWin ? 0 : 1;
     if (banner)
-        banner->sprite = bannerWinLose[look];
+        banner->SetSprite(bannerWinLose[look]);
     if (txtTitlePopup)
-        txtTitlePopup->text = nameTitle[look];
+        txtTitlePopup->SetText(nameTitle[look]);
     for (size_t i = 0; i < stars.size(); ++i) {
         if (stars[i])
             stars[i]->SetActive(isWin && int(i) < int(Star));
     }
     if (txtLevel)
-        txtLevel->text = std::to_string(level + 1);
+        txtLevel->SetText(std::to_string(level + 1));
     if (txtScore)
-        txtScore->text = std::to_string(score);
+        txtScore->SetText(std::to_string(score));
     if (btnNext) {
         btnNext->SetActive(isWin);
         if (lastLevel)
@@ -50,11 +50,12 @@ void Cleared::ChangeDetailCompleteLevelPopup(bool isWin, StarLevel Star, int lev
     const bool hasNext = btnNext && btnNext->ActiveSelf();
     for (engine::GameObject* button : secondaryButtons) {
         if (button)
-            button->rect.anchoredPosition.y = hasNext ? secondaryY : secondaryYWithoutNext;
+            button->SetAnchoredPosition(
+                {button->rect.anchoredPosition.x, hasNext ? secondaryY : secondaryYWithoutNext});
     }
     booster = Booster(bonusBooster);
     if (boosterBonus && bonusBooster >= 0 && size_t(bonusBooster) < boostersImage.size()) {
-        boosterBonus->sprite = boostersImage[size_t(bonusBooster)];
+        boosterBonus->SetSprite(boostersImage[size_t(bonusBooster)]);
         boosterBonus->SetNativeSize();
     }
     if (bonusArea)

@@ -6,13 +6,13 @@ namespace game {
 
 void DescibeBooster::ChangeContentDescibeBooster(int levelTutorial) {
     if (imgBooster && levelTutorial >= 0 && size_t(levelTutorial) < spriteBooster.size())
-        imgBooster->sprite = spriteBooster[size_t(levelTutorial)];
+        imgBooster->SetSprite(spriteBooster[size_t(levelTutorial)]);
     if (!textDescibe)
         return;
     if (levelTutorial >= 0 && size_t(levelTutorial) < descibe.size())
-        textDescibe->text = descibe[size_t(levelTutorial)];
+        textDescibe->SetText(descibe[size_t(levelTutorial)]);
     else
-        textDescibe->text.clear();
+        textDescibe->SetText({});
 }
 
 void DescibeBooster::ShowPopup() {

@@ -239,7 +239,7 @@ void GameController::SetupMapOnLevel() {
     board.SetLocalPosition({0, 0});
     engine::Vec2 offset{0, 0};
     if (s != 1.0f) {
-        board.rect.localScale = {s, s};
+        board.SetLocalScale({s, s});
         offset = level.rect.Center() * s;
     }
     const engine::Vec2 c = level.rect.Center();

@@ -133,7 +133,7 @@ engine::Routine GameController::ShowVFXDestroyCard(engine::Vec2 pos) {
         co_return;
     engine::GameObject* effect = vfxCard->Get(destroyCard);
     effect->SetWorldPosition(pos);
-    effect->rect.localRotation = 0.0f;
+    effect->SetLocalRotation(0.0f);
 }
 
 }  // namespace game

@@ -34,8 +34,8 @@ ShapeStyle Track(float radius) {
 engine::Text* BadgeText(GameObject* parent, const std::string& name, const std::string& text,
                         float size, Vec2 box, Color rim) {
     engine::Text* label = Title(parent, name, text, size, {0, 0}, box, rim);
-    label->outlineWidth = 3.0f;
-    label->shadowColor = Faded(kit::kInk, 0.35f);
+    label->SetOutlineWidth(3.0f);
+    label->SetShadowColor(Faded(kit::kInk, 0.35f));
     return label;
 }
 
@@ -64,7 +64,7 @@ void BuildTopBar(GameObject* hud, GameScene* scene) {
 void BuildStarBar(GameObject* hud, GameScene* scene) {
     GameObject* area = Place(hud->CreateChild("StarArea"), kTop, {0, -212}, {420, 80});
     // The bar keeps its 300-unit length in code; the area draws it larger.
-    area->rect.localScale = {1.55f, 1.55f};
+    area->SetLocalScale({1.55f, 1.55f});
     scene->starArea = area;
     GameObject* bar = Place(area->CreateChild("Bar"), kCentre, {0, 0}, {324, 40});
     Panel(bar, Track(20.0f));
@@ -77,7 +77,7 @@ void BuildStarBar(GameObject* hud, GameScene* scene) {
             Place(bar->CreateChild(Numbered("Star", int(i))), kCentre, {0, 0}, {40, 38});
         // Unlit stars are dark outlines by shape as well as colour: a star, not a dot.
         engine::Image* off = Emoji(marker, "Off", "⭐", {0, 0}, {40, 38});
-        off->color = Faded(kit::kInk, 0.7f);
+        off->SetColor(Faded(kit::kInk, 0.7f));
         GameObject* on = &Emoji(marker, "On", "⭐", {0, 2}, {48, 45})->Object();
         on->SetActive(false);
         scene->starMarkers[i] = marker;
@@ -112,9 +112,9 @@ void BuildCombo(GameObject* hud, GameScene* scene) {
     // A neutral gradient, so the tint alone decides the hue as the timeline drains.
     engine::Image* image = Panel(fill, Rounded(11.0f, Color::White(), Color::Hex(0xb8b8b8)));
     scene->timelineColor = kit::kPrimary.top;
-    image->color = scene->timelineColor;
-    image->fillMethod = engine::FillMethod::Horizontal;
-    image->fillAmount = 0.0f;
+    image->SetColor(scene->timelineColor);
+    image->SetFillMethod(engine::FillMethod::Horizontal);
+    image->SetFillAmount(0.0f);
     scene->fillTimeline = image;
 }
 

@@ -33,7 +33,7 @@ void GameScene::Initialize(game::GameMode mode, float timeFillScore, int comboTw
         }
     }
     if (txtCurrentLevel)
-        txtCurrentLevel->text = std::to_string(level);
+        txtCurrentLevel->SetText(std::to_string(level));
     ShowScore(score);
     ResetLevel();
 }
@@ -59,7 +59,7 @@ void GameScene::ResetLevel() {
 
 void GameScene::ShowScore(int score) {
     if (txtScore)
-        txtScore->text = std::to_string(score);
+        txtScore->SetText(std::to_string(score));
 }
 
 void GameScene::SetPositionStar(const std::array<float, 3>& fill) {
@@ -92,9 +92,9 @@ void GameScene::ChangeTimeline(int numberCombo, std::function<void()> onEnded) {
     if (rises && numberCombo >= 1 && size_t(numberCombo) <= animatorCombo.size() &&
         animatorCombo[size_t(numberCombo - 1)])
         animatorCombo[size_t(numberCombo - 1)]->SetTrigger("Rise");
-    fillTimeline->fillAmount = 1.0f;
+    fillTimeline->SetFillAmount(1.0f);
     const int seconds = numberCombo == 3 ? combo3 : numberCombo == 2 ? combo2 : combo4;
-    tweens.FillTo(timeline, &fillTimeline->fillAmount, 0.0f, float(seconds), engine::Ease::Linear)
+    tweens.FillTo(fillTimeline, 0.0f, float(seconds), engine::Ease::Linear)
         .OnComplete([this, ended = std::move(onEnded)] {
             ShowCombo(1);
             if (ended)
@@ -144,7 +144,7 @@ void GameScene::ResetTimeline() {
     engine::GameObject* timeline = TimelineObject();
     if (!timeline)
         return;
-    fillTimeline->fillAmount = 0.0f;
+    fillTimeline->SetFillAmount(0.0f);
     engine::Tweens(*timeline).Stop(timeline);
 }
 
@@ -160,7 +160,7 @@ void GameScene::ChangeQuantityBooster(const std::array<int, 4>& q) {
         if (q[i] == 1 || q[i] == 0) {
             ShowBadge(i, q[i]);
         } else {
-            textQuantityBooster[i]->text.clear();
+            textQuantityBooster[i]->SetText({});
             TurnOffInteractableButton(Booster(i));
         }
     }
@@ -173,14 +173,14 @@ void GameScene::ShowBadge(size_t booster, int count) {
     if (!text)
         return;
     // Assigned as strings: GCC 12 misreports a short literal assigned here at -O3.
-    text->text = count > 0 ? std::to_string(count) : std::string(1, '+');
+    text->SetText(count > 0 ? std::to_string(count) : std::string(1, '+'));
     // A lone "+" is a small glyph; it takes the large size to read as boldly as a number.
-    text->fontSize = count > 0 ? ui_kit::kBodySize : ui_kit::kTitleSize;
+    text->SetFontSize(count > 0 ? ui_kit::kBodySize : ui_kit::kTitleSize);
     engine::GameObject* badge = areaQuantityBooster[booster];
     engine::Image* disc = badge ? badge->GetComponent<engine::Image>() : nullptr;
     const engine::Sprite& look = count > 0 ? badgeStockLook : badgeEmptyLook;
     if (disc && look.kind == engine::Sprite::Kind::Shape && !(disc->sprite.shape == look.shape))
-        disc->sprite = look;
+        disc->SetSprite(look);
 }
 
 void GameScene::TurnOffInteractableButton(Booster booster) {
@@ -239,7 +239,7 @@ engine::Color GameScene::TimelineColorAt(float fill) const {
 
 void GameScene::Update() {
     if (fillTimeline)
-        fillTimeline->color = TimelineColorAt(fillTimeline->fillAmount);
+        fillTimeline->SetColor(TimelineColorAt(fillTimeline->fillAmount));
     UpdateScoreBar();
 }
 

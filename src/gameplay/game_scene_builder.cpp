@@ -37,7 +37,7 @@ constexpr int kSlotFrames = 8;
 
 GameObject* BuildTray(GameObject* view, GameScene* hud) {
     GameObject* tray = Place(view->CreateChild("Tray"), {0.5f, 0.0f}, {0, 335}, {0, 0});
-    tray->rect.localScale = {kTrayScale, kTrayScale};
+    tray->SetLocalScale({kTrayScale, kTrayScale});
 
     const float step = Card::kWidth - 3.0f;
     const float x0 = -step * float(kSlotFrames - 1) * 0.5f;
@@ -58,7 +58,7 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
                                   Color::Hex(0xc9b9f5));
         Panel(slot, well);
         if (locked)
-            Emoji(slot, "Lock", "🔒", {0, 0}, {56, 53})->color = Color::Hex(0xffffff, 0.85f);
+            Emoji(slot, "Lock", "🔒", {0, 0}, {56, 53})->SetColor(Color::Hex(0xffffff, 0.85f));
     }
     for (int n : {7, 8}) {
         const float width = step * float(n) + 18.0f;

@@ -35,7 +35,7 @@ engine::Image* BoosterPicture(GameObject* parent, Vec2 anchor, Vec2 position, fl
     round.border = kWhite;
     Fill(disc, round)->raycastTarget = false;
     GameObject* holder = Place(disc, "Holder", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    holder->rect.localScale = {scale, scale};
+    holder->SetLocalScale({scale, scale});
     GameObject* imageObject = Place(holder, "Image", {0.5f, 0.5f}, {0, 0}, {136, 128});
     auto* image = imageObject->AddComponent<engine::Image>(Sprite::Emoji(kBoosterEmoji[0]));
     image->raycastTarget = false;
@@ -50,7 +50,7 @@ GameObject* AddOneBadge(GameObject* parent, Vec2 anchor, Vec2 position, Vec2 siz
     style.border = kWhite;
     Fill(badge, style)->raycastTarget = false;
     engine::Text* text = Label(badge, "Text", "+1", size.y * 0.6f, kWhite);
-    text->shadow = true;
+    text->SetShadow(true);
     return badge;
 }
 
@@ -60,7 +60,7 @@ engine::Text* Hint(GameObject* frame, const std::string& text, float top, Vec2 s
     GameObject* area = Place(frame, "HintArea", {0.5f, 1}, {0, top}, size);
     engine::Text* label =
         Label(area, "Hint", text, fontSize, fontSize < kBodySize ? kSoftInk : kInk);
-    label->wrap = true;
+    label->SetWrap(true);
     return label;
 }
 
@@ -74,7 +74,7 @@ GiftBooster* BuildGiftBooster(GameObject* parent) {
         gift->spriteBooster[i] = Sprite::Emoji(kBoosterEmoji[i]);
     gift->imgBooster = BoosterPicture(popup.frame, {0.5f, 0.5f}, {0, 75}, 330, 1.7f);
     GameObject* number = AddOneBadge(popup.frame, {0.5f, 0.5f}, {130, 195}, {150, 100});
-    number->rect.localRotation = -18.0f;
+    number->SetLocalRotation(-18.0f);
     gift->rectTransformNumber = number;
     Hint(popup.frame, "A free booster for clearing\nfive levels!", -545, {740, 200});
     return gift;
@@ -98,9 +98,9 @@ Cleared* BuildCleared(GameObject* parent) {
     cleared->banner->raycastTarget = false;
     GameObject* titleArea = Stretch(bannerObject, "TitleArea", 40, 20, 40, 20);
     cleared->txtTitlePopup = Label(titleArea, "Title", "Cleared!", kTitleSize, kWhite);
-    cleared->txtTitlePopup->outlineWidth = 5;
-    cleared->txtTitlePopup->outlineColor = Color::Hex(0x7a4a12, 0.8f);
-    cleared->txtTitlePopup->shadow = true;
+    cleared->txtTitlePopup->SetOutlineWidth(5);
+    cleared->txtTitlePopup->SetOutlineColor(Color::Hex(0x7a4a12, 0.8f));
+    cleared->txtTitlePopup->SetShadow(true);
 
     GameObject* starRow = Place(popup.frame, "Stars", {0.5f, 1}, {0, -170}, {720, 230});
     for (int i = 0; i < 3; ++i) {
@@ -108,7 +108,7 @@ Cleared* BuildCleared(GameObject* parent) {
         const float size = i == 1 ? 210.0f : 180.0f;
         GameObject* slot = Place(starRow, "Slot" + std::to_string(i), {0.5f, 1}, at, {size, size});
         auto* dark = slot->AddComponent<engine::Image>(Sprite::Emoji("⭐"));
-        dark->color = Color::Hex(0x5d5478, 0.28f);
+        dark->SetColor(Color::Hex(0x5d5478, 0.28f));
         dark->raycastTarget = false;
         GameObject* star = Stretch(slot, "Star");
         star->AddComponent<engine::Image>(Sprite::Emoji("⭐"))->raycastTarget = false;
@@ -136,7 +136,7 @@ Cleared* BuildCleared(GameObject* parent) {
         cleared->boostersImage[i] = Sprite::Emoji(kBoosterEmoji[i]);
     Label(Place(bonus, "CaptionArea", {0, 0.5f}, {190, 0}, {260, 130}), "Caption", "Free\nbooster",
           kBodySize, kInk)
-        ->wrap = true;
+        ->SetWrap(true);
     MadeButton get = MakeButton(bonus, "ButtonBonus", {1, 0.5f}, {-24, 0}, {320, 130}, kWarm, "+1",
                                 "🎬", [cleared] { cleared->ButtonBonusBooster(); });
     cleared->btnBonus = get.button;
@@ -190,10 +190,10 @@ Username* BuildUsername(GameObject* parent) {
     for (const char* name : {"Placeholder", "Text"}) {
         GameObject* t = Stretch(field, name, 36, 10, 36, 10);
         auto* text = t->AddComponent<engine::Text>("", kBodySize, kInk);
-        text->alignment = engine::TextAlign::Left;
+        text->SetAlignment(engine::TextAlign::Left);
         if (std::string(name) == "Placeholder") {
-            text->text = "Your name";
-            text->color = kFaintInk;
+            text->SetText("Your name");
+            text->SetColor(kFaintInk);
             input->placeholder = text;
         } else {
             input->textComponent = text;
@@ -236,7 +236,7 @@ DescibeBooster* BuildDescibeBooster(GameObject* parent) {
         describe->spriteBooster[i] = Sprite::Emoji(kBoosterEmoji[i]);
     GameObject* textArea = Place(popup.frame, "TextArea", {0.5f, 1}, {0, -455}, {760, 190});
     describe->textDescibe = Label(textArea, "Text", "", kBodySize, kInk);
-    describe->textDescibe->wrap = true;
+    describe->textDescibe->SetWrap(true);
     MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {440, 150}, kPrimary, "Got it", "",
                [describe] { describe->ButtonExit(); });
     return describe;

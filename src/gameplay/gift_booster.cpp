@@ -9,17 +9,17 @@ void GiftBooster::ShowGiftBooster(Booster booster, engine::Vec2 endPosition,
     endPos = endPosition;
     donePopup = std::move(done);
     if (imgBooster)
-        imgBooster->sprite = spriteBooster[size_t(booster)];
+        imgBooster->SetSprite(spriteBooster[size_t(booster)]);
 }
 
 void GiftBooster::ShowPopup() {
     if (!frame || !rectTransformNumber || !imgBooster)
         return;
     engine::GameObject* number = rectTransformNumber;
-    number->rect.localScale = {1, 1};
+    number->SetLocalScale({1, 1});
     startPos = number->WorldPosition();
     number->SetWorldPosition(imgBooster->Object().WorldPosition());
-    frame->rect.localScale = {0, 0};
+    frame->SetLocalScale({0, 0});
     engine::Tweener& tweens = engine::Tweens(*frame);
     tweens.ScaleTo(frame, {1, 1}, 0.1f).OnComplete([this, number] {
         engine::Tweener& t = engine::Tweens(*number);

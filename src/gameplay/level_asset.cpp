@@ -186,23 +186,25 @@ void CheckGraph(const RawLevel& level, Checker& check) {
         check.Fail(std::to_string(n) + " cards is not a multiple of 3");
 
     std::vector<int> listers(n, 0);
+    // The last node that listed each node: a repeat within one list shows without a fresh table
+    // per node, which would make the check quadratic in the cards.
+    std::vector<int> listedBy(n, -1);
     for (int i = 0; i < n; ++i) {
         const RawNode& node = level.nodes[i];
         if (node.id != i) {
             check.FailNode(i, "id " + std::to_string(node.id) + " differs from its index");
         }
-        std::vector<bool> seen(n, false);
         for (int child : node.children) {
             if (child < 0 || child >= n) {
                 check.FailNode(i,
                                "lies on node " + std::to_string(child) + ", which does not exist");
                 continue;
             }
-            if (seen[child]) {
+            if (listedBy[child] == i) {
                 check.FailNode(i, "lists node " + std::to_string(child) + " twice");
                 continue;
             }
-            seen[child] = true;
+            listedBy[child] = i;
             ++listers[child];
             if (child == i) {
                 check.FailNode(i, "lies on itself");

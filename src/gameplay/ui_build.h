@@ -23,10 +23,9 @@ inline std::string Numbered(std::string prefix, int n, const char* suffix = "") 
 
 // Anchors an object to one point of its parent (fractions, as anchors are) and places it there.
 inline GameObject* Place(GameObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
-    o->rect.anchorMin = anchor;
-    o->rect.anchorMax = anchor;
-    o->rect.anchoredPosition = position;
-    o->rect.sizeDelta = size;
+    o->SetAnchors(anchor, anchor);
+    o->SetAnchoredPosition(position);
+    o->SetSizeDelta(size);
     return o;
 }
 
@@ -62,7 +61,7 @@ inline engine::Text* Label(GameObject* parent, const std::string& name, const st
                            float size, Color color, Vec2 position, Vec2 box) {
     GameObject* o = Place(parent->CreateChild(name), {0.5f, 0.5f}, position, box);
     auto* label = o->AddComponent<engine::Text>(text, size, color);
-    label->bestFit = true;
+    label->SetBestFit(true);
     return label;
 }
 
@@ -70,9 +69,9 @@ inline engine::Text* Label(GameObject* parent, const std::string& name, const st
 inline engine::Text* Title(GameObject* parent, const std::string& name, const std::string& text,
                            float size, Vec2 position, Vec2 box, Color rim = Color::Hex(0x3d2c6b)) {
     engine::Text* label = Label(parent, name, text, size, Color::White(), position, box);
-    label->outlineWidth = 4.0f;
-    label->outlineColor = rim;
-    label->shadow = true;
+    label->SetOutlineWidth(4.0f);
+    label->SetOutlineColor(rim);
+    label->SetShadow(true);
     return label;
 }
 

@@ -17,8 +17,8 @@ void CollectionPage::Refresh(const CollectionStore& store) {
         entries[i]->SetCollectionInfo(item, grid);
     }
     if (progress) {
-        progress->text = std::to_string(store.CollectedCount()) + "/" +
-                         std::to_string(CollectionStore::kKindCount) + " collected";
+        progress->SetText(std::to_string(store.CollectedCount()) + "/" +
+                          std::to_string(CollectionStore::kKindCount) + " collected");
     }
 }
 

@@ -40,7 +40,7 @@ void BuildSettings(GameObject* root, GameObject* parent, HomeView* view) {
 
 GameObject* MakeMapButton(GameObject* parent) {
     GameObject* object = parent->CreateChild("Level");
-    object->rect.sizeDelta = {196, 226};
+    object->SetSizeDelta({196, 226});
     auto* item = object->AddComponent<ItemsButton>();
     item->rect = object;
     item->spriteNormal = engine::Sprite::Shape(Rounded(kPanelTop, kWellTop, 44, 12));
@@ -58,7 +58,7 @@ GameObject* MakeMapButton(GameObject* parent) {
     GameObject* numberArea = Place(object, "NumberArea", {0.5f, 1}, {0, -18}, {180, 120});
     item->txtNumberMap = Label(numberArea, "Number", "", 80, kInk);
     engine::Image* lock = Emoji(object, "Lock", "🔒", {0.5f, 0.5f}, {0, 0}, 90);
-    lock->color = Faded(kWhite, 0.7f);
+    lock->SetColor(Faded(kWhite, 0.7f));
     item->lockMap = &lock->Object();
     item->starArea = Place(object, "Stars", {0.5f, 0}, {0, 22}, {180, 60});
     item->starLight = engine::Sprite::Emoji("⭐");
@@ -83,7 +83,7 @@ engine::Button* ArrowButton(GameObject* parent, const std::string& name, engine:
         const float side = i == 0 ? 1.0f : -1.0f;
         GameObject* bar = Place(made.object, i == 0 ? "ChevronTop" : "ChevronBottom", {0.5f, 0.5f},
                                 {-direction * 4.0f, side * 13.0f}, {56, 18});
-        bar->rect.localRotation = -direction * side * 45.0f;
+        bar->SetLocalRotation(-direction * side * 45.0f);
         Fill(bar, Rounded(kWhite, kWhite, 9, 0))->raycastTarget = false;
     }
     return made.button;
@@ -106,12 +106,11 @@ void BuildLevelSelect(GameObject* root, GameObject* parent, HomeView* view) {
     GameObject* viewport = Place(popup.frame, "Grid", {0.5f, 1}, {0, -280}, {920, 1225});
     viewport->AddComponent<engine::RectMask>();
     auto* hit = viewport->AddComponent<engine::Image>();
-    hit->color = Color::Clear();
+    hit->SetColor(Color::Clear());
     GameObject* content = viewport->CreateChild("Content");
-    content->rect.anchorMin = {0, 0};
-    content->rect.anchorMax = {0, 1};
-    content->rect.pivot = {0, 0.5f};
-    content->rect.sizeDelta = {920, 0};
+    content->SetAnchors({0, 0}, {0, 1});
+    content->SetPivot({0, 0.5f});
+    content->SetSizeDelta({920, 0});
     auto* pages = viewport->AddComponent<engine::PageScroll>();
     pages->content = content;
     map->pages = pages;
@@ -151,7 +150,7 @@ void BuildRateUs(GameObject* root, GameObject* parent, HomeView* view) {
         GameObject* starObject = Place(row, "Star" + std::to_string(i), {0.5f, 0.5f},
                                        {float(i - 2) * 158.0f, 0}, {140, 140});
         auto* dark = starObject->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"));
-        dark->color = kUnlitStar;
+        dark->SetColor(kUnlitStar);
         GameObject* lit = Stretch(starObject, "Lit");
         lit->AddComponent<engine::Image>(engine::Sprite::Emoji("⭐"))->raycastTarget = false;
         auto* toggle = starObject->AddComponent<engine::Toggle>();
@@ -199,7 +198,7 @@ void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
         badge.border = kWhite;
         Fill(countArea, badge)->raycastTarget = false;
         Text* count = Label(countArea, "Count", "+1", kCaptionSize, kWhite);
-        count->shadow = true;
+        count->SetShadow(true);
     }
     MakeButton(popup.frame, "ButtonClaim", {0.5f, 0}, {0, 60}, {560, 160}, kPrimary, "Claim", "",
                [gift] { gift->ButtonClaim(); });
@@ -215,13 +214,13 @@ void BuildStoreNotice(GameObject* root, GameObject* parent, HomeView* view) {
     Emoji(popup.frame, "Icon", "💾", {0.5f, 1}, {0, -170}, 150);
     GameObject* messageArea = Place(popup.frame, "MessageArea", {0.5f, 1}, {0, -330}, {780, 400});
     notice->txtMessage = Label(messageArea, "Message", "", kBodySize, kInk);
-    notice->txtMessage->wrap = true;
+    notice->txtMessage->SetWrap(true);
     // A path has no spaces to wrap at: on its own line it shrinks alone, not the words above.
     GameObject* whereArea = Place(popup.frame, "WhereArea", {0.5f, 1}, {0, -750}, {800, 180});
     Fill(whereArea, Rounded(kWellTop, kWellBottom, 30, 0))->raycastTarget = false;
     notice->txtWhere =
         Label(Stretch(whereArea, "TextArea", 24, 12, 24, 12), "Where", "", kCaptionSize, kSoftInk);
-    notice->txtWhere->wrap = true;
+    notice->txtWhere->SetWrap(true);
     MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {440, 150}, kPrimary, "OK", "",
                [notice] { notice->ButtonOk(); });
     notice->onButtonOk = [root] { Call(root, &HomeController::ButtonNoticeOk); };

@@ -26,8 +26,9 @@ void HomeScene::Initialize(GameMode gameMode) {
         stage->SetActive(!tutorial);
     if (buttonPlay) {
         const float height = tutorial ? tutorialPlayHeight : playHeight;
-        engine::RectTransform& rect = buttonPlay->rect;
+        engine::RectTransform rect = buttonPlay->rect;
         rect.anchorMin.y = rect.anchorMax.y = rect.pivot.y = height;
+        buttonPlay->SetRect(rect);
     }
 }
 
@@ -51,12 +52,12 @@ void HomeScene::ChangeTab(int i) {
 
 void HomeScene::SetTotalStarsOnMap(int number, int total) {
     if (totalStars)
-        totalStars->text = std::to_string(number) + "/" + std::to_string(total);
+        totalStars->SetText(std::to_string(number) + "/" + std::to_string(total));
 }
 
 void HomeScene::SetPlayLabel(const std::string& label) {
     if (playLabel)
-        playLabel->text = label;
+        playLabel->SetText(label);
 }
 
 void HomeScene::ButtonRanked() {
@@ -86,7 +87,7 @@ void HomeScene::HighlightTab(int page) {
     }
     for (size_t i = 0; i < tabLabels.size(); ++i) {
         if (tabLabels[i])
-            tabLabels[i]->color = int(i) == page ? ui_kit::kAccent : ui_kit::kSoftInk;
+            tabLabels[i]->SetColor(int(i) == page ? ui_kit::kAccent : ui_kit::kSoftInk);
     }
 }
 

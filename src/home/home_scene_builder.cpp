@@ -43,19 +43,18 @@ GameObject* PageHeader(GameObject* page, const std::string& emoji, const std::st
     Emoji(header, "Icon", emoji, {0, 0.5f}, {20, 0}, 120);
     GameObject* area = Stretch(header, "TitleArea", 160, 0, 0, 0);
     Text* text = Label(area, "Title", title, 84, kWhite, engine::TextAlign::Left);
-    text->outlineWidth = 4;
-    text->outlineColor = kAccent;
-    text->shadow = true;
-    text->shadowColor = kTitleShadow;
+    text->SetOutlineWidth(4);
+    text->SetOutlineColor(kAccent);
+    text->SetShadow(true);
+    text->SetShadowColor(kTitleShadow);
     return header;
 }
 
 GameObject* MakeLeaderRow(GameObject* parent) {
     GameObject* row = parent->CreateChild("Row");
-    row->rect.anchorMin = {0, 1};
-    row->rect.anchorMax = {1, 1};
-    row->rect.pivot = {0.5f, 1};
-    row->rect.sizeDelta = {0, 150};
+    row->SetAnchors({0, 1}, {1, 1});
+    row->SetPivot({0.5f, 1});
+    row->SetSizeDelta({0, 150});
     GameObject* card = Stretch(row, "Card", 10, 12, 10, 12);
     auto* item = row->AddComponent<ItemsTopPlayer>();
     item->cardNormal = engine::Sprite::Shape(Rounded(kPanelTop, kPanelBottom, kCardRadius, 10));
@@ -80,11 +79,10 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
     auto* board = page->AddComponent<LeaderBoardsPopup>();
     // Hangs from the header; the board sizes it to its rows.
     GameObject* frame = page->CreateChild("Frame");
-    frame->rect.anchorMin = {0, 1};
-    frame->rect.anchorMax = {1, 1};
-    frame->rect.pivot = {0.5f, 1};
-    frame->rect.anchoredPosition = {0, -board->frameTop};
-    frame->rect.sizeDelta = {-100, board->framePadding};
+    frame->SetAnchors({0, 1}, {1, 1});
+    frame->SetPivot({0.5f, 1});
+    frame->SetAnchoredPosition({0, -board->frameTop});
+    frame->SetSizeDelta({-100, board->framePadding});
     Fill(frame, PanelStyle())->raycastTarget = false;
     board->frame = frame;
     board->spriteTop = {engine::Sprite::Emoji("🥇"), engine::Sprite::Emoji("🥈"),
@@ -93,11 +91,10 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
     GameObject* view = Stretch(frame, "List", 24, 30, 24, 30);
     view->AddComponent<engine::RectMask>();
     auto* hit = view->AddComponent<engine::Image>();
-    hit->color = Color::Clear();
+    hit->SetColor(Color::Clear());
     GameObject* content = Place(view, "Content", {0.5f, 1}, {0, 0}, {0, 150});
-    content->rect.anchorMin = {0, 1};
-    content->rect.anchorMax = {1, 1};
-    content->rect.pivot = {0.5f, 1};
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
     auto* scroll = view->AddComponent<VerticalScroll>();
     scroll->content = content;
     scroll->crossAxis = pages;
@@ -111,7 +108,7 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
     GameObject* textArea = Place(empty, "TextArea", {0.5f, 0.5f}, {0, -120}, {780, 220});
     Text* text =
         Label(textArea, "Text", "Play a ranked run to get on the board!", kBodySize, kSoftInk);
-    text->wrap = true;
+    text->SetWrap(true);
     board->emptyState = empty;
     return board;
 }
@@ -137,8 +134,8 @@ CollectionPage* BuildCollectionPage(GameObject* page) {
         const int row = kind / kColumns;
         const int column = kind % kColumns;
         GameObject* cell = grid->CreateChild(CardKind(kind).name);
-        cell->rect.anchorMin = {float(column) / kColumns, 1.0f - float(row + 1) / kRows};
-        cell->rect.anchorMax = {float(column + 1) / kColumns, 1.0f - float(row) / kRows};
+        cell->SetAnchors({float(column) / kColumns, 1.0f - float(row + 1) / kRows},
+                         {float(column + 1) / kColumns, 1.0f - float(row) / kRows});
         cell->SetOffsets({10, 10}, {-10, -10});
         auto* entry = cell->AddComponent<ItemsCollection>();
         entry->cardCollected = collected;
@@ -150,9 +147,8 @@ CollectionPage* BuildCollectionPage(GameObject* page) {
         entry->imgMeme = picture->AddComponent<engine::Image>();
         entry->imgMeme->raycastTarget = false;
         GameObject* nameArea = Place(cell, "NameArea", {0.5f, 0}, {0, 12}, {270, 60});
-        nameArea->rect.anchorMin = {0, 0};
-        nameArea->rect.anchorMax = {1, 0};
-        nameArea->rect.sizeDelta = {-16, 60};
+        nameArea->SetAnchors({0, 0}, {1, 0});
+        nameArea->SetSizeDelta({-16, 60});
         entry->txtNameMeme = Label(nameArea, "Name", "", kCaptionSize, kInk);
         collection->entries.push_back(entry);
     }
@@ -176,7 +172,7 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
         GameObject* tile =
             Place(logo, std::string("Tile") + char('A' + i), {0.5f, 1},
                   {float(i - 1) * 230.0f, -10.0f - (i == 1 ? 0.0f : 34.0f)}, {210, 210});
-        tile->rect.localRotation = float(1 - i) * 8.0f;
+        tile->SetLocalRotation(float(1 - i) * 8.0f);
         // The board's tile look, twice the size: violet rim, white face on its upper part.
         engine::ShapeStyle rim = Rounded(kTileRimTop, kTileRimBottom, 44, 18);
         rim.borderWidth = 4;
@@ -191,16 +187,15 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
     }
     GameObject* titleArea = Place(logo, "TitleArea", {0.5f, 0}, {0, 10}, {960, 210});
     Text* title = Label(titleArea, "Title", "Tile Tray", 168, kWhite);
-    title->outlineWidth = 7;
-    title->outlineColor = kAccent;
-    title->shadow = true;
-    title->shadowColor = kTitleShadow;
-    title->shadowOffset = {0, -8};
+    title->SetOutlineWidth(7);
+    title->SetOutlineColor(kAccent);
+    title->SetShadow(true);
+    title->SetShadowColor(kTitleShadow);
+    title->SetShadowOffset({0, -8});
 
     // A frosted stage holds the ways to play, so the page reads as one finished block.
     GameObject* stage = page->CreateChild("Stage");
-    stage->rect.anchorMin = {0, 0};
-    stage->rect.anchorMax = {1, 0.52f};
+    stage->SetAnchors({0, 0}, {1, 0.52f});
     stage->SetOffsets({80, 80}, {-80, 0});
     engine::ShapeStyle frosted = Rounded(Faded(kWhite, 0.5f), Faded(kWhite, 0.3f), kPanelRadius);
     frosted.borderWidth = 4;
@@ -211,7 +206,7 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
 
     MadeButton play = MakeButton(page, "ButtonPlay", {0.5f, scene->playHeight}, {0, 0}, {700, 230},
                                  kPrimary, "Tutorial", "", [scene] { scene->ButtonPlay(); });
-    play.label->fontSize = 96;
+    play.label->SetFontSize(96);
     scene->playLabel = play.label;
     scene->buttonPlay = play.object;
 
@@ -227,9 +222,8 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
 
 void BuildTabBar(GameObject* root, GameObject* screen, HomeScene* scene) {
     GameObject* bar = Place(screen, "TabBar", {0.5f, 0}, {0, 0}, {0, kTabBarHeight});
-    bar->rect.anchorMin = {0, 0};
-    bar->rect.anchorMax = {1, 0};
-    bar->AddComponent<engine::Image>()->color = Color::Clear();
+    bar->SetAnchors({0, 0}, {1, 0});
+    bar->AddComponent<engine::Image>()->SetColor(Color::Clear());
     // Only the top corners are round: the plate runs on below the screen's edge.
     GameObject* plate = Stretch(bar, "Plate", 0, -kPanelRadius, 0, 0);
     engine::ShapeStyle style = Rounded(kPanelTop, kPanelBottom, kPanelRadius, 30);
@@ -246,11 +240,10 @@ void BuildTabBar(GameObject* root, GameObject* screen, HomeScene* scene) {
                         {"TabCollection", "📚", "Collection", &HomeController::OpenCollection}};
     for (int i = 0; i < 3; ++i) {
         GameObject* tab = bar->CreateChild(tabs[i].name);
-        tab->rect.anchorMin = {float(i) / 3.0f, 0};
-        tab->rect.anchorMax = {float(i + 1) / 3.0f, 1};
+        tab->SetAnchors({float(i) / 3.0f, 0}, {float(i + 1) / 3.0f, 1});
         tab->SetOffsets({12, 18}, {-12, -18});
         auto* hit = tab->AddComponent<engine::Image>();
-        hit->color = Color::Clear();
+        hit->SetColor(Color::Clear());
         GameObject* highlight = Stretch(tab, "Highlight", 18, 0, 18, 0);
         engine::ShapeStyle selected = Rounded(kWellTop, kWellBottom, kCardRadius, 0);
         selected.borderWidth = 4;
@@ -288,12 +281,11 @@ Pages BuildPages(GameObject* root, GameObject* screen) {
     GameObject* view = Stretch(screen, "Pages", 0, kTabBarHeight, 0, 0);
     view->AddComponent<engine::RectMask>();
     auto* drag = view->AddComponent<engine::Image>();
-    drag->color = Color::Clear();
+    drag->SetColor(Color::Clear());
     GameObject* content = view->CreateChild("Content");
-    content->rect.anchorMin = {0, 0};
-    content->rect.anchorMax = {0, 1};
-    content->rect.pivot = {0, 0.5f};
-    content->rect.sizeDelta = {kPageWidth * 3, 0};
+    content->SetAnchors({0, 0}, {0, 1});
+    content->SetPivot({0, 0.5f});
+    content->SetSizeDelta({kPageWidth * 3, 0});
     auto* pages = view->AddComponent<engine::PageScroll>();
     pages->content = content;
     pages->pageCount = 3;
@@ -303,11 +295,10 @@ Pages BuildPages(GameObject* root, GameObject* screen) {
     GameObject* page[3];
     for (int i = 0; i < 3; ++i) {
         page[i] = content->CreateChild(names[i]);
-        page[i]->rect.anchorMin = {0, 0};
-        page[i]->rect.anchorMax = {0, 1};
-        page[i]->rect.pivot = {0, 0.5f};
-        page[i]->rect.anchoredPosition = {kPageWidth * float(i), 0};
-        page[i]->rect.sizeDelta = {kPageWidth, 0};
+        page[i]->SetAnchors({0, 0}, {0, 1});
+        page[i]->SetPivot({0, 0.5f});
+        page[i]->SetAnchoredPosition({kPageWidth * float(i), 0});
+        page[i]->SetSizeDelta({kPageWidth, 0});
     }
     made.leaderBoard = BuildLeaderboardPage(page[0], pages);
     BuildHomePage(page[1], scene);

@@ -12,18 +12,18 @@ void ItemsButton::SetItemInfo(const ItemMapInfo& item, int id, engine::GameObjec
     const bool locked = item.numberStar < 0;
     if (BG) {
         const bool lockedLook = locked && spriteLocked.kind != engine::Sprite::Kind::None;
-        BG->sprite = lockedLook ? spriteLocked : spriteNormal;
+        BG->SetSprite(lockedLook ? spriteLocked : spriteNormal);
     }
     for (engine::Image* s : stars) {
         if (!s)
             continue;
-        s->sprite = starDark;
-        s->color = starDarkColor;
+        s->SetSprite(starDark);
+        s->SetColor(starDarkColor);
     }
     if (lockMap)
         lockMap->SetActive(locked);
     if (txtNumberMap)
-        txtNumberMap->text = locked ? "" : std::to_string(Id + 1);
+        txtNumberMap->SetText(locked ? "" : std::to_string(Id + 1));
     if (button)
         button->interactable = !locked;
     if (starArea)
@@ -32,15 +32,15 @@ void ItemsButton::SetItemInfo(const ItemMapInfo& item, int id, engine::GameObjec
         return;
     for (int i = 0; i < item.numberStar && i < int(stars.size()); ++i) {
         if (engine::Image* s = stars[size_t(i)]) {
-            s->sprite = starLight;
-            s->color = engine::Color::White();
+            s->SetSprite(starLight);
+            s->SetColor(engine::Color::White());
         }
     }
 }
 
 void ItemsButton::ChangeBGCurrentLevel() {
     if (BG)
-        BG->sprite = spriteCurrentLevel;
+        BG->SetSprite(spriteCurrentLevel);
 }
 
 void ItemsButton::ClickedItem() {

@@ -37,14 +37,14 @@ void ItemsCollection::SetCollectionInfo(const ItemCollection& item, engine::Game
         box.SetParent(parent, false);
     const bool collected = item.isCollect >= 0;
     if (card)
-        card->sprite = collected ? cardCollected : cardMissing;
+        card->SetSprite(collected ? cardCollected : cardMissing);
     if (txtNameMeme) {
-        txtNameMeme->text = item.nameMeme;
-        txtNameMeme->color = collected ? ui_kit::kInk : ui_kit::kSoftInk;
+        txtNameMeme->SetText(item.nameMeme);
+        txtNameMeme->SetColor(collected ? ui_kit::kInk : ui_kit::kSoftInk);
     }
     if (imgMeme) {
-        imgMeme->sprite = item.spriteMeme;
-        imgMeme->color = collected ? engine::Color::White() : engine::Color::Black();
+        imgMeme->SetSprite(item.spriteMeme);
+        imgMeme->SetColor(collected ? engine::Color::White() : engine::Color::Black());
     }
 }
 

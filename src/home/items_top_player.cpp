@@ -7,16 +7,16 @@ void ItemsTopPlayer::SetItemDetailsInfomation(int rank, const std::string& name,
     if (imgTop) {
         imgTop->Object().SetActive(medal != nullptr);
         if (medal)
-            imgTop->sprite = *medal;
+            imgTop->SetSprite(*medal);
     }
     if (card)
-        card->sprite = medal ? cardMedal : cardNormal;
+        card->SetSprite(medal ? cardMedal : cardNormal);
     if (numberTop)
-        numberTop->text = std::to_string(rank);
+        numberTop->SetText(std::to_string(rank));
     if (nameUser)
-        nameUser->text = name;
+        nameUser->SetText(name);
     if (point)
-        point->text = std::to_string(points);
+        point->SetText(std::to_string(points));
 }
 
 }  // namespace game

@@ -17,10 +17,9 @@ void LeaderBoardsPopup::SetInfoItemsTopUsers() {
     rows_.clear();
     for (int i = 0; i < maxTop; ++i) {
         engine::GameObject* object = userTemplate->Get(listContent);
-        object->rect.anchorMin = {0, 1};
-        object->rect.anchorMax = {1, 1};
-        object->rect.pivot = {0.5f, 1};
-        object->rect.anchoredPosition = {0, -float(i) * rowHeight};
+        object->SetAnchors({0, 1}, {1, 1});
+        object->SetPivot({0.5f, 1});
+        object->SetAnchoredPosition({0, -float(i) * rowHeight});
         auto* row = object->GetComponent<ItemsTopPlayer>();
         const ItemUser& user = lstUser[size_t(i)];
         row->SetItemDetailsInfomation(i + 1, user.name, user.point,

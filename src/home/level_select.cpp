@@ -51,7 +51,7 @@ void LevelSelect::SetItemsMap() {
 void LevelSelect::ShowPage(int page) {
     const int count = pages ? pages->pageCount : 1;
     if (pageText)
-        pageText->text = std::to_string(page + 1) + " / " + std::to_string(count);
+        pageText->SetText(std::to_string(page + 1) + " / " + std::to_string(count));
     if (buttonPrevious)
         buttonPrevious->interactable = page > 0;
     if (buttonNext)
@@ -64,16 +64,16 @@ void LevelSelect::Place(engine::GameObject& button, int index) const {
     const int column = index % kColumns;
     const float pageWidth = pages ? pages->Object().Size().x : cellSize.x * kColumns;
     const float left = (pageWidth - cellSize.x * kColumns) * 0.5f;
-    button.rect.anchorMin = button.rect.anchorMax = {0, 1};
-    button.rect.pivot = {0.5f, 0.5f};
-    button.rect.anchoredPosition = {
-        float(page) * pageWidth + left + (float(column) + 0.5f) * cellSize.x,
-        -(float(row) + 0.5f) * cellSize.y};
+    button.SetAnchor({0, 1});
+    button.SetPivot({0.5f, 0.5f});
+    button.SetAnchoredPosition(
+        {float(page) * pageWidth + left + (float(column) + 0.5f) * cellSize.x,
+         -(float(row) + 0.5f) * cellSize.y});
 }
 
 void LevelSelect::SetTotalStarsOnMap(int number, int total) {
     if (totalStars)
-        totalStars->text = std::to_string(number) + "/" + std::to_string(total);
+        totalStars->SetText(std::to_string(number) + "/" + std::to_string(total));
 }
 
 void LevelSelect::ShowPopup() {

@@ -34,7 +34,7 @@ engine::Slider* VolumeSlider(GameObject* parent, const std::string& name, const 
     fill->StretchToParent();
     Fill(fill, Rounded(kAccentLight, kAccent, 22, 0))->raycastTarget = false;
     GameObject* handle = Place(track, "Handle", {0, 0.5f}, {0, 0}, {84, 84});
-    handle->rect.pivot = {0.5f, 0.5f};
+    handle->SetPivot({0.5f, 0.5f});
     engine::ShapeStyle knob = Rounded(kPanelTop, kPanelBottom, 42, 12);
     knob.circle = true;
     knob.borderWidth = 6;

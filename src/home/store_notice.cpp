@@ -45,9 +45,9 @@ void StoreNotice::ShowPopup() {
 
 void StoreNotice::SetWords(const Words& words) {
     if (txtMessage)
-        txtMessage->text = words.message;
+        txtMessage->SetText(words.message);
     if (txtWhere)
-        txtWhere->text = words.where;
+        txtWhere->SetText(words.where);
 }
 
 void StoreNotice::ButtonOk() {

@@ -23,7 +23,8 @@ float VerticalScroll::MaxOffset() const {
 
 void VerticalScroll::SetOffset(float offset) {
     if (content)
-        content->rect.anchoredPosition.y = std::clamp(offset, 0.0f, MaxOffset());
+        content->SetAnchoredPosition(
+            {content->rect.anchoredPosition.x, std::clamp(offset, 0.0f, MaxOffset())});
 }
 
 void VerticalScroll::PointerDown(engine::Vec2 world) {

@@ -33,11 +33,11 @@ void BuildLattice(engine::GameObject* pattern) {
             const float x = (float(column) - float(columns - 1) * 0.5f) * kStep + shift;
             const bool isDot = (row + column) % 3 == 1;
             engine::GameObject* o = pattern->CreateChild(isDot ? "Dot" : "Tile");
-            o->rect.anchoredPosition = {x, y};
-            o->rect.sizeDelta = isDot ? engine::Vec2{18, 18} : engine::Vec2{kTile, kTile};
-            o->rect.localRotation = isDot ? 0.0f : 45.0f;
+            o->SetAnchoredPosition({x, y});
+            o->SetSizeDelta(isDot ? engine::Vec2{18, 18} : engine::Vec2{kTile, kTile});
+            o->SetLocalRotation(isDot ? 0.0f : 45.0f);
             auto* image = o->AddComponent<engine::Image>(engine::Sprite::Shape(isDot ? dot : tile));
-            image->preserveAspect = false;
+            image->SetPreserveAspect(false);
             image->raycastTarget = false;
         }
     }
@@ -52,7 +52,7 @@ engine::GameObject* BuildBackdrop(engine::GameObject* root, const Backdrop& look
     sky.top = look.top;
     sky.bottom = look.bottom;
     auto* fill = background->AddComponent<engine::Image>(engine::Sprite::Shape(sky));
-    fill->preserveAspect = false;
+    fill->SetPreserveAspect(false);
     fill->raycastTarget = false;
     background->AddComponent<engine::RenderLayer>();
 

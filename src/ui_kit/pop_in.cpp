@@ -7,7 +7,7 @@ namespace game {
 void PopIn(engine::GameObject* frame) {
     if (!frame)
         return;
-    frame->rect.localScale = {0, 0};
+    frame->SetLocalScale({0, 0});
     engine::Tweens(*frame).ScaleTo(frame, {1, 1}, 0.1f);
 }
 

@@ -7,9 +7,10 @@ namespace game::ui_kit {
 engine::GameObject* Place(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor,
                           engine::Vec2 position, engine::Vec2 size) {
     engine::GameObject* o = parent->CreateChild(name);
-    o->rect.anchorMin = o->rect.anchorMax = o->rect.pivot = anchor;
-    o->rect.anchoredPosition = position;
-    o->rect.sizeDelta = size;
+    o->SetAnchor(anchor);
+    o->SetPivot(anchor);
+    o->SetAnchoredPosition(position);
+    o->SetSizeDelta(size);
     return o;
 }
 
@@ -38,7 +39,7 @@ engine::ShapeStyle PanelStyle() {
 
 engine::Image* Fill(engine::GameObject* object, const engine::ShapeStyle& style) {
     auto* image = object->AddComponent<engine::Image>(engine::Sprite::Shape(style));
-    image->preserveAspect = false;
+    image->SetPreserveAspect(false);
     return image;
 }
 
@@ -54,9 +55,9 @@ engine::Text* Label(engine::GameObject* parent, const std::string& name, const s
                     float size, engine::Color color, engine::TextAlign align) {
     engine::GameObject* o = Stretch(parent, name);
     auto* label = o->AddComponent<engine::Text>(text, size, color);
-    label->alignment = align;
-    label->bestFit = true;
-    label->minFontSize = size * 0.5f;
+    label->SetAlignment(align);
+    label->SetBestFit(true);
+    label->SetMinFontSize(size * 0.5f);
     return label;
 }
 
@@ -86,8 +87,8 @@ MadeButton MakeButton(engine::GameObject* parent, const std::string& name, engin
         engine::GameObject* area = Stretch(made.object, "LabelArea", textLeft, 8, 24, 8);
         made.label = Label(area, "Label", label, look.fontSize, look.textColor);
         if (look.textColor == kWhite) {
-            made.label->shadow = true;
-            made.label->shadowColor = engine::Color::Hex(0x000000, 0.22f);
+            made.label->SetShadow(true);
+            made.label->SetShadowColor(engine::Color::Hex(0x000000, 0.22f));
         }
     }
     return made;
@@ -99,7 +100,7 @@ MadePopup MakePopup(engine::GameObject* parent, const std::string& name, engine:
     made.root = Stretch(parent, name);
     made.root->AddComponent<engine::Modal>();
     auto* dim = made.root->AddComponent<engine::Image>();
-    dim->color = kDim;
+    dim->SetColor(kDim);
     made.frame = Place(made.root, "Frame", {0.5f, 0.5f}, {0, 0}, frameSize);
     Fill(made.frame, PanelStyle());
     engine::GameObject* titleArea =

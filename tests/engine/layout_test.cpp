@@ -30,11 +30,10 @@ TEST(Layout, AnchorsPivotAndOffsetsPlaceTheRect) {
     };
     for (const Case& c : cases) {
         GameObject* o = panel->CreateChild("o");
-        o->rect.anchorMin = c.anchorMin;
-        o->rect.anchorMax = c.anchorMax;
-        o->rect.pivot = c.pivot;
-        o->rect.anchoredPosition = c.anchored;
-        o->rect.sizeDelta = c.sizeDelta;
+        o->SetAnchors(c.anchorMin, c.anchorMax);
+        o->SetPivot(c.pivot);
+        o->SetAnchoredPosition(c.anchored);
+        o->SetSizeDelta(c.sizeDelta);
         const Rect r = o->WorldRect();
         EXPECT_NEAR(r.x, c.world.x, 1e-3f);
         EXPECT_NEAR(r.y, c.world.y, 1e-3f);
@@ -46,12 +45,13 @@ TEST(Layout, AnchorsPivotAndOffsetsPlaceTheRect) {
 TEST(Layout, NestedScaleAndRotationCompose) {
     Runtime rt;
     GameObject* canvas = rt.CreateObject("Canvas");
-    canvas->rect.anchorMin = canvas->rect.anchorMax = canvas->rect.pivot = {0, 0};
-    canvas->rect.localScale = {0.5f, 0.5f};
+    canvas->SetAnchor({0, 0});
+    canvas->SetPivot({0, 0});
+    canvas->SetLocalScale({0.5f, 0.5f});
     GameObject* a = canvas->CreateChild("a");
     a->SetLocalPosition({100, 100});
-    a->rect.localRotation = 90;
-    a->rect.localScale = {2, 2};
+    a->SetLocalRotation(90);
+    a->SetLocalScale({2, 2});
     GameObject* b = a->CreateChild("b");
     b->SetLocalPosition({10, 0});
     // Canvas halves, a doubles and turns a quarter: b's x offset becomes +y in the world.
@@ -63,11 +63,11 @@ TEST(Layout, ReparentingKeepsWorldPlaceScaleAndSize) {
     Runtime rt;
     GameObject* left = rt.CreateObject("Left");
     left->SetLocalPosition({200, 300});
-    left->rect.localScale = {1.5f, 1.5f};
+    left->SetLocalScale({1.5f, 1.5f});
     GameObject* right = rt.CreateObject("Right");
     right->SetLocalPosition({800, 1200});
-    right->rect.localScale = {0.5f, 0.5f};
-    right->rect.localRotation = 30;
+    right->SetLocalScale({0.5f, 0.5f});
+    right->SetLocalRotation(30);
     GameObject* card = left->CreateChild("Card");
     card->SetSize({100, 110});
     card->SetLocalPosition({40, -20});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,51 @@ TEST_F(SceneTest, DestroyHappensAtEndOfFrameAndTakesTheSubtree) {
     EXPECT_EQ(driver.Find("Home/Panel/PlayButton"), nullptr);
 }
 
+// Notes its object's name on every update.
+class UpdateNote : public Component {
+public:
+    void Update() override {
+        if (gEvents)
+            gEvents->push_back(Object().Name());
+    }
+};
+
+TEST_F(SceneTest, FramesUpdateWhatWasAddedMovedOrDestroyedSinceTheLastInTreeOrder) {
+    Runtime& rt = driver.GetRuntime();
+    GameObject* a = rt.CreateObject("A");
+    GameObject* b = rt.CreateObject("B");
+    a->AddComponent<UpdateNote>();
+    b->AddComponent<UpdateNote>();
+    driver.Frames(1);
+    events.clear();
+    driver.Frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A", "B"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> next;
+    };
+    GameObject* c = nullptr;
+    const Case cases[] = {
+        {"component added to an object",
+         [&] { (c = a->CreateChild("C"))->AddComponent<UpdateNote>(); },
+         {"A", "C", "B"}},
+        {"siblings reordered", [&] { a->SetAsLastSibling(); }, {"B", "A", "C"}},
+        {"moved to another parent", [&] { c->SetParent(b); }, {"B", "C", "A"}},
+        {"second component", [&] { a->AddComponent<UpdateNote>(); }, {"B", "C", "A", "A"}},
+        {"destroyed", [&] { c->Destroy(); }, {"B", "A", "A"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.change();
+        driver.Frames(1);  // new components start and update from the frame after
+        events.clear();
+        driver.Frames(1);
+        EXPECT_EQ(events, k.next);
+    }
+}
+
 TEST_F(SceneTest, PressReachesTheObjectAtThePath) {
     ASSERT_TRUE(driver.Boot("Home"));
     EXPECT_TRUE(driver.Press("Home/Panel/PlayButton"));
@@ -166,7 +212,7 @@ TEST(ObjectPool, ReusesReleasedInstancesBeforeMakingNewOnes) {
     GameObject* b = pool->Get(parent);
     EXPECT_NE(a, b);
     a->SetLocalPosition({40, 50});
-    a->rect.localScale = {2, 2};
+    a->SetLocalScale({2, 2});
     pool->Release(a);
     EXPECT_FALSE(a->ActiveSelf());
     EXPECT_EQ(pool->WaitingCount(), 1u);

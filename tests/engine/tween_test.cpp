@@ -2,6 +2,7 @@
 
 #include "engine/backend/null/test_driver.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/image.h"
 
 namespace engine {
 namespace {
@@ -59,19 +60,21 @@ TEST_F(TweenTest, DifferentPropertiesOfOneTargetRunTogether) {
     tweens.MoveLocal(card, {50, 50}, 0.2f);
     tweens.ScaleTo(card, {2, 2}, 0.2f);
     tweens.RotateTo(card, 90, 0.2f);
-    float fill = 1;
-    tweens.FillTo(card, &fill, 0, 0.2f, Ease::Linear);
+    Image* fill = card->AddComponent<Image>();
+    tweens.FillTo(fill, 0, 0.2f, Ease::Linear);
     driver.Advance(0.25);
     EXPECT_EQ(card->LocalPosition(), (Vec2{50, 50}));
     EXPECT_EQ(card->rect.localScale, (Vec2{2, 2}));
     EXPECT_FLOAT_EQ(card->rect.localRotation, 90);
-    EXPECT_FLOAT_EQ(fill, 0);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0);
 }
 
 TEST_F(TweenTest, PauseKeepsRemainingTimeAndResumeFinishesOnSchedule) {
-    float fill = 0;
+    Image* image = card->AddComponent<Image>();
+    image->SetFillAmount(0);
+    const float& fill = image->fillAmount;
     int done = 0;
-    tweens.FillTo(card, &fill, 1, 1.0f, Ease::Linear).OnComplete([&] { done++; });
+    tweens.FillTo(image, 1, 1.0f, Ease::Linear).OnComplete([&] { done++; });
     driver.Advance(0.5);
     EXPECT_NEAR(fill, 0.5f, 0.02f);
     tweens.Pause(card);
@@ -113,7 +116,7 @@ TEST_F(TweenTest, TweensOfADestroyedObjectEndSilently) {
 TEST_F(TweenTest, WorldPositionTweenArrivesUnderAScaledParent) {
     GameObject* board = rt.CreateObject("Board");
     board->SetLocalPosition({500, 500});
-    board->rect.localScale = {0.5f, 0.5f};
+    board->SetLocalScale({0.5f, 0.5f});
     GameObject* tile = board->CreateChild("Tile");
     tweens.MoveWorld(tile, {100, 900}, 0.2f);
     driver.Advance(0.3);
@@ -130,7 +133,7 @@ TEST_F(TweenTest, DelayedTweenWaitsThenMovesAndUnscaledIgnoresTimeScale) {
 
     rt.SetTimeScale(0);
     GameObject* popup = rt.CreateObject("Popup");
-    popup->rect.localScale = {0, 0};
+    popup->SetLocalScale({0, 0});
     tweens.ScaleTo(popup, {1, 1}, 0.1f).SetUnscaled();
     driver.Advance(0.2);
     EXPECT_EQ(popup->rect.localScale, (Vec2{1, 1}));

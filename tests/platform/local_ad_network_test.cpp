@@ -58,7 +58,7 @@ protected:
                 GameObject* root = r.CreateObject("Screen");
                 root->AddComponent<engine::Canvas>();
                 GameObject* play = root->CreateChild("PlayButton");
-                play->rect.sizeDelta = {400, 200};
+                play->SetSizeDelta({400, 200});
                 play->AddComponent<engine::Image>();
                 play->AddComponent<engine::Button>()->AddListener([this] { plays++; });
             });

@@ -11,10 +11,16 @@ Runtime& Component::GetRuntime() const {
     return owner_->GetRuntime();
 }
 
+void Component::NoteVisualChange() const {
+    if (owner_)
+        owner_->GetRuntime().NoteVisualChange();
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
+    NoteVisualChange();
     if (!owner_->ActiveInHierarchy())
         return;
     if (enabled) {
@@ -50,12 +56,14 @@ GameObject::~GameObject() {
     runtime_.objects_.erase(id_);
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_) {
-        if (!o->active_)
-            return false;
-    }
-    return true;
+void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && active_;
+    // Descendants already agree with an unchanged value.
+    if (now == activeInHierarchy_)
+        return;
+    activeInHierarchy_ = now;
+    for (auto& child : children_)
+        child->RefreshActiveInHierarchy(now);
 }
 
 void GameObject::SetActive(bool active) {
@@ -63,6 +71,8 @@ void GameObject::SetActive(bool active) {
         return;
     const bool parentActive = !parent_ || parent_->ActiveInHierarchy();
     active_ = active;
+    RefreshActiveInHierarchy(parentActive);
+    runtime_.NoteVisualChange();
     if (parentActive)
         NotifyActiveChanged(active);
 }
@@ -135,6 +145,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner_ = this;
     components_.push_back(std::move(component));
+    runtime_.NoteStructureChange();
     raw->Awake();
     if (raw->enabled_ && ActiveInHierarchy()) {
         runtime_.startsPending_ = true;
@@ -151,12 +162,18 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = nullptr;
+    InvalidateLayout();
+    RefreshActiveInHierarchy(true);
+    runtime_.NoteStructureChange();
     return self;
 }
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
+    child->InvalidateLayout();
+    child->RefreshActiveInHierarchy(activeInHierarchy_);
     children_.push_back(std::move(child));
+    runtime_.NoteStructureChange();
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
@@ -181,8 +198,8 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         const Affine local = parent->LocalToWorld().Inverse() * world;
         const float sx = local.ScaleX();
         const float det = local.a * local.d - local.b * local.c;
-        rect.localScale = {sx, sx != 0.0f ? det / sx : 0.0f};
-        rect.localRotation = local.RotationDegrees();
+        SetLocalScale({sx, sx != 0.0f ? det / sx : 0.0f});
+        SetLocalRotation(local.RotationDegrees());
         SetLocalPosition({local.tx, local.ty});
         SetSize(size);
     }
@@ -213,6 +230,7 @@ void GameObject::SetSiblingIndex(int index) {
     std::unique_ptr<GameObject> self = std::move(siblings[size_t(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(self));
+    runtime_.NoteStructureChange();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -220,20 +238,12 @@ void GameObject::SetAsLastSibling() {
         SetSiblingIndex(int(parent_->children_.size()) - 1);
 }
 
-Rect GameObject::ParentRect() const {
-    return parent_ ? parent_->LocalRect() : Rect{};
-}
-
-Rect GameObject::LocalRect() const {
-    const Rect pr = ParentRect();
-    const Vec2 span = Scale(rect.anchorMax - rect.anchorMin, pr.Size());
-    const Vec2 size = span + rect.sizeDelta;
-    return {-rect.pivot.x * size.x, -rect.pivot.y * size.y, size.x, size.y};
-}
-
-void GameObject::SetSize(Vec2 size) {
-    const Rect pr = ParentRect();
-    rect.sizeDelta = size - Scale(rect.anchorMax - rect.anchorMin, pr.Size());
+void GameObject::InvalidateLayout() {
+    if (!layoutValid_)
+        return;
+    layoutValid_ = false;
+    for (auto& child : children_)
+        child->InvalidateLayout();
 }
 
 namespace {
@@ -243,39 +253,130 @@ Vec2 AnchorReference(const RectTransform& r, const Rect& parentRect) {
 }
 }  // namespace
 
+void GameObject::UpdateLayout() const {
+    Rect parentRect{};
+    if (parent_) {
+        parent_->EnsureLayout();
+        parentRect = parent_->localRect_;
+    }
+    const Vec2 span = Scale(rect_.anchorMax - rect_.anchorMin, parentRect.Size());
+    const Vec2 size = span + rect_.sizeDelta;
+    localRect_ = {-rect_.pivot.x * size.x, -rect_.pivot.y * size.y, size.x, size.y};
+    const Vec2 position = AnchorReference(rect_, parentRect) + rect_.anchoredPosition;
+    localToParent_ = Affine::Trs(position, rect_.localRotation, rect_.localScale);
+    localToWorld_ = parent_ ? parent_->localToWorld_ * localToParent_ : localToParent_;
+    layoutValid_ = true;
+}
+
+void GameObject::LayoutChanged() {
+    InvalidateLayout();
+    runtime_.NoteVisualChange();
+}
+
+void GameObject::SetRect(const RectTransform& r) {
+    if (r == rect_)
+        return;
+    rect_ = r;
+    LayoutChanged();
+}
+
+namespace {
+// Sets one field of the layout; true when it changed.
+template <typename T>
+bool Assign(T& field, const T& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void GameObject::SetAnchors(Vec2 anchorMin, Vec2 anchorMax) {
+    const bool changed = Assign(rect_.anchorMin, anchorMin);
+    if (Assign(rect_.anchorMax, anchorMax) || changed)
+        LayoutChanged();
+}
+
+void GameObject::SetPivot(Vec2 pivot) {
+    if (Assign(rect_.pivot, pivot))
+        LayoutChanged();
+}
+
+void GameObject::SetAnchoredPosition(Vec2 position) {
+    if (Assign(rect_.anchoredPosition, position))
+        LayoutChanged();
+}
+
+void GameObject::SetSizeDelta(Vec2 sizeDelta) {
+    if (Assign(rect_.sizeDelta, sizeDelta))
+        LayoutChanged();
+}
+
+void GameObject::SetLocalScale(Vec2 scale) {
+    if (Assign(rect_.localScale, scale))
+        LayoutChanged();
+}
+
+void GameObject::SetLocalRotation(float degrees) {
+    if (Assign(rect_.localRotation, degrees))
+        LayoutChanged();
+}
+
+Rect GameObject::ParentRect() const {
+    return parent_ ? parent_->LocalRect() : Rect{};
+}
+
+Rect GameObject::LocalRect() const {
+    EnsureLayout();
+    return localRect_;
+}
+
+void GameObject::SetSize(Vec2 size) {
+    const Rect pr = ParentRect();
+    SetSizeDelta(size - Scale(rect_.anchorMax - rect_.anchorMin, pr.Size()));
+}
+
 Vec2 GameObject::LocalPosition() const {
-    return AnchorReference(rect, ParentRect()) + rect.anchoredPosition;
+    const Affine& m = LocalToParent();
+    return {m.tx, m.ty};
 }
 
 void GameObject::SetLocalPosition(Vec2 position) {
-    rect.anchoredPosition = position - AnchorReference(rect, ParentRect());
+    SetAnchoredPosition(position - AnchorReference(rect_, ParentRect()));
 }
 
 Vec2 GameObject::OffsetMin() const {
-    return rect.anchoredPosition - Scale(rect.sizeDelta, rect.pivot);
+    return rect_.anchoredPosition - Scale(rect_.sizeDelta, rect_.pivot);
 }
 
 Vec2 GameObject::OffsetMax() const {
-    return rect.anchoredPosition + Scale(rect.sizeDelta, Vec2{1, 1} - rect.pivot);
+    return rect_.anchoredPosition + Scale(rect_.sizeDelta, Vec2{1, 1} - rect_.pivot);
 }
 
 void GameObject::SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
-    rect.sizeDelta = offsetMax - offsetMin;
-    rect.anchoredPosition = offsetMin + Scale(rect.sizeDelta, rect.pivot);
+    RectTransform r = rect_;
+    r.sizeDelta = offsetMax - offsetMin;
+    r.anchoredPosition = offsetMin + Scale(r.sizeDelta, r.pivot);
+    SetRect(r);
 }
 
 void GameObject::StretchToParent() {
-    rect.anchorMin = {0, 0};
-    rect.anchorMax = {1, 1};
-    SetOffsets({0, 0}, {0, 0});
+    RectTransform r = rect_;
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    r.anchoredPosition = {0, 0};
+    SetRect(r);
 }
 
-Affine GameObject::LocalToParent() const {
-    return Affine::Trs(LocalPosition(), rect.localRotation, rect.localScale);
+const Affine& GameObject::LocalToParent() const {
+    EnsureLayout();
+    return localToParent_;
 }
 
-Affine GameObject::LocalToWorld() const {
-    return parent_ ? parent_->LocalToWorld() * LocalToParent() : LocalToParent();
+const Affine& GameObject::LocalToWorld() const {
+    EnsureLayout();
+    return localToWorld_;
 }
 
 void GameObject::SetWorldPosition(Vec2 world) {

@@ -28,7 +28,13 @@ struct RectTransform {
     Vec2 sizeDelta{};
     Vec2 localScale{1.0f, 1.0f};
     float localRotation = 0.0f;  // degrees, counter-clockwise
+
+    bool operator==(const RectTransform&) const = default;
 };
+
+// What the draw list does with a component. The few components that draw, or shape what is
+// drawn, say so here, so building a frame's draw list needs no type test per component.
+enum class DrawRole : uint8_t { None, Image, Text, Particles, Layer, Mask };
 
 // Behaviour attached to an object. The runtime calls Awake when the component is added, Start on
 // the first frame it is active (after every component built with its scene exists), Update once a
@@ -59,6 +65,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool Started() const { return started_; }
+    DrawRole Role() const { return role_; }
 
     // Starts a routine owned by this component's object.
     RoutineId StartRoutine(Routine routine);
@@ -66,12 +73,18 @@ public:
     // Ends every routine owned by this component's object.
     void StopAllRoutines();
 
+protected:
+    explicit Component(DrawRole role) : role_(role) {}
+    // Something this component draws changed; harmless before the component is attached.
+    void NoteVisualChange() const;
+
 private:
     friend class GameObject;
     friend class Runtime;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    DrawRole role_ = DrawRole::None;
 };
 
 class GameObject {
@@ -88,7 +101,7 @@ public:
     uint64_t Id() const { return id_; }
 
     bool ActiveSelf() const { return active_; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     // True from the moment Destroy is called; the object goes away at the end of the frame.
@@ -143,8 +156,17 @@ public:
 
     Runtime& GetRuntime() const { return runtime_; }
 
-    // Layout and transform.
-    RectTransform rect;
+    // Layout and transform. The layout is read here and changed through the setters below, which
+    // keep the cached rectangles and transforms of this object and its descendants true.
+    const RectTransform& rect = rect_;
+    void SetRect(const RectTransform& rect);
+    void SetAnchors(Vec2 anchorMin, Vec2 anchorMax);
+    void SetAnchor(Vec2 anchor) { SetAnchors(anchor, anchor); }
+    void SetPivot(Vec2 pivot);
+    void SetAnchoredPosition(Vec2 position);
+    void SetSizeDelta(Vec2 sizeDelta);
+    void SetLocalScale(Vec2 scale);
+    void SetLocalRotation(float degrees);
     // The parent's rectangle in the parent's local space (a zero rectangle for a root holder).
     Rect ParentRect() const;
     // This object's rectangle in its own local space (the pivot is the origin).
@@ -161,8 +183,8 @@ public:
     Vec2 OffsetMax() const;
     // Anchors the object to stretch over its whole parent.
     void StretchToParent();
-    Affine LocalToParent() const;
-    Affine LocalToWorld() const;
+    const Affine& LocalToParent() const;
+    const Affine& LocalToWorld() const;
     Vec2 WorldPosition() const { return LocalToWorld().Apply({0, 0}); }
     void SetWorldPosition(Vec2 world);
     Vec2 WorldToLocal(Vec2 world) const { return LocalToWorld().Inverse().Apply(world); }
@@ -175,13 +197,31 @@ private:
     std::unique_ptr<GameObject> DetachFromParent();
     void AdoptChild(std::unique_ptr<GameObject> child);
     void NotifyActiveChanged(bool nowActive);
+    void RefreshActiveInHierarchy(bool parentActive);
+    // Marks the cached layout of this subtree stale. A stale object's descendants are always
+    // stale too, so the walk stops at the first one it finds.
+    void InvalidateLayout();
+    // InvalidateLayout, and the picture changed.
+    void LayoutChanged();
+    void UpdateLayout() const;
+    void EnsureLayout() const {
+        if (!layoutValid_)
+            UpdateLayout();
+    }
 
     Runtime& runtime_;
     std::string name_;
     std::string tag_;
     uint64_t id_;
+    RectTransform rect_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    // The layout as last computed from rect_ and the parent's: valid only with layoutValid_.
+    mutable bool layoutValid_ = false;
+    mutable Rect localRect_;
+    mutable Affine localToParent_;
+    mutable Affine localToWorld_;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

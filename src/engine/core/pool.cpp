@@ -10,8 +10,8 @@ GameObject* ObjectPool::Get(GameObject* parent) {
             continue;
         waiting->SetParent(parent, false);
         waiting->SetLocalPosition({0, 0});
-        waiting->rect.localScale = {1, 1};
-        waiting->rect.localRotation = 0;
+        waiting->SetLocalScale({1, 1});
+        waiting->SetLocalRotation(0);
         waiting->SetActive(true);
         return waiting;
     }

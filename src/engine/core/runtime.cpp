@@ -1,7 +1,9 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <unordered_set>
 
 #include "engine/core/logger.h"
 
@@ -20,10 +22,16 @@ void ForEachInTree(GameObject* object, const Fn& fn) {
         ForEachInTree(object->Child(i), fn);
 }
 
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
 Runtime::Runtime()
-    : sceneRoot_(std::make_unique<GameObject>(*this, "")),
+    : serial_(NextSerial()),
+      sceneRoot_(std::make_unique<GameObject>(*this, "")),
       survivorRoot_(std::make_unique<GameObject>(*this, "")) {
     ResizeRoot(sceneRoot_.get());
     ResizeRoot(survivorRoot_.get());
@@ -48,11 +56,13 @@ void Runtime::Shutdown() {
 }
 
 void Runtime::ResizeRoot(GameObject* root) {
-    root->rect.anchorMin = {0, 0};
-    root->rect.anchorMax = {0, 0};
-    root->rect.pivot = {0, 0};
-    root->rect.anchoredPosition = {0, 0};
-    root->rect.sizeDelta = screenSize_;
+    RectTransform r = root->rect;
+    r.anchorMin = {0, 0};
+    r.anchorMax = {0, 0};
+    r.pivot = {0, 0};
+    r.anchoredPosition = {0, 0};
+    r.sizeDelta = screenSize_;
+    root->SetRect(r);
 }
 
 void Runtime::SetScreenSize(Vec2 pixels) {
@@ -201,6 +211,7 @@ void Runtime::QueueDestroy(GameObject* object) {
         return;
     ForEachInTree(object, [](GameObject* o) { o->destroying_ = true; });
     pendingDestroy_.push_back(object);
+    NoteVisualChange();
 }
 
 void Runtime::DestroyPending() {
@@ -212,11 +223,13 @@ void Runtime::DestroyPending() {
 
         std::vector<GameObject*> batch;
         batch.swap(pendingDestroy_);
+        // A set, so that a whole board destroyed card by card costs linear time.
+        const std::unordered_set<const GameObject*> queued(batch.begin(), batch.end());
         for (GameObject* object : batch) {
             // A queued object whose ancestor is queued too goes with that ancestor.
             bool coveredByAncestor = false;
             for (GameObject* p = object->Parent(); p; p = p->Parent()) {
-                if (std::find(batch.begin(), batch.end(), p) != batch.end()) {
+                if (queued.count(p)) {
                     coveredByAncestor = true;
                     break;
                 }
@@ -252,14 +265,18 @@ void Runtime::Tick(double unscaledDelta) {
     frameRequested_ = false;
 
     // Gather this frame's components first: objects made during the frame start next frame.
-    frameComponents_.clear();
+    // The list stays from frame to frame until an object or component comes, goes or moves.
     startsPending_ = false;
-    for (GameObject* root : {sceneRoot_.get(), survivorRoot_.get()}) {
-        for (size_t i = 0; i < root->ChildCount(); ++i) {
-            ForEachInTree(root->Child(i), [this](GameObject* o) {
-                for (auto& c : o->components_)
-                    frameComponents_.push_back(c.get());
-            });
+    if (componentsStale_) {
+        componentsStale_ = false;
+        frameComponents_.clear();
+        for (GameObject* root : {sceneRoot_.get(), survivorRoot_.get()}) {
+            for (size_t i = 0; i < root->ChildCount(); ++i) {
+                ForEachInTree(root->Child(i), [this](GameObject* o) {
+                    for (auto& c : o->components_)
+                        frameComponents_.push_back(c.get());
+                });
+            }
         }
     }
     auto live = [](Component* c) {

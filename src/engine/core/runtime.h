@@ -110,6 +110,13 @@ public:
 
     uint64_t NextObjectId() { return ++lastObjectId_; }
 
+    // Something drawn changed: a layout, an active flag, the tree, or what a component draws.
+    // A draw list built at the current version and by this runtime is still the picture.
+    void NoteVisualChange() { ++visualVersion_; }
+    uint64_t VisualVersion() const { return visualVersion_; }
+    // Tells this runtime apart from every other one of the process, even one at the same address.
+    uint64_t Serial() const { return serial_; }
+
 private:
     friend class Component;
     friend class GameObject;
@@ -119,9 +126,18 @@ private:
     void DestroyPending();
     void ReplaceScene(const std::string& name);
     void ResizeRoot(GameObject* root);
+    // An object or component came or went, or siblings changed order.
+    void NoteStructureChange() {
+        componentsStale_ = true;
+        ++visualVersion_;
+    }
 
     // Declared first: the root holders below take ids and register while they are built.
     uint64_t lastObjectId_ = 0;
+    uint64_t serial_;
+    uint64_t visualVersion_ = 1;
+    // frameComponents_ no longer lists every component of the tree in order.
+    bool componentsStale_ = true;
     std::unordered_map<uint64_t, GameObject*> objects_;
     FrameClock clock_;
     Random random_;

@@ -40,7 +40,7 @@ public:
 
     void Show(int page) {
         for (size_t i = 0; i < dots.size(); ++i) {
-            dots[i]->color = int(i) == page ? kAccent : kAccentSoft;
+            dots[i]->SetColor(int(i) == page ? kAccent : kAccentSoft);
         }
     }
 };
@@ -52,7 +52,7 @@ void BuildButtons(GameObject* panel) {
         Rounded(40, Color::Hex(0x86e39a), Color::Hex(0x46bf6b), 0, Color::Clear(), 12);
     Button* play =
         MakeButton(panel, "PlayButton", "Play", primary, Color::White(), 70, y, 293, 120);
-    play->Object().FindChild("Label")->GetComponent<Text>()->shadow = true;
+    play->Object().FindChild("Label")->GetComponent<Text>()->SetShadow(true);
     MakeButton(panel, "SecondaryButton", "Settings",
                Rounded(40, Color::White(), Color::Hex(0xf6f1ff), 4, Color::Hex(0xb79fe0), 8),
                kAccent, 393, y, 293, 120);
@@ -78,7 +78,7 @@ void BuildSettings(GameObject* panel) {
     auto* stateText = state->GetComponent<Text>();
     toggle->SetIsOnWithoutNotify(true);
     toggle->onValueChanged.AddListener(
-        [stateText](bool on) { stateText->text = on ? "On" : "Off"; });
+        [stateText](bool on) { stateText->SetText(on ? "On" : "Off"); });
 
     const float row2 = row1 + 92;
     Label(panel, "VolumeLabel", "Volume", 40, kInk, TextAlign::Left, 70, row2, 170, 60);
@@ -91,8 +91,7 @@ void BuildSettings(GameObject* panel) {
     GameObject* fillArea = s->CreateChild("FillArea");
     Place(fillArea, 0, 18, 600, 24);
     GameObject* fill = fillArea->CreateChild("Fill");
-    fill->rect.anchorMin = {0, 0};
-    fill->rect.anchorMax = {0.5f, 1};
+    fill->SetAnchors({0, 0}, {0.5f, 1});
     fill->SetOffsets({0, 0}, {0, 0});
     fill->AddComponent<Image>(
             Sprite::Shape(Rounded(12, Color::Hex(0xffa3c8), Color::Hex(0xff7fb0))))
@@ -100,7 +99,7 @@ void BuildSettings(GameObject* panel) {
     GameObject* handleArea = s->CreateChild("HandleArea");
     handleArea->StretchToParent();
     GameObject* handle = handleArea->CreateChild("Handle");
-    handle->rect.anchorMin = handle->rect.anchorMax = {0.5f, 0.5f};
+    handle->SetAnchor({0.5f, 0.5f});
     handle->SetSize({56, 56});
     ShapeStyle knob = Rounded(28, Color::White(), Color::Hex(0xf3eefa), 4, Color::Hex(0xff7fb0), 8);
     knob.circle = true;
@@ -111,7 +110,7 @@ void BuildSettings(GameObject* panel) {
         Label(panel, "VolumeValue", "50%", 36, kMuted, TextAlign::Right, 870, row2, 140, 60);
     auto* valueText = value->GetComponent<Text>();
     slider->onValueChanged.AddListener([valueText](float v) {
-        valueText->text = std::to_string(int(std::lround(v * 100))) + "%";
+        valueText->SetText(std::to_string(int(std::lround(v * 100))) + "%");
     });
     slider->SetValueWithoutNotify(0.5f);
 }
@@ -128,10 +127,10 @@ void BuildName(GameObject* panel) {
         t->StretchToParent();
         t->SetOffsets({32, 8}, {-32, -8});
         auto* text = t->AddComponent<Text>("", 40, kInk);
-        text->alignment = TextAlign::Left;
+        text->SetAlignment(TextAlign::Left);
         if (std::string(name) == "Placeholder") {
-            text->text = "Type your name";
-            text->color = Color::Hex(0xa89bb8);
+            text->SetText("Type your name");
+            text->SetColor(Color::Hex(0xa89bb8));
             field->placeholder = text;
         } else {
             field->textComponent = text;

@@ -20,10 +20,10 @@ ShapeStyle Rounded(float radius, Color top, Color bottom, float border, Color bo
 }
 
 void Place(GameObject* object, float x, float yTop, float width, float height) {
-    object->rect.anchorMin = object->rect.anchorMax = {0, 1};
-    object->rect.pivot = {0, 1};
-    object->rect.anchoredPosition = {x, -yTop};
-    object->rect.sizeDelta = {width, height};
+    object->SetAnchor({0, 1});
+    object->SetPivot({0, 1});
+    object->SetAnchoredPosition({x, -yTop});
+    object->SetSizeDelta({width, height});
 }
 
 GameObject* Shape(GameObject* parent, const std::string& name, const ShapeStyle& style, float x,
@@ -38,7 +38,7 @@ GameObject* Label(GameObject* parent, const std::string& name, const std::string
                   Color color, TextAlign align, float x, float yTop, float width, float height) {
     GameObject* o = parent->CreateChild(name);
     Place(o, x, yTop, width, height);
-    o->AddComponent<Text>(text, size, color)->alignment = align;
+    o->AddComponent<Text>(text, size, color)->SetAlignment(align);
     return o;
 }
 
@@ -60,7 +60,7 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
     label->StretchToParent();
     label->SetOffsets({16, 6}, {-16, -6});
     auto* t = label->AddComponent<Text>(text, 40, textColor);
-    t->bestFit = true;
+    t->SetBestFit(true);
     return button;
 }
 

@@ -16,9 +16,8 @@ namespace {
 // Places an object by its centre, in canvas units from the canvas's top-left corner.
 GameObject* Place(GameObject* parent, const std::string& name, Vec2 centreFromTopLeft, Vec2 size) {
     GameObject* o = parent->CreateChild(name);
-    o->rect.anchorMin = {0, 1};
-    o->rect.anchorMax = {0, 1};
-    o->rect.anchoredPosition = {centreFromTopLeft.x, -centreFromTopLeft.y};
+    o->SetAnchors({0, 1}, {0, 1});
+    o->SetAnchoredPosition({centreFromTopLeft.x, -centreFromTopLeft.y});
     o->SetSize(size);
     return o;
 }
@@ -52,9 +51,9 @@ void RegisterRenderCheckScene(Runtime& runtime) {
 
         GameObject* title = Place(canvas, "Title", {540, 120}, {1000, 140});
         auto* text = title->AddComponent<Text>("Tile Tray", 110.0f, Color::Hex(0x3b2f4a));
-        text->outlineWidth = 6;
-        text->outlineColor = Color::White();
-        text->shadow = true;
+        text->SetOutlineWidth(6);
+        text->SetOutlineColor(Color::White());
+        text->SetShadow(true);
 
         // The board: a pile of cards, cached as one layer.
         GameObject* board = Place(canvas, "Board", {540, 620}, {960, 640});
@@ -73,7 +72,7 @@ void RegisterRenderCheckScene(Runtime& runtime) {
         }
 
         GameObject* tilted = Place(canvas, "Tilted", {180, 1080}, {160, 176});
-        tilted->rect.localRotation = 18;
+        tilted->SetLocalRotation(18);
         tilted->AddComponent<Image>(Sprite::Shape(Card()));
         tilted->CreateChild("Face")->AddComponent<Image>(Sprite::Emoji("🍉"));
         tilted->Child(0)->SetSize({128, 120});
@@ -88,8 +87,8 @@ void RegisterRenderCheckScene(Runtime& runtime) {
 
         GameObject* pie = Place(canvas, "Pie", {640, 1080}, {150, 150});
         auto* pieImage = pie->AddComponent<Image>(Sprite::Shape(round));
-        pieImage->fillMethod = FillMethod::Radial360;
-        pieImage->fillAmount = 0.7f;
+        pieImage->SetFillMethod(FillMethod::Radial360);
+        pieImage->SetFillAmount(0.7f);
 
         GameObject* stars = Place(canvas, "Sparkles", {860, 1080}, {10, 10});
         auto* burst = stars->AddComponent<ParticleBurst>();
@@ -105,8 +104,8 @@ void RegisterRenderCheckScene(Runtime& runtime) {
         fill.top = Color::Hex(0x7bed9f);
         fill.bottom = Color::Hex(0x2ed573);
         auto* barImage = bar->AddComponent<Image>(Sprite::Shape(fill));
-        barImage->fillMethod = FillMethod::Horizontal;
-        barImage->fillAmount = 0.6f;
+        barImage->SetFillMethod(FillMethod::Horizontal);
+        barImage->SetFillAmount(0.6f);
 
         // A clipped list: rows beyond the mask's rectangle must not show.
         GameObject* list = Place(canvas, "List", {540, 1520}, {900, 300});
@@ -120,13 +119,13 @@ void RegisterRenderCheckScene(Runtime& runtime) {
                 Place(list, "Row" + std::to_string(i), {450, 60.0f + i * 110.0f}, {860, 90});
             auto* label = row->AddComponent<Text>("Level " + std::to_string(i + 1) + "  ★★☆", 56.0f,
                                                   Color::Hex(0x3b2f4a));
-            label->alignment = TextAlign::Left;
+            label->SetAlignment(TextAlign::Left);
         }
 
         GameObject* note = Place(canvas, "Note", {540, 1760}, {960, 120});
         auto* small = note->AddComponent<Text>(
             "Tap a free card; three of a kind clear from the tray.", 40.0f, Color::Hex(0x3b2f4a));
-        small->wrap = true;
+        small->SetWrap(true);
     });
 }
 

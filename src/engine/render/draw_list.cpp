@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/hash.h"
 #include "engine/core/runtime.h"
 #include "engine/render/render_layer.h"
 #include "engine/render/text_layout.h"
@@ -14,84 +15,21 @@
 namespace engine {
 namespace {
 
-// FNV-1a over the bytes of what a command draws.
-class Hasher {
-public:
-    void Bytes(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            value_ = (value_ ^ p[i]) * 0x100000001b3ULL;
-    }
-    void Float(float f) { Bytes(&f, sizeof f); }
-    void U64(uint64_t v) { Bytes(&v, sizeof v); }
-    void Vec(Vec2 v) {
-        Float(v.x);
-        Float(v.y);
-    }
-    void Col(const Color& c) {
-        Float(c.r);
-        Float(c.g);
-        Float(c.b);
-        Float(c.a);
-    }
-    void Str(const std::string& s) {
-        U64(s.size());
-        Bytes(s.data(), s.size());
-    }
-    uint64_t Value() const { return value_; }
-
-private:
-    uint64_t value_ = 0xcbf29ce484222325ULL;
-};
-
-void HashShape(Hasher& h, const ShapeStyle& s) {
-    h.U64(s.circle);
-    h.Float(s.cornerRadius);
-    h.Col(s.top);
-    h.Col(s.bottom);
-    h.Float(s.borderWidth);
-    h.Col(s.border);
-    h.Float(s.shadowBlur);
-    h.Vec(s.shadowOffset);
-    h.Col(s.shadowColor);
-}
-
-void HashText(Hasher& h, const Text& t) {
-    h.Str(t.text);
-    h.Col(t.color);
-    h.U64(uint64_t(t.alignment) | uint64_t(t.wrap) << 8 | uint64_t(t.shadow) << 9);
-    h.Float(t.outlineWidth);
-    h.Col(t.outlineColor);
-    h.Col(t.shadowColor);
-    h.Vec(t.shadowOffset);
-}
-
 uint64_t HashCommand(const DrawCommand& c, const DrawList& list) {
     Hasher h;
-    h.U64(uint64_t(c.kind));
-    const float m[6] = {c.world.a, c.world.b, c.world.c, c.world.d, c.world.tx, c.world.ty};
-    h.Bytes(m, sizeof m);
-    h.Float(c.local.x);
-    h.Float(c.local.y);
-    h.Float(c.local.width);
-    h.Float(c.local.height);
+    h.U64(uint64_t(c.kind) | uint64_t(c.fillMethod) << 8);
+    h.Floats(c.world.a, c.world.b);
+    h.Floats(c.world.c, c.world.d);
+    h.Floats(c.world.tx, c.world.ty);
+    h.Box(c.local);
     h.Col(c.color);
-    h.U64(uint64_t(c.fillMethod));
-    h.Float(c.fillAmount);
-    h.Float(c.fontSize);
-    if (c.shape)
-        HashShape(h, *c.shape);
-    if (c.emoji)
-        h.Str(*c.emoji);
+    h.Floats(c.fillAmount, c.fontSize);
+    if (c.shape || c.emoji)
+        h.U64(c.spriteHash);
     if (c.text)
-        HashText(h, *c.text);
-    if (c.clip >= 0) {
-        const Rect& r = list.clips[size_t(c.clip)];
-        h.Float(r.x);
-        h.Float(r.y);
-        h.Float(r.width);
-        h.Float(r.height);
-    }
+        h.U64(c.text->ContentHash());
+    if (c.clip >= 0)
+        h.Box(list.clips[size_t(c.clip)]);
     if (c.layer >= 0)
         h.U64(list.layers[size_t(c.layer)].hash);
     return h.Value();
@@ -121,7 +59,7 @@ public:
     void Visit(const GameObject& object, int clip, std::vector<DrawCommand>* sink) {
         if ((!object.ActiveSelf() && !resting_) || object.IsDestroying())
             return;
-        const auto* cached = object.GetComponent<RenderLayer>();
+        const Component* cached = FirstWithRole(object, DrawRole::Layer);
         if (!resting_ && sink == &out_.commands && cached && cached->Enabled()) {
             DrawCommand layer;
             layer.kind = DrawKind::Layer;
@@ -140,26 +78,37 @@ public:
             const Component* component = object.ComponentAt(i);
             if (!component->Enabled())
                 continue;
-            if (const auto* image = dynamic_cast<const Image*>(component)) {
-                EmitImage(*image, world, local, clip, emit);
-            } else if (const auto* text = dynamic_cast<const Text*>(component)) {
-                if (text->text.empty() || (text->color.a <= 0.0f && !resting_))
-                    continue;
-                DrawCommand c;
-                c.kind = DrawKind::Text;
-                c.world = world;
-                c.local = local;
-                c.color = text->color;
-                c.text = text;
-                c.fontSize = FitFontSize(*text, local.Size(), metrics_);
-                c.clip = clip;
-                emit(c);
-            } else if (const auto* burst = dynamic_cast<const ParticleBurst*>(component)) {
-                EmitParticles(*burst, world, clip, emit);
+            switch (component->Role()) {
+                case DrawRole::Image:
+                    EmitImage(static_cast<const Image&>(*component), world, local, clip, emit);
+                    break;
+                case DrawRole::Text: {
+                    const auto* text = static_cast<const Text*>(component);
+                    if (text->text.empty() || (text->color.a <= 0.0f && !resting_))
+                        break;
+                    DrawCommand c;
+                    c.kind = DrawKind::Text;
+                    c.world = world;
+                    c.local = local;
+                    c.color = text->color;
+                    c.text = text;
+                    c.fontSize = text->FittedFontSize(local.Size(), metrics_);
+                    c.clip = clip;
+                    emit(c);
+                    break;
+                }
+                case DrawRole::Particles:
+                    EmitParticles(static_cast<const ParticleBurst&>(*component), world, clip, emit);
+                    break;
+                case DrawRole::None:
+                case DrawRole::Layer:
+                case DrawRole::Mask:
+                    break;
             }
         }
 
-        if (const auto* mask = object.GetComponent<RectMask>(); mask && mask->Enabled()) {
+        if (const Component* mask = FirstWithRole(object, DrawRole::Mask);
+            mask && mask->Enabled()) {
             Rect r = object.WorldRect();
             if (clip >= 0)
                 r = Intersect(r, out_.clips[size_t(clip)]);
@@ -171,6 +120,15 @@ public:
     }
 
 private:
+    // The first component of the role, as GetComponent finds the first of a type.
+    static const Component* FirstWithRole(const GameObject& object, DrawRole role) {
+        for (size_t i = 0; i < object.ComponentCount(); ++i) {
+            if (object.ComponentAt(i)->Role() == role)
+                return object.ComponentAt(i);
+        }
+        return nullptr;
+    }
+
     template <typename Emit>
     void EmitImage(const Image& image, const Affine& world, const Rect& local, int clip,
                    const Emit& emit) {
@@ -192,12 +150,14 @@ private:
             case Sprite::Kind::Shape:
                 c.kind = DrawKind::Shape;
                 c.shape = &image.sprite.shape;
+                c.spriteHash = image.SpriteHash();
                 break;
             case Sprite::Kind::Emoji:
                 if (image.sprite.emoji.empty())
                     return;
                 c.kind = DrawKind::Emoji;
                 c.emoji = &image.sprite.emoji;
+                c.spriteHash = image.SpriteHash();
                 if (image.preserveAspect)
                     c.local = FitEmoji(local);
                 break;
@@ -221,10 +181,12 @@ private:
                 case Sprite::Kind::Emoji:
                     c.kind = DrawKind::Emoji;
                     c.emoji = &burst.sprite.emoji;
+                    c.spriteHash = burst.SpriteHash();
                     break;
                 case Sprite::Kind::Shape:
                     c.kind = DrawKind::Shape;
                     c.shape = &burst.sprite.shape;
+                    c.spriteHash = burst.SpriteHash();
                     break;
                 case Sprite::Kind::None:
                     c.kind = DrawKind::Sparkle;
@@ -246,6 +208,8 @@ void DrawList::Clear() {
     layers.clear();
     clips.clear();
     hash = 0;
+    builtBy = 0;
+    builtAt = 0;
 }
 
 Rect FitEmoji(const Rect& area) {
@@ -260,6 +224,9 @@ Rect FitEmoji(const Rect& area) {
 }
 
 void BuildDrawList(Runtime& runtime, DrawList& out) {
+    // Every change to what is drawn moves the runtime's visual version on.
+    if (out.builtBy == runtime.Serial() && out.builtAt == runtime.VisualVersion())
+        return;
     out.Clear();
     Builder builder(runtime, out, false);
     for (const GameObject* root : {runtime.SceneRoot(), runtime.SurvivorRoot()}) {
@@ -272,6 +239,8 @@ void BuildDrawList(Runtime& runtime, DrawList& out) {
     frame.Vec(runtime.ScreenSize());
     frame.U64(HashCommands(out.commands, out));
     out.hash = frame.Value();
+    out.builtBy = runtime.Serial();
+    out.builtAt = runtime.VisualVersion();
 }
 
 void BuildRestingDrawList(Runtime& runtime, DrawList& out) {

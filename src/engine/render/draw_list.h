@@ -28,6 +28,8 @@ struct DrawCommand {
     float fillAmount = 1.0f;
     const ShapeStyle* shape = nullptr;
     const std::string* emoji = nullptr;
+    // HashSprite of the shape or emoji drawn, kept by its component since it last changed.
+    uint64_t spriteHash = 0;
     const Text* text = nullptr;
     // The font size chosen for the text, in layout units (after best fit).
     float fontSize = 0.0f;
@@ -52,12 +54,17 @@ struct DrawList {
     std::vector<Rect> clips;
     // Hash of the whole frame: equal hashes draw equal pictures.
     uint64_t hash = 0;
+    // The runtime (Runtime::Serial) and its visual version this list was built at; 0 when it was
+    // not built by BuildDrawList.
+    uint64_t builtBy = 0;
+    uint64_t builtAt = 0;
 
     void Clear();
 };
 
 // Builds the frame's draw list from the active objects: the scene's top-level objects in order,
 // then the survivors on top; an object draws before its children, later siblings over earlier.
+// A list this runtime built when nothing drawn has changed since is left as it is.
 void BuildDrawList(Runtime& runtime, DrawList& out);
 
 // Every picture the scene may draw, hidden and transparent objects included, at each object's

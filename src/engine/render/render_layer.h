@@ -16,6 +16,9 @@ namespace engine {
 // correctly, it only costs a full redraw of the layer in each frame it moves. A RenderLayer
 // inside another one has no effect of its own: the outermost layer caches the whole subtree. A
 // disabled RenderLayer caches nothing.
-class RenderLayer : public Component {};
+class RenderLayer : public Component {
+public:
+    RenderLayer() : Component(DrawRole::Layer) {}
+};
 
 }  // namespace engine

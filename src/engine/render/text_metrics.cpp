@@ -1,6 +1,28 @@
 #include "engine/render/text_metrics.h"
 
+#include <atomic>
+
+#include "engine/core/runtime.h"
+
 namespace engine {
+namespace {
+
+uint64_t NextGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+TextMetrics::TextMetrics(Runtime& runtime) : runtime_(runtime), generation_(NextGeneration()) {}
+
+void TextMetrics::SetMeasurer(const TextMeasurer* measurer) {
+    if (measurer == measurer_)
+        return;
+    measurer_ = measurer;
+    generation_ = NextGeneration();
+    runtime_.NoteVisualChange();
+}
 
 Vec2 TextMetrics::MeasureLine(const std::string& utf8, float fontSize) const {
     if (measurer_)

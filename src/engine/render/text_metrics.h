@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/math.h"
@@ -21,14 +22,19 @@ public:
 
 class TextMetrics : public System {
 public:
-    explicit TextMetrics(Runtime&) {}
+    explicit TextMetrics(Runtime& runtime);
     // The measurer stays owned by the caller; nullptr restores the estimate.
-    void SetMeasurer(const TextMeasurer* measurer) { measurer_ = measurer; }
+    void SetMeasurer(const TextMeasurer* measurer);
+    // Changes whenever measurements may change, so what was fitted to them is fitted again; no
+    // two metrics of the process share a value.
+    uint64_t Generation() const { return generation_; }
     Vec2 MeasureLine(const std::string& utf8, float fontSize) const;
     void Update(const FrameClock&) override {}
 
 private:
+    Runtime& runtime_;
     const TextMeasurer* measurer_ = nullptr;
+    uint64_t generation_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/runtime.h"
+#include "engine/ui/image.h"
 
 namespace engine {
 
@@ -71,11 +72,13 @@ TweenRef Tweener::RotateTo(GameObject* target, float degrees, float duration, Ea
     return Begin(target, nullptr, TweenProperty::Rotation, {degrees, 0}, duration, ease);
 }
 
-TweenRef Tweener::FillTo(GameObject* owner, float* fill, float to, float duration, Ease ease) {
-    return Begin(owner, fill, TweenProperty::Fill, {to, 0}, duration, ease);
+TweenRef Tweener::FillTo(Image* image, float to, float duration, Ease ease) {
+    if (!image)
+        return {this, {}};
+    return Begin(&image->Object(), image, TweenProperty::Fill, {to, 0}, duration, ease);
 }
 
-TweenRef Tweener::Begin(GameObject* target, float* fill, TweenProperty property, Vec2 to,
+TweenRef Tweener::Begin(GameObject* target, Image* fill, TweenProperty property, Vec2 to,
                         float duration, Ease ease) {
     if (!target || target->IsDestroying())
         return {this, {}};
@@ -143,7 +146,7 @@ Vec2 Tweener::Current(const Tween& t) const {
         case TweenProperty::Rotation:
             return {t.target->rect.localRotation, 0};
         case TweenProperty::Fill:
-            return {*t.fill, 0};
+            return {t.fill->fillAmount, 0};
     }
     return {};
 }
@@ -157,13 +160,13 @@ void Tweener::Apply(Tween& t, Vec2 value) {
             t.target->SetWorldPosition(value);
             break;
         case TweenProperty::Scale:
-            t.target->rect.localScale = value;
+            t.target->SetLocalScale(value);
             break;
         case TweenProperty::Rotation:
-            t.target->rect.localRotation = value.x;
+            t.target->SetLocalRotation(value.x);
             break;
         case TweenProperty::Fill:
-            *t.fill = value.x;
+            t.fill->SetFillAmount(value.x);
             break;
     }
 }

@@ -12,6 +12,7 @@
 namespace engine {
 
 class GameObject;
+class Image;
 class Runtime;
 class Tweener;
 
@@ -58,9 +59,8 @@ public:
     TweenRef MoveWorld(GameObject* target, Vec2 to, float duration, Ease ease = Ease::OutQuad);
     TweenRef ScaleTo(GameObject* target, Vec2 to, float duration, Ease ease = Ease::OutQuad);
     TweenRef RotateTo(GameObject* target, float degrees, float duration, Ease ease = Ease::OutQuad);
-    // Tweens a fill amount (0..1) held by a component of `owner`.
-    TweenRef FillTo(GameObject* owner, float* fill, float to, float duration,
-                    Ease ease = Ease::OutQuad);
+    // Tweens an image's fill amount (0..1); the image's object is the tween's target.
+    TweenRef FillTo(Image* image, float to, float duration, Ease ease = Ease::OutQuad);
 
     // Pause keeps each tween's remaining time; Resume carries on from there.
     void Pause(const GameObject* target);
@@ -78,7 +78,7 @@ private:
     friend class TweenRef;
     struct Tween {
         GameObject* target = nullptr;
-        float* fill = nullptr;
+        Image* fill = nullptr;
         TweenProperty property = TweenProperty::LocalPosition;
         Ease ease = Ease::OutQuad;
         Vec2 from{};
@@ -105,7 +105,7 @@ private:
         }
     };
 
-    TweenRef Begin(GameObject* target, float* fill, TweenProperty property, Vec2 to, float duration,
+    TweenRef Begin(GameObject* target, Image* fill, TweenProperty property, Vec2 to, float duration,
                    Ease ease);
     Tween* Get(TweenId id);
     const Tween* Get(TweenId id) const;

@@ -120,13 +120,13 @@ void Animator::Restore() {
     if (!haveRest_)
         return;
     GameObject& o = Object();
-    o.rect.anchoredPosition = restPosition_;
-    o.rect.localScale = restScale_;
-    o.rect.localRotation = restRotation_;
+    o.SetAnchoredPosition(restPosition_);
+    o.SetLocalScale(restScale_);
+    o.SetLocalRotation(restRotation_);
     if (glowTarget && !glowTarget->IsDestroying())
-        glowTarget->rect.localScale = restGlowScale_;
+        glowTarget->SetLocalScale(restGlowScale_);
     if (glowImage_)
-        glowImage_->color.a = restGlowAlpha_;
+        glowImage_->SetAlpha(restGlowAlpha_);
     haveRest_ = false;
 }
 
@@ -161,14 +161,14 @@ void Animator::Apply() {
         }
     }
     GameObject& o = Object();
-    o.rect.anchoredPosition = restPosition_ + offset;
-    o.rect.localScale = restScale_ * scale;
-    o.rect.localRotation = restRotation_ + rotation;
+    o.SetAnchoredPosition(restPosition_ + offset);
+    o.SetLocalScale(restScale_ * scale);
+    o.SetLocalRotation(restRotation_ + rotation);
     if (glowTarget && !glowTarget->IsDestroying()) {
-        glowTarget->rect.localScale = restGlowScale_ * (1.0f + 0.08f * glow);
+        glowTarget->SetLocalScale(restGlowScale_ * (1.0f + 0.08f * glow));
     }
     if (glowImage_)
-        glowImage_->color.a = restGlowAlpha_ * (1.0f - 0.5f * glow);
+        glowImage_->SetAlpha(restGlowAlpha_ * (1.0f - 0.5f * glow));
 }
 
 void Animator::Update() {

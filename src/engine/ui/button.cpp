@@ -40,7 +40,7 @@ void Button::SetHeld(bool held) {
         restingScale_ = Object().rect.localScale;
     held_ = held;
     SetPressedLook(held);
-    Object().rect.localScale = held ? restingScale_ * pressScale : restingScale_;
+    Object().SetLocalScale(held ? restingScale_ * pressScale : restingScale_);
     ApplyTint();
 }
 

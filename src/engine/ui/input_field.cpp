@@ -174,7 +174,7 @@ float InputField::PlaceCaretOrigin() const {
 
 void InputField::Refresh() {
     if (textComponent)
-        textComponent->text = value_;
+        textComponent->SetText(value_);
     if (placeholder && !placeholder->Object().IsDestroying()) {
         placeholder->Object().SetActive(value_.empty());
     }
@@ -190,7 +190,7 @@ void InputField::PlaceCaret() {
     caretObject_->SetSize({caretWidth, textComponent->fontSize * 1.15f});
     caretObject_->SetLocalPosition({PlaceCaretOrigin() + WidthTo(caret_), r.Center().y});
     if (Image* image = caretObject_->GetComponent<Image>())
-        image->color = caretColor;
+        image->SetColor(caretColor);
 }
 
 void InputField::RestartBlink() {

@@ -11,8 +11,17 @@ void ParticleBurst::Start() {
         Play();
 }
 
+void ParticleBurst::SetSprite(Sprite sprite) {
+    if (sprite == sprite_)
+        return;
+    sprite_ = std::move(sprite);
+    spriteHash_ = HashSprite(sprite_);
+    NoteVisualChange();
+}
+
 void ParticleBurst::Play() {
     Random& rng = GetRuntime().Rng();
+    NoteVisualChange();
     particles_.clear();
     for (int i = 0; i < count; ++i) {
         Particle p;
@@ -32,6 +41,7 @@ void ParticleBurst::Update() {
     if (particles_.empty())
         return;
     const float dt = float(GetRuntime().Clock().deltaTime);
+    NoteVisualChange();
     size_t alive = 0;
     for (Particle& p : particles_) {
         p.age += dt;

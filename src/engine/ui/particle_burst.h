@@ -10,6 +10,8 @@ namespace engine {
 // A short burst of sparkles drawn over its object. Particles are in the object's local space.
 class ParticleBurst : public Component {
 public:
+    ParticleBurst() : Component(DrawRole::Particles) {}
+
     struct Particle {
         Vec2 position;
         Vec2 velocity;
@@ -26,7 +28,10 @@ public:
     float speed = 420.0f;  // layout units per second
     float particleSize = 26.0f;
     std::vector<Color> palette{Color::Hex(0xffd54a), Color::Hex(0xffffff), Color::Hex(0xff8fb1)};
-    Sprite sprite;  // a shape or emoji; a star-like diamond by default
+    // A shape or emoji; a star-like diamond by default.
+    const Sprite& sprite = sprite_;
+    void SetSprite(Sprite sprite);
+    uint64_t SpriteHash() const { return spriteHash_; }
     bool playOnStart = true;
     bool destroyWhenDone = false;
 
@@ -39,6 +44,8 @@ public:
 
 private:
     std::vector<Particle> particles_;
+    Sprite sprite_;
+    uint64_t spriteHash_ = HashSprite(Sprite{});
 };
 
 }  // namespace engine

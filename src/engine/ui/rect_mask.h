@@ -5,6 +5,9 @@
 namespace engine {
 
 // Clips the drawing of its object's descendants to the object's rectangle (scroll views).
-class RectMask : public Component {};
+class RectMask : public Component {
+public:
+    RectMask() : Component(DrawRole::Mask) {}
+};
 
 }  // namespace engine

@@ -22,7 +22,7 @@ void Selectable::ApplyTint() {
     const Color wanted = baseColor_ * tint;
     if (written_ && wanted == lastWritten_)
         return;
-    targetGraphic->color = wanted;
+    targetGraphic->SetColor(wanted);
     lastWritten_ = wanted;
     written_ = true;
 }

@@ -18,12 +18,10 @@ void Slider::SetValueWithoutNotify(float value) {
 
 void Slider::Layout() {
     if (fill && !fill->IsDestroying()) {
-        fill->rect.anchorMin.x = 0.0f;
-        fill->rect.anchorMax.x = value_;
+        fill->SetAnchors({0.0f, fill->rect.anchorMin.y}, {value_, fill->rect.anchorMax.y});
     }
     if (handle && !handle->IsDestroying()) {
-        handle->rect.anchorMin.x = value_;
-        handle->rect.anchorMax.x = value_;
+        handle->SetAnchors({value_, handle->rect.anchorMin.y}, {value_, handle->rect.anchorMax.y});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/math.h"
@@ -44,5 +45,9 @@ struct Sprite {
     }
     bool operator==(const Sprite&) const = default;
 };
+
+// A hash of everything a sprite shows, for the draw list and the renderer's picture caches;
+// whoever keeps a sprite computes it when the sprite changes, not each time it is drawn.
+uint64_t HashSprite(const Sprite& sprite);
 
 }  // namespace engine

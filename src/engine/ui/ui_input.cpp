@@ -353,7 +353,8 @@ void UiInput::UpdateRing() {
     const float unit = runtime_.ScreenSize().x / Canvas::kReferenceWidth;
     if (!s.ring) {
         s.ring = runtime_.SurvivorRoot()->CreateChild("UiFocusRing");
-        s.ring->rect.anchorMin = s.ring->rect.anchorMax = s.ring->rect.pivot = {0, 0};
+        s.ring->SetAnchor({0, 0});
+        s.ring->SetPivot({0, 0});
         ShapeStyle style;
         style.cornerRadius = kRingRadiusUnits * unit;
         style.top = style.bottom = Color::Clear();
@@ -369,8 +370,8 @@ void UiInput::UpdateRing() {
     }
     const Rect box = s.focus->Object().WorldRect();
     const float pad = kRingPadUnits * unit;
-    s.ring->rect.anchoredPosition = box.Min() - Vec2{pad, pad};
-    s.ring->rect.sizeDelta = box.Size() + Vec2{2 * pad, 2 * pad};
+    s.ring->SetAnchoredPosition(box.Min() - Vec2{pad, pad});
+    s.ring->SetSizeDelta(box.Size() + Vec2{2 * pad, 2 * pad});
 }
 
 void UiInput::Update(const FrameClock&) {

@@ -18,22 +18,21 @@ using engine::Vec2;
 
 GameObject* Place(GameObject* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size) {
     GameObject* o = parent->CreateChild(name);
-    o->rect.anchorMin = anchor;
-    o->rect.anchorMax = anchor;
-    o->rect.anchoredPosition = position;
-    o->rect.sizeDelta = size;
+    o->SetAnchors(anchor, anchor);
+    o->SetAnchoredPosition(position);
+    o->SetSizeDelta(size);
     return o;
 }
 
 engine::Text* AddLabel(GameObject* o, std::string text, float size, Color color) {
     auto* label = o->AddComponent<engine::Text>(std::move(text), size, color);
-    label->bestFit = true;
+    label->SetBestFit(true);
     return label;
 }
 
 engine::Routine Countdown(engine::Text* counter, int seconds, std::function<void()> done) {
     for (int left = seconds; left > 0; --left) {
-        counter->text = std::to_string(left);
+        counter->SetText(std::to_string(left));
         co_await engine::SecondsRealtime(1.0);
     }
     done();

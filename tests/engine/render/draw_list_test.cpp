@@ -7,8 +7,10 @@
 #include "engine/backend/null/test_driver.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/render_layer.h"
+#include "engine/render/text_metrics.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
+#include "engine/ui/particle_burst.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 
@@ -22,9 +24,9 @@ protected:
         std::string name = "B";
         name += std::to_string(int(id));
         GameObject* o = parent ? parent->CreateChild(name) : rt.CreateObject(name);
-        o->rect.anchorMin = o->rect.anchorMax = {0, 0};
-        o->rect.pivot = {0, 0};
-        o->rect.anchoredPosition = {r.x, r.y};
+        o->SetAnchor({0, 0});
+        o->SetPivot({0, 0});
+        o->SetAnchoredPosition({r.x, r.y});
         o->SetSize({r.width, r.height});
         o->AddComponent<Image>(Sprite{}, Color{id / 100.0f, 0, 0, 1});
         return o;
@@ -84,16 +86,114 @@ TEST_F(DrawListTest, PlacesAreasInWorldSpaceAndClipsDescendantsOfMasks) {
 
 TEST_F(DrawListTest, FitsEmojiToTheirAspectAndSkipsWhatShowsNothing) {
     GameObject* o = Box(nullptr, 1, {0, 0, 272, 400});
-    o->GetComponent<Image>()->sprite = Sprite::Emoji("🍎");
+    o->GetComponent<Image>()->SetSprite(Sprite::Emoji("🍎"));
     GameObject* clear = Box(nullptr, 2, {0, 0, 10, 10});
-    clear->GetComponent<Image>()->color.a = 0;
+    clear->GetComponent<Image>()->SetAlpha(0);
     GameObject* empty = Box(nullptr, 3, {0, 0, 10, 10});
-    empty->GetComponent<Image>()->fillMethod = FillMethod::Radial360;
-    empty->GetComponent<Image>()->fillAmount = 0;
+    empty->GetComponent<Image>()->SetFillMethod(FillMethod::Radial360);
+    empty->GetComponent<Image>()->SetFillAmount(0);
     const DrawList list = Build();
     ASSERT_EQ(list.commands.size(), 1u);
     EXPECT_EQ(list.commands[0].kind, DrawKind::Emoji);
     EXPECT_EQ(list.commands[0].local, (Rect{0, 72, 272, 256}));
+}
+
+// Measures every line as 100 units wide, so a best-fit label shrinks differently.
+class WideMeasurer : public TextMeasurer {
+public:
+    Vec2 MeasureLine(const std::string&, float fontSize) const override { return {100, fontSize}; }
+};
+
+// The list kept from frame to frame, as the renderer's backend keeps it: built again only when
+// something it shows changed, and then equal to a list built from nothing.
+TEST_F(DrawListTest, AKeptListIsRebuiltAfterEveryChangeAndOnlyThen) {
+    GameObject *a = nullptr, *b = nullptr, *c = nullptr;
+    Text* text = nullptr;
+    auto scene = [&] {
+        a = Box(nullptr, 1, {0, 0, 100, 100});
+        b = Box(a, 2, {10, 10, 20, 20});
+        c = Box(a, 3, {40, 40, 20, 20});
+        GameObject* label = c->CreateChild("Label");
+        label->SetSize({300, 40});
+        text = label->AddComponent<Text>("12345", 40.0f);
+        text->SetBestFit(true);
+    };
+    static const WideMeasurer wide;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"moved",
+         [&] {
+             b->SetAnchoredPosition({12, 10});
+         }},
+        {"parent scaled",
+         [&] {
+             a->SetLocalScale({2, 2});
+         }},
+        {"hidden", [&] { b->SetActive(false); }},
+        {"image disabled", [&] { c->GetComponent<Image>()->SetEnabled(false); }},
+        {"tinted",
+         [&] {
+             c->GetComponent<Image>()->SetColor({0.03f, 1, 0, 1});
+         }},
+        {"new sprite", [&] { c->GetComponent<Image>()->SetSprite(Sprite::Emoji("🍎")); }},
+        {"filled",
+         [&] {
+             c->GetComponent<Image>()->SetFillMethod(FillMethod::Horizontal);
+             c->GetComponent<Image>()->SetFillAmount(0.5f);
+         }},
+        {"text", [&] { text->SetText("678"); }},
+        {"text outline", [&] { text->SetOutlineWidth(3); }},
+        {"text measured anew", [&] { rt.GetSystem<TextMetrics>().SetMeasurer(&wide); }},
+        {"child added",
+         [&] {
+             Box(b, 4, {0, 0, 5, 5});
+         }},
+        {"layer added", [&] { b->AddComponent<RenderLayer>(); }},
+        {"siblings reordered", [&] { b->SetAsLastSibling(); }},
+        {"reparented",
+         [&] {
+             c->SetParent(Box(nullptr, 5, {0, 0, 1, 1}));
+         }},
+        {"destroyed", [&] { b->Destroy(); }},
+        {"destroyed, frame over",
+         [&] {
+             b->Destroy();
+             driver.Frames(1);
+         }},
+        {"sparkles", [&] { a->AddComponent<ParticleBurst>()->Play(); }},
+        {"screen resized",
+         [&] {
+             rt.SetScreenSize({720, 1280});
+         }},
+    };
+    DrawList kept;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (size_t i = 0; i < rt.SceneRoot()->ChildCount(); ++i)
+            rt.SceneRoot()->Child(i)->Destroy();
+        driver.Frames(1);
+        rt.GetSystem<TextMetrics>().SetMeasurer(nullptr);
+        scene();
+        BuildDrawList(rt, kept);
+        // Left alone while nothing changed: a marker added to the list survives the next build.
+        DrawCommand marker;
+        marker.color.r = 0.99f;
+        kept.commands.push_back(marker);
+        BuildDrawList(rt, kept);
+        ASSERT_EQ(Ids(kept.commands).back(), 99) << "an unchanged frame rebuilt its list";
+        kept.commands.pop_back();
+        const uint64_t before = kept.hash;
+
+        k.change();
+        BuildDrawList(rt, kept);
+        const DrawList fresh = Build();
+        EXPECT_EQ(Ids(kept.commands), Ids(fresh.commands));
+        EXPECT_EQ(kept.hash, fresh.hash);
+        EXPECT_NE(kept.hash, before) << "the change shows";
+    }
 }
 
 class LayerCacheTest : public DrawListTest {
@@ -137,26 +237,39 @@ TEST_F(LayerCacheTest, AChangeInsideTheLayerMarksItAndAChangeOutsideDoesNot) {
         bool inside;
     };
     const Case cases[] = {
-        {"tile moves", [](LayerCacheTest& t) { t.tile->rect.anchoredPosition.x += 1; }, true},
-        {"tile tint", [](LayerCacheTest& t) { t.tile->GetComponent<Image>()->color.g = 1; }, true},
+        {"tile moves",
+         [](LayerCacheTest& t) {
+             t.tile->SetAnchoredPosition(t.tile->rect.anchoredPosition + Vec2{1, 0});
+         },
+         true},
+        {"tile tint",
+         [](LayerCacheTest& t) {
+             Image* image = t.tile->GetComponent<Image>();
+             image->SetColor({image->color.r, 1, image->color.b, image->color.a});
+         },
+         true},
         {"tile sprite",
-         [](LayerCacheTest& t) { t.tile->GetComponent<Image>()->sprite = Sprite::Emoji("🍇"); },
+         [](LayerCacheTest& t) { t.tile->GetComponent<Image>()->SetSprite(Sprite::Emoji("🍇")); },
          true},
         {"label text",
-         [](LayerCacheTest& t) { t.label->GetComponent<Text>()->text = std::string(1, '4'); },
+         [](LayerCacheTest& t) { t.label->GetComponent<Text>()->SetText(std::string(1, '4')); },
          true},
         {"tile hidden", [](LayerCacheTest& t) { t.tile->SetActive(false); }, true},
         {"board scaled",
          [](LayerCacheTest& t) {
-             t.board->rect.localScale = {0.5f, 0.5f};
+             t.board->SetLocalScale({0.5f, 0.5f});
          },
          true},
-        {"hud moves", [](LayerCacheTest& t) { t.hud->rect.anchoredPosition.y += 5; }, false},
+        {"hud moves",
+         [](LayerCacheTest& t) {
+             t.hud->SetAnchoredPosition(t.hud->rect.anchoredPosition + Vec2{0, 5});
+         },
+         false},
         {"hud fill",
          [](LayerCacheTest& t) {
              auto* image = t.hud->GetComponent<Image>();
-             image->fillMethod = FillMethod::Horizontal;
-             image->fillAmount = 0.5f;
+             image->SetFillMethod(FillMethod::Horizontal);
+             image->SetFillAmount(0.5f);
          },
          false},
     };

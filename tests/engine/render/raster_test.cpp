@@ -116,13 +116,13 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsLongWordsWhole) {
 
 TEST_F(TextLayoutTest, BestFitShrinksToFitButNotBelowTheMinimum) {
     Text t("twelve chars", 100.0f);
-    t.bestFit = true;
-    t.minFontSize = 20;
+    t.SetBestFit(true);
+    t.SetMinFontSize(20);
     const float fitted = FitFontSize(t, {330, 200}, metrics);
     EXPECT_LE(metrics.MeasureLine(t.text, fitted).x, 330.0f);
     EXPECT_GT(metrics.MeasureLine(t.text, fitted + 2.0f).x, 330.0f);
     EXPECT_EQ(FitFontSize(t, {10, 10}, metrics), 20.0f);
-    t.bestFit = false;
+    t.SetBestFit(false);
     EXPECT_EQ(FitFontSize(t, {10, 10}, metrics), 100.0f);
 }
 

@@ -42,7 +42,7 @@ protected:
         title->SetSize({700, 140});
         title->SetLocalPosition({0, 300});
         Text& text = *title->AddComponent<Text>("Defeated!", 96.0f);
-        text.outlineWidth = 6;
+        text.SetOutlineWidth(6);
         popup->SetActive(false);
         driver.Frames(1);
     }
@@ -59,7 +59,7 @@ protected:
     void PopIn() {
         popup->SetActive(true);
         for (int step = 0; step <= 6; ++step) {
-            frame->rect.localScale = {float(step) / 6.0f, float(step) / 6.0f};
+            frame->SetLocalScale({float(step) / 6.0f, float(step) / 6.0f});
             driver.Frames(1);
             backend->Present(rt);
         }
@@ -92,7 +92,7 @@ TEST_F(SdlPrepareTest, APreparedPopupsFirstEntranceMakesNoTexture) {
 TEST_F(SdlPrepareTest, ANewPictureAfterPreparationIsMadeWhenDrawn) {
     PresentUntilPrepared();
     const uint64_t made = backend->Renderer().TexturesMade();
-    title->GetComponent<Text>()->text = "Cleared!";
+    title->GetComponent<Text>()->SetText("Cleared!");
     PopIn();
     // Nothing of the new title existed: its body and outline at each size it was drawn.
     EXPECT_GE(backend->Renderer().TexturesMade(), made + 4);

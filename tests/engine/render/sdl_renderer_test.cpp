@@ -64,12 +64,12 @@ TEST_F(SdlRendererTest, RedrawsALayerOnlyWhenSomethingInsideChanged) {
     EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
     EXPECT_FALSE(Present()) << "nothing changed, nothing drawn";
 
-    hud->GetComponent<Text>()->text = "Score 3";
+    hud->GetComponent<Text>()->SetText("Score 3");
     driver.Frames(1);
     ASSERT_TRUE(Present());
     EXPECT_EQ(backend->Renderer().LayersRedrawn(), 0) << "the HUD is outside the board's layer";
 
-    board->Child(2)->GetComponent<Image>()->color = Color::Hex(0xdddddd);
+    board->Child(2)->GetComponent<Image>()->SetColor(Color::Hex(0xdddddd));
     driver.Frames(1);
     ASSERT_TRUE(Present());
     EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
@@ -87,7 +87,7 @@ TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
     soft.top = Color::Hex(0xffffff, 0.6f);
     soft.bottom = Color::Hex(0xffcc00, 0.9f);
     soft.shadowBlur = 12;
-    board->Child(1)->GetComponent<Image>()->sprite = Sprite::Shape(soft);
+    board->Child(1)->GetComponent<Image>()->SetSprite(Sprite::Shape(soft));
     driver.Frames(1);
 
     const std::string dir = ::testing::TempDir();

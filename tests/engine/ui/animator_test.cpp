@@ -13,9 +13,9 @@ protected:
     const RectTransform rest = MakeRest();
 
     RectTransform MakeRest() {
-        badge->rect.localScale = {1.5f, 1.5f};
-        badge->rect.localRotation = 10.0f;
-        halo->GetComponent<Image>()->color.a = 0.8f;
+        badge->SetLocalScale({1.5f, 1.5f});
+        badge->SetLocalRotation(10.0f);
+        halo->GetComponent<Image>()->SetAlpha(0.8f);
         animator->glowTarget = halo;
         return badge->rect;
     }

@@ -49,11 +49,11 @@ TEST_F(HitTest, RotationAndScaleShapeTheTarget) {
     GameObject* bar = canvas->CreateChild("Bar");
     bar->SetSize({400, 40});
     bar->SetLocalPosition({540, 960});
-    bar->rect.localRotation = 90;  // now tall and thin
+    bar->SetLocalRotation(90);  // now tall and thin
     bar->AddComponent<Image>();
     EXPECT_EQ(input.RaycastTarget({540, 1100}), bar);
     EXPECT_EQ(input.RaycastTarget({700, 960}), nullptr);
-    bar->rect.localScale = {0, 0};  // a popup before its entrance
+    bar->SetLocalScale({0, 0});  // a popup before its entrance
     EXPECT_EQ(input.RaycastTarget({540, 960}), nullptr);
 }
 

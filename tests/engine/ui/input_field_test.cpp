@@ -19,7 +19,7 @@ protected:
         GameObject* o = fieldObject->CreateChild(name);
         o->StretchToParent();
         auto* t = o->AddComponent<Text>(text, 40.0f);
-        t->alignment = TextAlign::Left;
+        t->SetAlignment(TextAlign::Left);
         return t;
     }
     void SetUp() override {

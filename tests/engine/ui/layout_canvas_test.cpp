@@ -27,7 +27,8 @@ TEST(CanvasLayout, ScalesTheReferenceWidthToTheScreenAtEverySize) {
         EXPECT_NEAR(root->Size().y, c.layoutHeight, 1e-2f);
         // A top-right badge 100 units square lands in the screen's top-right corner.
         GameObject* badge = root->CreateChild("Badge");
-        badge->rect.anchorMin = badge->rect.anchorMax = badge->rect.pivot = {1, 1};
+        badge->SetAnchor({1, 1});
+        badge->SetPivot({1, 1});
         badge->SetSize({100, 100});
         const Rect r = badge->WorldRect();
         EXPECT_NEAR(r.x + r.width, c.screen.x, 1e-2f);
@@ -51,18 +52,16 @@ TEST(CanvasLayout, ReparentingAStretchedObjectKeepsItsWorldRectangle) {
     GameObject* root = rt.CreateObject("Canvas");
     root->AddComponent<Canvas>();
     GameObject* header = root->CreateChild("Header");
-    header->rect.anchorMin = {0, 1};
-    header->rect.anchorMax = {1, 1};
-    header->rect.pivot = {0.5f, 1};
+    header->SetAnchors({0, 1}, {1, 1});
+    header->SetPivot({0.5f, 1});
     header->SetOffsets({20, -300}, {-20, -40});
     GameObject* banner = header->CreateChild("Banner");
-    banner->rect.anchorMin = {0.1f, 0.2f};
-    banner->rect.anchorMax = {0.9f, 0.8f};
+    banner->SetAnchors({0.1f, 0.2f}, {0.9f, 0.8f});
     banner->SetOffsets({5, 0}, {-5, 10});
     GameObject* popup = root->CreateChild("Popup");
     popup->SetSize({600, 800});
     popup->SetLocalPosition({300, 500});
-    popup->rect.localScale = {0.5f, 0.5f};
+    popup->SetLocalScale({0.5f, 0.5f});
 
     const Rect before = banner->WorldRect();
     banner->SetParent(popup);

@@ -87,7 +87,7 @@ TEST_F(Pointer, PressSoundPlaysPerButtonOrFromTheDefault) {
 
 TEST_F(Pointer, TintMultipliesTheImageColourTheGameSet) {
     Image* image = buttonObject->GetComponent<Image>();
-    image->color = Color::Hex(0xff8080);
+    image->SetColor(Color::Hex(0xff8080));
     button->interactable = false;
     driver.Frames(1);
     EXPECT_EQ(image->color, Color::Hex(0xff8080) * button->disabledColor);
@@ -124,9 +124,8 @@ protected:
     std::vector<float> values;
 
     void SetUp() override {
-        fill->rect.anchorMin = {0, 0};
-        fill->rect.anchorMax = {0, 1};
-        fill->rect.pivot = {0, 0.5f};
+        fill->SetAnchors({0, 0}, {0, 1});
+        fill->SetPivot({0, 0.5f});
         handle->SetSize({80, 80});
         handle->AddComponent<Image>();
         slider->fill = fill;

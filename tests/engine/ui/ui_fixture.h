@@ -26,9 +26,10 @@ protected:
     // A box with a raycast image, its bottom-left corner at `at` in the parent's rectangle.
     GameObject* Box(GameObject* parent, const char* name, Rect r, bool target = true) {
         GameObject* o = parent->CreateChild(name);
-        o->rect.anchorMin = o->rect.anchorMax = o->rect.pivot = {0, 0};
-        o->rect.anchoredPosition = {r.x, r.y};
-        o->rect.sizeDelta = {r.width, r.height};
+        o->SetAnchor({0, 0});
+        o->SetPivot({0, 0});
+        o->SetAnchoredPosition({r.x, r.y});
+        o->SetSizeDelta({r.width, r.height});
         o->AddComponent<Image>()->raycastTarget = target;
         return o;
     }
