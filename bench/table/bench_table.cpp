@@ -3,6 +3,7 @@
 // 1053x1872. Start-up, memory and idle CPU are medians of interleaved runs of whole processes;
 // play frames come from the game's --frame-stats while a script taps through a shipped level;
 // the rest comes from the in-process benchmark programs next to this one. Details go to the log.
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -155,13 +156,16 @@ AtRest MeasureAtRest(const Config& config, const std::string& what, std::vector<
     bench::SleepSeconds(config.idle);
     const std::optional<double> cpu1 = child.CpuSeconds();
     const int64_t t1 = bench::MonotonicNs();
+    const std::optional<long> ownPeak = child.OwnPeakRssKb();
     const bench::Ended end = child.Stop(15);
     if (!cpu0 || !cpu1) {
         r.error = what + ": its CPU time cannot be read";
         return r;
     }
     r.idleCpuPer10s = (*cpu1 - *cpu0) * 10.0 / (double(t1 - t0) / 1e9);
-    r.peakMb = double(end.peakRssKb) / 1024.0;
+    // Its own peak: a helper process it ran and waited for (a renderer probe) is not resident in
+    // it.
+    r.peakMb = double(ownPeak ? *ownPeak : end.peakRssKb) / 1024.0;
     RunStats stats;
     std::string error;
     if (bench::ReadStats(statsPath, &stats, &error))
@@ -171,8 +175,10 @@ AtRest MeasureAtRest(const Config& config, const std::string& what, std::vector<
                   (end.killed ? " (killed: it did not close)" : "");
         return r;
     }
-    Log("%s: first frame %.1f ms, idle %.4f s per 10 s, peak %.1f MB, renderer %s", what.c_str(),
-        r.firstFrameMs, r.idleCpuPer10s, r.peakMb, r.renderer.c_str());
+    Log("%s: first frame %.1f ms, idle %.4f s per 10 s, peak %.1f MB (with its children %.1f MB), "
+        "renderer %s",
+        what.c_str(), r.firstFrameMs, r.idleCpuPer10s, r.peakMb, double(end.peakRssKb) / 1024.0,
+        r.renderer.c_str());
     r.ok = true;
     return r;
 }
@@ -267,13 +273,15 @@ std::string Slurp(const std::string& path) {
 
 // The taps of the play run: a winning line when the search finds one, else the casual player's
 // taps up to the one that would fill the tray.
-std::vector<int> PlanTaps(const levels::Board& board, const std::vector<int>& kinds, int most) {
+std::vector<int> PlanTaps(const levels::Board& board, const std::vector<int>& kinds, int most,
+                          bool* winning) {
     constexpr int kCapacity = 7;
     levels::SolveOptions options;
     options.capacity = kCapacity;
     levels::SolveResult solved = levels::SolveDeal(board, kinds, options);
     std::vector<int> taps;
-    if (solved.outcome == levels::Outcome::Win) {
+    *winning = solved.outcome == levels::Outcome::Win;
+    if (*winning) {
         taps = solved.line;
     } else {
         std::vector<int> covering = board.parentCount;
@@ -320,6 +328,8 @@ struct PlayPlan {
     std::string levelPath;
     std::map<int, std::string> deal;
     std::vector<int> taps;
+    // Whether the taps are the start of a line that wins.
+    bool winning = false;
 };
 
 std::vector<std::string> GameArgs(const std::string& binary, const Config& config,
@@ -416,7 +426,7 @@ PlayPlan Plan(const Config& config, const std::string& binary) {
         kinds[size_t(id)] = kindOf.try_emplace(picture, int(kindOf.size())).first->second;
     }
     const levels::Board board = levels::Board::FromLevel(*loaded.level);
-    plan.taps = PlanTaps(board, kinds, config.taps);
+    plan.taps = PlanTaps(board, kinds, config.taps, &plan.winning);
     if (plan.taps.size() < 10) {
         plan.error = "the deal gives too few taps (" + std::to_string(plan.taps.size()) + ")";
         return plan;
@@ -614,8 +624,15 @@ std::string Machine() {
     }
     utsname u{};
     uname(&u);
-    return cpu + ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " +
-           std::to_string(memKb / 1024 / 1024) + " GB, Linux " + u.release;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(online);
+    const std::string cores =
+        usable < online ? std::to_string(usable) + " of " + std::to_string(online) + " cores"
+                        : std::to_string(online) + " cores";
+    return cpu + ", " + cores + ", " + std::to_string(memKb / 1024 / 1024) + " GB, Linux " +
+           u.release;
 }
 
 void Print(const std::vector<Row>& rows, std::FILE* out) {
@@ -953,16 +970,28 @@ int main(int argc, char** argv) {
             std::fprintf(out, "\n(%zu) %s", i + 1, notes[i].c_str());
         if (!notes.empty())
             std::fprintf(out, "\n");
+        std::fprintf(out, "\nMachine: %s; Xvfb, window %s, SDL renderer: %s.\n", Machine().c_str(),
+                     kSize, renderers.empty() ? "?" : renderers.c_str());
         std::fprintf(out,
-                     "\n%s; Xvfb, %s, SDL renderer: %s. First frame (process start to the "
-                     "first frame on the screen), peak memory and idle CPU: medians of %d "
-                     "interleaved runs (idle: %.0f s after the first frame, CPU over %.0f s "
-                     "scaled to 10 s); play frames: adventure level %d, %zu taps %.2f s apart, "
-                     "median of %d runs; floor: bench/floor. Measured in %.0f s; details in "
+                     "Whole processes, medians of %d interleaved runs: first frame = process "
+                     "start to the first frame on the screen (home); peak memory = the process's "
+                     "own peak RSS (VmHWM) in "
+                     "a run opening adventure level %d at start; idle CPU = CPU time of all "
+                     "threads over %g s from %g s after the first frame, scaled to 10 s.\n",
+                     config.rounds, config.level + 1, config.idle, config.settle);
+        std::fprintf(out,
+                     "Play: home, Play into adventure level %d, then %zu taps %.2f s apart (%s); "
+                     "a frame is its work from reading input to presenting it; median of %d "
+                     "runs. Floor (bench/floor): bare SDL2 redrawing a background and 200 tiles "
+                     "(plate and picture) per event; full blit: one full-window copy.\n",
+                     config.level + 1, plan.taps.size(), config.tapWait,
+                     plan.winning ? "a winning line" : "the casual player until the tray fills",
+                     config.playRuns);
+        std::fprintf(out,
+                     "In-process: unchanged frame from game_frame_bench, level load and tap from "
+                     "gameplay_bench, solver from solver_bench. Measured in %.0f s; details in "
                      "%s/.\n",
-                     Machine().c_str(), kSize, renderers.empty() ? "?" : renderers.c_str(),
-                     config.rounds, config.settle, config.idle, config.level + 1, plan.taps.size(),
-                     config.tapWait, config.playRuns, total, config.work.c_str());
+                     total, config.work.c_str());
     }
     if (!micro.error.empty())
         std::fprintf(stderr, "bench_table: %s\n", micro.error.c_str());

@@ -107,6 +107,17 @@ std::optional<double> Child::CpuSeconds() const {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+std::optional<long> Child::OwnPeakRssKb() const {
+    if (pid_ <= 0)
+        return std::nullopt;
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return std::nullopt;
+}
+
 Ended Child::Wait(double timeout) {
     const int64_t until = MonotonicNs() + int64_t(timeout * 1e9);
     while (Running()) {

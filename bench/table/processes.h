@@ -16,7 +16,8 @@ void SleepSeconds(double seconds);
 struct Ended {
     // The exit code, or 128 + the signal that ended it; -1 when it could not be waited for.
     int code = -1;
-    // Peak resident memory, the largest of the process and of any child it waited for.
+    // Peak resident memory, the largest of the process and of any child it waited for
+    // (wait4's ru_maxrss).
     long peakRssKb = 0;
     // Whether it had to be killed because it did not end in time.
     bool killed = false;
@@ -41,6 +42,9 @@ public:
     bool Running();
     // CPU time (user + system, every thread) the process has used so far; nullopt when unknown.
     std::optional<double> CpuSeconds() const;
+    // The process's own peak resident memory so far (VmHWM), without the children it ran (a
+    // probe it started and waited for); nullopt when unknown.
+    std::optional<long> OwnPeakRssKb() const;
     // Asks it to close as a window manager would (SIGTERM, which SDL turns into a quit), waits
     // up to `timeout` seconds, then kills it.
     Ended Stop(double timeout);
