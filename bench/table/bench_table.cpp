@@ -526,6 +526,33 @@ PlayRun MeasurePlay(const Config& config, const std::string& binary, const PlayP
     return r;
 }
 
+// Medians over the play runs that worked; the first error when none did.
+PlayRun MedianOfPlays(const std::vector<PlayRun>& plays) {
+    PlayRun pl;
+    std::vector<double> med, p99, miss, open, rest;
+    for (const PlayRun& r : plays) {
+        if (!r.ok) {
+            if (pl.error.empty())
+                pl.error = r.error;
+            continue;
+        }
+        med.push_back(r.median);
+        p99.push_back(r.p99);
+        miss.push_back(r.missShare);
+        open.push_back(r.worstAfterOpen);
+        if (r.atRest >= 0)
+            rest.push_back(r.atRest);
+        pl.framesDrawn += r.framesDrawn;
+    }
+    pl.ok = !med.empty();
+    pl.median = Median(med);
+    pl.p99 = Median(p99);
+    pl.missShare = Median(miss);
+    pl.worstAfterOpen = Median(open);
+    pl.atRest = rest.empty() ? -1 : Median(rest);
+    return pl;
+}
+
 // ---- in-process benchmark programs --------------------------------------------------------------
 
 // Median real time in ms (and counters) of each benchmark "NAME/ARG" a program ran.
@@ -798,6 +825,12 @@ int main(int argc, char** argv) {
             plays.push_back(MeasurePlay(config, release, plan, i));
         }
     }
+    // One run of the build `./dev play` runs, for its frames as a developer sees them.
+    std::vector<PlayRun> playBuildPlays;
+    if (plan.ok && hasPlay) {
+        Progress("play run of the " + config.playName + " build");
+        playBuildPlays.push_back(MeasurePlay(config, play, plan, config.playRuns));
+    }
 
     // ---- the figures ----
     const AtRestMedian fl = MedianOf(floorRest), rh = MedianOf(releaseHome),
@@ -820,34 +853,10 @@ int main(int argc, char** argv) {
         fr.redrawP99 = Median(p99);
         fr.blitMedian = Median(blit);
     }
-    PlayRun pl;
-    {
-        std::vector<double> med, p99, miss, open, rest;
-        int drawn = 0;
-        for (const PlayRun& r : plays) {
-            if (!r.ok) {
-                if (pl.error.empty())
-                    pl.error = r.error;
-                continue;
-            }
-            med.push_back(r.median);
-            p99.push_back(r.p99);
-            miss.push_back(r.missShare);
-            open.push_back(r.worstAfterOpen);
-            if (r.atRest >= 0)
-                rest.push_back(r.atRest);
-            drawn += r.framesDrawn;
-        }
-        pl.ok = !med.empty();
-        pl.median = Median(med);
-        pl.p99 = Median(p99);
-        pl.missShare = Median(miss);
-        pl.worstAfterOpen = Median(open);
-        pl.atRest = rest.empty() ? -1 : Median(rest);
-        pl.framesDrawn = drawn;
-        if (!plan.ok)
-            pl.error = plan.error;
-    }
+    PlayRun pl = MedianOfPlays(plays);
+    const PlayRun pp = MedianOfPlays(playBuildPlays);
+    if (!plan.ok)
+        pl.error = plan.error;
 
     std::vector<Row> rows;
     const std::string na = "n/a";
@@ -910,6 +919,19 @@ int main(int argc, char** argv) {
                         "≤ 3 × blit", Met(pl.worstAfterOpen <= 3 * fr.blitMedian)});
         rows.push_back({"frame at rest, game screen (not drawn)",
                         pl.atRest >= 0 ? Ms(pl.atRest) : na, "", "", "", ""});
+        if (hasPlay) {
+            const std::string label = ", " + playLabel + " (1 run)";
+            if (pp.ok) {
+                rows.push_back({"play frame median / p99" + label,
+                                Ms(pp.median) + " / " + Ms(pp.p99), redraw, "", "", ""});
+                rows.push_back({"worst frame as the game screen opens" + label,
+                                Ms(pp.worstAfterOpen), Ms(fr.blitMedian) + " full blit",
+                                Times(pp.worstAfterOpen / fr.blitMedian), "≤ 3 × blit",
+                                Met(pp.worstAfterOpen <= 3 * fr.blitMedian)});
+            } else {
+                rows.push_back({"play frames" + label, na, "", "", "", why(pp.error)});
+            }
+        }
     } else {
         const std::string note = why(pl.ok ? fr.error : pl.error);
         for (const char* label : {"play frame median, cards flying", "play frame p99, cards flying",
