@@ -1,11 +1,13 @@
-// The game's own costs on a 300-card level: opening it (read, validate, deal, lay out), one tap
-// with its tray hand-off, and the per-frame score bar, which must allocate nothing.
+// The game's own costs: opening a level of 150 to 1200 cards (read, validate, deal, lay out), one
+// tap on a 300-card board with its tray hand-off, and the per-frame score bar, which must
+// allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <new>
 
 #include "app/scenes.h"
@@ -26,29 +28,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A 300-card layered pile written to a temporary file.
-std::string LevelFile() {
-    static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "tiletray_bench_300.json").string();
-        for (const char* shape : {"square", "bridge", "pyramid", "diamond", "twins"}) {
-            levels::GenerateResult made = levels::GenerateLevel({shape, 7, 300, 0});
-            if (made.level && made.level->Nodes.size() == 300) {
-                game::SaveLevelFile(*made.level, file);
-                return file;
-            }
-        }
-        return std::string();
-    }();
-    return path;
+// A layered pile of `cards` written to a temporary file, one shape at every size; empty when it
+// cannot be made.
+std::string LevelFile(int cards) {
+    static std::map<int, std::string> made;
+    if (auto it = made.find(cards); it != made.end())
+        return it->second;
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("tiletray_bench_" + std::to_string(cards) + ".json"))
+                                 .string();
+    levels::GenerateResult level = levels::GenerateLevel({"castle", 1, cards, 0});
+    const bool ok = level.level && int(level.level->Nodes.size()) == cards;
+    if (ok)
+        game::SaveLevelFile(*level.level, file);
+    return made[cards] = ok ? file : std::string();
 }
 
-// The game scene on the fake platform, at the 300-card level with 15 kinds (a ranked level).
+// The game scene on the fake platform, at a level of `cards` with 15 kinds (a ranked level).
 struct Game {
     platform::FakePlatform fake;
     engine::TestDriver driver;
+    std::string level;
 
-    Game() {
+    explicit Game(int cards = 300) : level(LevelFile(cards)) {
         engine::Logger::SetStderr(false);
         fake.Install(driver.GetRuntime());
         game::RegisterScenes(driver.GetRuntime());
@@ -57,7 +59,7 @@ struct Game {
         Open();
     }
     void Open() {
-        game::LaunchGame(driver.GetRuntime(), game::GameMode::Rank, 0, LevelFile());
+        game::LaunchGame(driver.GetRuntime(), game::GameMode::Rank, 0, level);
         driver.Frames(2);
     }
     game::GameController& Controller() {
@@ -65,10 +67,11 @@ struct Game {
     }
 };
 
-void BM_OpenLevel300(benchmark::State& state) {
-    Game g;
-    if (LevelFile().empty()) {
-        state.SkipWithError("no 300-card level could be made");
+void BM_OpenLevel(benchmark::State& state) {
+    const size_t cards = size_t(state.range(0));
+    Game g{int(cards)};
+    if (g.level.empty()) {
+        state.SkipWithError("no level of that size could be made");
         return;
     }
     for (auto _ : state) {
@@ -82,28 +85,38 @@ void BM_OpenLevel300(benchmark::State& state) {
         c.LoadLevel(0);
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (board.lstCard.size() != 300) {
+        if (board.lstCard.size() != cards) {
             state.SkipWithError("the level did not open");
             return;
         }
     }
 }
-BENCHMARK(BM_OpenLevel300)
+BENCHMARK(BM_OpenLevel)
+    ->Arg(150)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
+    ->MinTime(0.1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Only the tap is timed, and the frame after it is not; so the count of taps is fixed, since
+// the library would otherwise run a frame for every 2 us of tapping until it had half a second.
 void BM_TapOn300Board(benchmark::State& state) {
     Game g;
     engine::Random pick(5);
+    auto worn = [&g] {
+        game::GameController& c = g.Controller();
+        return c.isGameOver || c.cards->root->Childrens.size() < 8 || c.cards->lstCard.size() < 150;
+    };
     for (auto _ : state) {
+        // Every iteration taps, so the mean is over taps alone.
+        if (worn())
+            g.Open();
         game::GameController& c = g.Controller();
         game::Cards& board = *c.cards;
-        if (c.isGameOver || board.root->Childrens.size() < 8 || board.lstCard.size() < 150) {
-            g.Open();
-            continue;
-        }
         if (c.listCardOnTheTray.size() >= 5)
             c.ToolRemove();
         const auto& free = board.root->Childrens;
@@ -117,8 +130,9 @@ void BM_TapOn300Board(benchmark::State& state) {
 }
 BENCHMARK(BM_TapOn300Board)
     ->UseManualTime()
+    ->Iterations(400)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_ScoreBarFrame(benchmark::State& state) {

@@ -7,14 +7,20 @@
 
 namespace {
 
-// Solves a round of deals of one generated pile, one deal per iteration, and reports nodes/s.
-void SolveDeals(benchmark::State& state, const char* shape, int cards, int kinds) {
-    const auto level = levels::GenerateLevel({shape, 1, cards, 0}).level;
+// Solves a round of deals of one generated pile of `cards` with 15 kinds, one deal per iteration,
+// and reports nodes/s. One shape at every size, so the sizes differ only in their cards.
+void BM_SolvePerDeal(benchmark::State& state) {
+    const int cards = int(state.range(0));
+    const auto level = levels::GenerateLevel({"castle", 1, cards, 0}).level;
+    if (!level || int(level->Nodes.size()) != cards) {
+        state.SkipWithError("no level of that size could be made");
+        return;
+    }
     const levels::Board board = levels::Board::FromLevel(*level);
     engine::Random random(1);
     std::vector<std::vector<int>> deals;
     for (int d = 0; d < 16; ++d)
-        deals.push_back(levels::DealKinds(cards, kinds, random));
+        deals.push_back(levels::DealKinds(cards, 15, random));
     int64_t nodes = 0;
     size_t next = 0;
     for (auto _ : state) {
@@ -25,20 +31,15 @@ void SolveDeals(benchmark::State& state, const char* shape, int cards, int kinds
     state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
 }
 
-void BM_Solve150Cards(benchmark::State& state) {
-    SolveDeals(state, "heart", 150, 12);
-}
-void BM_Solve300Cards(benchmark::State& state) {
-    SolveDeals(state, "butterfly", 300, 15);
-}
-
-BENCHMARK(BM_Solve150Cards)
+BENCHMARK(BM_SolvePerDeal)
+    ->Arg(150)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1200)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Solve300Cards)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    // Each repetition solves the same 16 deals once.
+    ->Iterations(16)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

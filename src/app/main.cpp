@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_stats.h"
 #include "app/game_mode.h"
 #include "app/options.h"
 #include "app/prefs_command.h"
@@ -61,14 +62,16 @@ private:
 // In a window: each frame is shown, and waits take real time.
 class WindowHost : public app::ScriptHost {
 public:
-    explicit WindowHost(engine::SdlBackend& backend) : backend_(backend) {}
+    // `frames` is the backend itself or one that measures it.
+    WindowHost(engine::SdlBackend& backend, engine::Backend& frames)
+        : backend_(backend), frames_(frames) {}
     void Frame(engine::Runtime& runtime, double seconds) override {
-        if (!backend_.PumpEvents(runtime))
+        if (!frames_.PumpEvents(runtime))
             runtime.Quit();
-        const double start = backend_.Now();
+        const double start = frames_.Now();
         runtime.Tick(seconds);
-        backend_.Present(runtime);
-        backend_.Sleep(seconds - (backend_.Now() - start));
+        frames_.Present(runtime);
+        frames_.Sleep(seconds - (frames_.Now() - start));
     }
     bool Screenshot(engine::Runtime& runtime, const std::string& path,
                     std::string* error) override {
@@ -81,6 +84,7 @@ public:
 
 private:
     engine::SdlBackend& backend_;
+    engine::Backend& frames_;
 };
 
 // Far more than any recorded session; the limit only keeps a wrong file from filling memory.
@@ -232,6 +236,17 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
+    std::unique_ptr<app::FrameStats> stats;
+    if (!options.frameStatsFile.empty()) {
+        stats = std::make_unique<app::FrameStats>(
+            *backend, [&backend] { return backend->Presented(); }, options.frameStatsFile);
+        if (!stats->Ok()) {
+            std::fprintf(stderr, "tiletray: cannot write \"%s\"\n", options.frameStatsFile.c_str());
+            return 2;
+        }
+        stats->SetRenderer(backend->RendererName());
+    }
+    engine::Backend& frames = stats ? static_cast<engine::Backend&>(*stats) : *backend;
     // Declared after the runtime and the backend, so it goes before them; the scene goes first of
     // all, since services call into the platform while they are torn down.
     platform::DesktopPlatform desktop(runtime, dataDir, deviceOptions, adBehaviour);
@@ -264,7 +279,7 @@ int main(int argc, char** argv) {
 
     if (!options.headless) {
         runtime.Tick(0);
-        backend->Present(runtime);
+        frames.Present(runtime);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         engine::Logger::Debug("first frame after ", ms, " ms on the ", backend->RendererName(),
                               " renderer");
@@ -272,7 +287,7 @@ int main(int argc, char** argv) {
 
     if (!options.scriptFile.empty()) {
         HeadlessHost headless(*backend);
-        WindowHost windowed(*backend);
+        WindowHost windowed(*backend, frames);
         app::ScriptHost& host =
             options.headless ? static_cast<app::ScriptHost&>(headless) : windowed;
         app::ScriptRunner runner(runtime, host, std::cout);
@@ -292,6 +307,6 @@ int main(int argc, char** argv) {
                     runtime.CurrentSceneName().c_str());
         return 0;
     }
-    engine::RunFrameLoop(runtime, *backend);
+    engine::RunFrameLoop(runtime, frames);
     return 0;
 }

@@ -109,6 +109,11 @@ const std::vector<OptionRule>& Rules() {
              o.autoplay = true;
              return true;
          }},
+        {"--frame-stats", "FILE", "for benchmarks: write frame times and peak memory to FILE",
+         [](Options& o, const std::string& v) {
+             o.frameStatsFile = v;
+             return !v.empty();
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;

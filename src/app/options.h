@@ -37,6 +37,8 @@ struct Options {
     std::string levelFile;
     // The demo player taps the cards of every game scene.
     bool autoplay = false;
+    // A developer's file of frame times, first-frame time and peak memory (empty: none).
+    std::string frameStatsFile;
 };
 
 struct ParseResult {

@@ -35,6 +35,7 @@ TEST(Options, RejectsWhatItDoesNotUnderstand) {
         {{"--size", "0x960"}, "bad value for --size"},
         {{"--size", "540x960x2"}, "bad value for --size"},
         {{"--script"}, "needs a value"},
+        {{"--frame-stats"}, "needs a value"},
     };
     for (const Case& c : cases) {
         const ParseResult r = ParseOptions(c.args);
@@ -43,9 +44,10 @@ TEST(Options, RejectsWhatItDoesNotUnderstand) {
 }
 
 TEST(Options, ReadsWindowAndScriptOptions) {
-    const ParseResult r = ParseOptions(
-        {"--renderer=software", "--size", "360x640", "--script", "a.txt", "--record", "b.txt"});
+    const ParseResult r = ParseOptions({"--renderer=software", "--size", "360x640", "--script",
+                                        "a.txt", "--record", "b.txt", "--frame-stats", "c.txt"});
     ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.frameStatsFile, "c.txt");
     EXPECT_EQ(r.options.renderer, "software");
     EXPECT_EQ(r.options.width, 360);
     EXPECT_EQ(r.options.height, 640);
