@@ -1,6 +1,7 @@
 #include "gameplay/card.h"
 
 #include "engine/core/runtime.h"
+#include "engine/render/render_layer.h"
 #include "ui_kit/style.h"
 
 namespace game {
@@ -182,6 +183,8 @@ Card* Card::Create(engine::GameObject* parent) {
     light->StretchToParent();
     light->SetOffsets({-4.0f, -4.0f}, {4.0f, 4.0f});
     light->AddComponent<engine::Image>(engine::Sprite::Shape(GlowStyle()))->raycastTarget = false;
+    // It fades for a while after a tap: over the board's cached picture, the board stays cached.
+    light->AddComponent<engine::DrawOverLayer>();
     light->SetActive(false);
 
     auto* button = object->AddComponent<engine::Button>();

@@ -49,14 +49,21 @@ int ShapePadding(const ShapeStyle& style, float pixelsPerUnit) {
     return int(std::ceil((style.shadowBlur + offset) * pixelsPerUnit)) + 1;
 }
 
-ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit) {
+ShapePicture StartShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit) {
     width = std::max(1, width);
     height = std::max(1, height);
     const int pad = ShapePadding(style, pixelsPerUnit);
     ShapePicture out;
     out.image = PixelImage(width + 2 * pad, height + 2 * pad);
     out.padLeft = out.padTop = out.padRight = out.padBottom = pad;
+    return out;
+}
 
+void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
+                        ShapePicture& out, int firstRow, int endRow) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const int pad = out.padLeft;
     const float hx = width * 0.5f, hy = height * 0.5f;
     const float radius =
         style.circle ? std::min(hx, hy)
@@ -68,35 +75,65 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
     const float sox = style.shadowOffset.x * pixelsPerUnit;
     const float soy = -style.shadowOffset.y * pixelsPerUnit;
     const bool shadow = pad > 0;
+    const bool hasBorder = border > 0.0f && style.border.a > 0.0f;
+    // Deep inside the body the face covers everything and the border nothing: every pixel of a
+    // row there is the same, unless a shadow shows through a face that is not opaque.
+    const float deep = std::max(radius, 0.5f + std::max(border, 0.0f)) + 1.0f;
+    const bool opaqueFace = style.top.a >= 1.0f && style.bottom.a >= 1.0f;
+    const bool spans = !style.circle && (!shadow || opaqueFace);
 
-    for (int y = 0; y < out.image.height; ++y) {
+    auto shade = [&](float px, float py, const Color& fill) {
+        const float d = RoundedBoxDistance(px, py, bodyHx, bodyHy, radius);
+        Premul pixel;
+        if (shadow) {
+            const float ds = RoundedBoxDistance(px - sox, py - soy, bodyHx, bodyHy, radius);
+            // A smooth falloff across the blur width stands in for a gaussian.
+            const float s = std::clamp(0.5f - ds / (2.0f * blur), 0.0f, 1.0f);
+            pixel = FromColor(style.shadowColor, s * s * (3.0f - 2.0f * s));
+        }
+        const float body = Coverage(d);
+        if (body > 0.0f) {
+            Premul face = FromColor(fill, body);
+            if (hasBorder) {
+                const float inBorder = std::clamp(0.5f + d + border, 0.0f, 1.0f);
+                face = Over(FromColor(style.border, body * inBorder), face);
+            }
+            pixel = Over(face, pixel);
+        }
+        return ToPixel(pixel);
+    };
+
+    const int rows = std::min(endRow, out.image.height);
+    for (int y = std::max(0, firstRow); y < rows; ++y) {
         const float py = float(y - pad) + 0.5f - hy;
         const float t = std::clamp((float(y - pad) + 0.5f) / float(height), 0.0f, 1.0f);
         const Color fill{Lerp(style.top.r, style.bottom.r, t), Lerp(style.top.g, style.bottom.g, t),
                          Lerp(style.top.b, style.bottom.b, t),
                          Lerp(style.top.a, style.bottom.a, t)};
-        for (int x = 0; x < out.image.width; ++x) {
-            const float px = float(x - pad) + 0.5f - hx;
-            const float d = RoundedBoxDistance(px, py, bodyHx, bodyHy, radius);
-            Premul pixel;
-            if (shadow) {
-                const float ds = RoundedBoxDistance(px - sox, py - soy, bodyHx, bodyHy, radius);
-                // A smooth falloff across the blur width stands in for a gaussian.
-                const float s = std::clamp(0.5f - ds / (2.0f * blur), 0.0f, 1.0f);
-                pixel = FromColor(style.shadowColor, s * s * (3.0f - 2.0f * s));
-            }
-            const float body = Coverage(d);
-            if (body > 0.0f) {
-                Premul face = FromColor(fill, body);
-                if (border > 0.0f && style.border.a > 0.0f) {
-                    const float inBorder = std::clamp(0.5f + d + border, 0.0f, 1.0f);
-                    face = Over(FromColor(style.border, body * inBorder), face);
-                }
-                pixel = Over(face, pixel);
-            }
-            out.image.At(x, y) = ToPixel(pixel);
+        uint32_t* row = &out.image.At(0, y);
+        int spanBegin = out.image.width, spanEnd = out.image.width;
+        if (spans && std::abs(py) <= hy - deep) {
+            // Pixel centres x - pad + 0.5 - hx with |.| <= hx - deep.
+            spanBegin = std::max(0, int(std::ceil(float(pad) - 0.5f + deep)));
+            spanEnd = std::min(out.image.width,
+                               int(std::floor(float(pad) - 0.5f + 2.0f * hx - deep)) + 1);
+            if (spanEnd <= spanBegin)
+                spanBegin = spanEnd = out.image.width;
         }
+        for (int x = 0; x < spanBegin; ++x)
+            row[x] = shade(float(x - pad) + 0.5f - hx, py, fill);
+        if (spanBegin < spanEnd) {
+            const uint32_t inside = shade(float(spanBegin - pad) + 0.5f - hx, py, fill);
+            std::fill(row + spanBegin, row + spanEnd, inside);
+        }
+        for (int x = std::max(spanBegin, spanEnd); x < out.image.width; ++x)
+            row[x] = shade(float(x - pad) + 0.5f - hx, py, fill);
     }
+}
+
+ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit) {
+    ShapePicture out = StartShape(style, width, height, pixelsPerUnit);
+    RasterizeShapeRows(style, width, height, pixelsPerUnit, out, 0, out.image.height);
     return out;
 }
 

@@ -18,6 +18,12 @@ struct ShapePicture {
 // distance field). Lengths in the style are layout units, turned into pixels by `pixelsPerUnit`.
 ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit);
 
+// The same picture made in parts: StartShape sizes it, RasterizeShapeRows draws the rows
+// [firstRow, endRow) of it, so a large one can be spread over several frames.
+ShapePicture StartShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit);
+void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
+                        ShapePicture& out, int firstRow, int endRow);
+
 // The padding a shape of this style needs for its shadow, in pixels, on each side.
 int ShapePadding(const ShapeStyle& style, float pixelsPerUnit);
 
