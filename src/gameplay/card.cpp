@@ -99,8 +99,12 @@ void Card::SetInteractable(bool interactable) {
     if (!button)
         return;
     button->interactable = interactable;
+    // The blocked look is set here at once rather than by the button's next update: a card
+    // dealt just before a frame is drawn shows it in that frame already.
+    if (button->targetGraphic)
+        button->targetGraphic->color = interactable ? Color::White() : kBlockedTint;
     if (iconImage)
-        iconImage->color = interactable ? Color::White() : button->disabledColor;
+        iconImage->color = interactable ? Color::White() : kBlockedTint;
     if (shade)
         shade->SetActive(!interactable);
     // Covered again (undo): the light would hint at a card that cannot be taken.
@@ -160,6 +164,7 @@ Card* Card::Create(engine::GameObject* parent) {
     face->SetOffsets({3.0f, kEdge}, {-3.0f, -3.0f});
     auto* faceImage = face->AddComponent<engine::Image>(engine::Sprite::Shape(FaceStyle()));
     faceImage->raycastTarget = false;
+    faceImage->color = kBlockedTint;
 
     engine::GameObject* halo = face->CreateChild("Halo");
     halo->SetSize(kHaloSize);
@@ -189,7 +194,8 @@ Card* Card::Create(engine::GameObject* parent) {
 
     auto* button = object->AddComponent<engine::Button>();
     button->targetGraphic = faceImage;
-    button->disabledColor = kBlockedTint;
+    // The card tints its face itself (SetInteractable); the button adds only the pressed look.
+    button->disabledColor = Color::White();
     button->playPressSound = false;
     button->interactable = false;
     return object->AddComponent<Card>();

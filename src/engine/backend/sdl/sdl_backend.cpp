@@ -186,18 +186,22 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
 }
 
 void SdlBackend::Present(Runtime& runtime) {
+    const double start = Now();
     BuildDrawList(runtime, list_);
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
         forceRedraw_ = false;
         SDL_RenderPresent(sdlRenderer_);
         presented_++;
     }
-    PrepareAhead(runtime);
+    PrepareAhead(runtime, Now() - start);
 }
 
-void SdlBackend::PrepareAhead(Runtime& runtime) {
-    // Leaves room in a 60 fps frame for drawing it.
-    constexpr double kBudgetSeconds = 0.006;
+void SdlBackend::PrepareAhead(Runtime& runtime, double spent) {
+    // Drawing the frame and making pictures ahead share this much of it, so a frame that makes
+    // pictures costs about what a busy one does; at least a little is made in every frame.
+    constexpr double kFrameSeconds = 0.006;
+    constexpr double kLeastSeconds = 0.001;
+    const double budget = std::max(kLeastSeconds, kFrameSeconds - spent);
     const GameObject* scene = runtime.SceneRoot();
     const uint64_t id = scene->ChildCount() > 0 ? scene->Child(0)->Id() : 0;
     if (id != preparedScene_ || !(viewport_ == preparedViewport_)) {
@@ -209,7 +213,7 @@ void SdlBackend::PrepareAhead(Runtime& runtime) {
         return;
     }
     if (renderer_->Preparing())
-        renderer_->PrepareSome(kBudgetSeconds);
+        renderer_->PrepareSome(budget);
 }
 
 void SdlBackend::WaitForEvent(double maxSeconds) {

@@ -852,13 +852,30 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
     SetClip(list, -1, {});
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(barColor_.r), Byte(barColor_.g), Byte(barColor_.b), 255);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
-                           Byte(backgroundColor_.b), 255);
+    // The bars fill everything beside a viewport of the window's height.
+    if (viewport.width <= 0 || viewport.y > 0 || viewport.y + viewport.height < windowHeight) {
+        SDL_SetRenderDrawColor(renderer_, Byte(barColor_.r), Byte(barColor_.g), Byte(barColor_.b),
+                               255);
+        SDL_RenderClear(renderer_);
+    }
+    // A first picture that holds the background and covers the viewport replaces it.
     const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
-    SDL_RenderFillRect(renderer_, &area);
+    bool covered = false;
+    if (holdsUnder && !list.commands.empty() && list.commands.front().kind == DrawKind::Layer &&
+        list.commands.front().clip < 0) {
+        auto it = layers_.find(list.layers[size_t(list.commands.front().layer)].objectId);
+        covered =
+            it != layers_.end() && !it->second.empty && it->second.texture &&
+            Covers({it->second.x, it->second.y, it->second.width, it->second.height}, viewport);
+    }
+    if (!covered) {
+        SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
+                               Byte(backgroundColor_.b), 255);
+        SDL_RenderFillRect(renderer_, &area);
+    }
 
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     for (const DrawCommand& c : list.commands) {
@@ -868,8 +885,6 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
             Command(c, list, window, nullptr);
     }
     SetClip(list, -1, window);
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
     SDL_Rect src{};
     SDL_Texture* backdrop = Backdrop(list, viewport, &src);
     DrawBars(renderer_, backdrop, &src, viewport, windowWidth, windowHeight, barColor_);
