@@ -76,6 +76,37 @@ TEST_F(SdlRendererTest, RedrawsALayerOnlyWhenSomethingInsideChanged) {
     EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
 }
 
+TEST_F(SdlRendererTest, ANewSceneIsFirstDrawnOnceItHasSetItselfUp) {
+    // Deals its tiles into a cached layer when it starts, as the game screen does.
+    struct Deal : Component {
+        GameObject* board = nullptr;
+        void Start() override {
+            for (int i = 0; i < 3; ++i) {
+                GameObject* tile = board->CreateChild("Tile");
+                tile->SetSize({150, 160});
+                tile->SetLocalPosition({float(i) * 170.0f - 170.0f, 0});
+                tile->AddComponent<Image>(Sprite::Emoji("⭐"));
+            }
+        }
+    };
+    rt.RegisterScene("Deal", [](Runtime& r) {
+        GameObject* root = r.CreateObject("Table");
+        root->AddComponent<Canvas>();
+        GameObject* board = root->CreateChild("Board");
+        board->AddComponent<RenderLayer>();
+        root->AddComponent<Deal>()->board = board;
+    });
+    ASSERT_TRUE(Present());
+    ASSERT_TRUE(rt.LoadScene("Deal"));
+    driver.Frames(1);  // built at the end of this frame, started in the next
+    EXPECT_FALSE(Present()) << "not drawn before it started";
+    driver.Frames(1);
+    ASSERT_TRUE(Present());
+    EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
+    driver.Frames(1);
+    EXPECT_FALSE(Present()) << "its layer is drawn once";
+}
+
 TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
     // Soft shadows and anti-aliased edges over a coloured backdrop show any alpha mistake made
     // when the layer's picture is composed.

@@ -22,6 +22,24 @@ SDL_Renderer* MakeSoftwareRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// A scene built at the end of the last frame starts in the next one. Drawn before that, it
+// would show its objects before they set themselves up, and be drawn afresh a frame later. The
+// same holds for any object made at the top of the scene during the last frame.
+bool SceneStarting(const Runtime& runtime) {
+    const GameObject* scene = runtime.SceneRoot();
+    for (size_t i = 0; i < scene->ChildCount(); ++i) {
+        const GameObject& root = *scene->Child(i);
+        if (!root.ActiveInHierarchy() || root.IsDestroying())
+            continue;
+        for (size_t k = 0; k < root.ComponentCount(); ++k) {
+            const Component* c = root.ComponentAt(k);
+            if (c->Enabled() && !c->Started())
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Runtime& runtime, const SdlBackendOptions& options,
@@ -186,6 +204,8 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
 }
 
 void SdlBackend::Present(Runtime& runtime) {
+    if (SceneStarting(runtime))
+        return;
     const double start = Now();
     BuildDrawList(runtime, list_);
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
