@@ -60,21 +60,12 @@ int ShapePadding(const ShapeStyle& style, float pixelsPerUnit) {
     return int(std::ceil((style.shadowBlur + offset) * pixelsPerUnit)) + 1;
 }
 
-ShapePicture StartShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit) {
+void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
+                        int firstRow, PixelImage& rows) {
     width = std::max(1, width);
     height = std::max(1, height);
     const int pad = ShapePadding(style, pixelsPerUnit);
-    ShapePicture out;
-    out.image = PixelImage(width + 2 * pad, height + 2 * pad);
-    out.padLeft = out.padTop = out.padRight = out.padBottom = pad;
-    return out;
-}
-
-void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
-                        ShapePicture& out, int firstRow, int endRow) {
-    width = std::max(1, width);
-    height = std::max(1, height);
-    const int pad = out.padLeft;
+    const int pictureWidth = width + 2 * pad, pictureHeight = height + 2 * pad;
     const float hx = width * 0.5f, hy = height * 0.5f;
     const float radius =
         style.circle ? std::min(hx, hy)
@@ -128,15 +119,15 @@ void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pi
     const float deep = std::max(radius, 0.5f + std::max(border, 0.0f)) + 1.0f;
     const bool opaqueFace = style.top.a >= 1.0f && style.bottom.a >= 1.0f;
     const bool deepRows = !style.circle && (!shadow || opaqueFace);
-    const int rows = std::min(endRow, out.image.height);
-    const int last = out.image.width - 1;
-    for (int y = std::max(0, firstRow); y < rows; ++y) {
+    const int endRow = std::min(firstRow + rows.height, pictureHeight);
+    const int last = std::min(rows.width, pictureWidth) - 1;
+    for (int y = std::max(0, firstRow); y < endRow; ++y) {
         const float py = float(y - pad) + 0.5f - hy;
         const float t = std::clamp((float(y - pad) + 0.5f) / float(height), 0.0f, 1.0f);
         const Color fill{Lerp(style.top.r, style.bottom.r, t), Lerp(style.top.g, style.bottom.g, t),
                          Lerp(style.top.b, style.bottom.b, t),
                          Lerp(style.top.a, style.bottom.a, t)};
-        uint32_t* row = &out.image.At(0, y);
+        uint32_t* row = &rows.At(0, y - firstRow);
         int left = 0, right = -1;
         if (deepRows && std::abs(py) <= hy - deep) {
             // Pixel centres with |px| <= hx - deep: inside the border, under an opaque face.
@@ -163,21 +154,26 @@ void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pi
                 --right;
         }
         if (left > right)
-            left = right = out.image.width;
+            left = right = last + 1;
         else
             ++right;
         for (int x = 0; x < left; ++x)
             row[x] = shade(pixelX(x), py, fill);
         if (left < right)
             std::fill(row + left, row + right, shade(pixelX(left), py, fill));
-        for (int x = std::max(left, right); x < out.image.width; ++x)
+        for (int x = std::max(left, right); x <= last; ++x)
             row[x] = shade(pixelX(x), py, fill);
     }
 }
 
 ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit) {
-    ShapePicture out = StartShape(style, width, height, pixelsPerUnit);
-    RasterizeShapeRows(style, width, height, pixelsPerUnit, out, 0, out.image.height);
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const int pad = ShapePadding(style, pixelsPerUnit);
+    ShapePicture out;
+    out.image = PixelImage(width + 2 * pad, height + 2 * pad);
+    out.padLeft = out.padTop = out.padRight = out.padBottom = pad;
+    RasterizeShapeRows(style, width, height, pixelsPerUnit, 0, out.image);
     return out;
 }
 

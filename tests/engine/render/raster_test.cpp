@@ -182,12 +182,15 @@ TEST(ShapeRaster, AShapeMadeInBandsIsTheShapeMadeAtOnce) {
     s.bottom = Color::Hex(0xf0d8b0, 0.8f);
     s.shadowBlur = 16;
     const ShapePicture whole = RasterizeShape(s, 200, 150, 1.5f);
-    ShapePicture banded = StartShape(s, 200, 150, 1.5f);
-    ASSERT_EQ(banded.image.height, whole.image.height);
-    for (int y = 0; y < banded.image.height; y += 7)
-        RasterizeShapeRows(s, 200, 150, 1.5f, banded, y, y + 7);
-    EXPECT_EQ(banded.padLeft, whole.padLeft);
-    EXPECT_EQ(banded.image.pixels, whole.image.pixels);
+    PixelImage banded(whole.image.width, whole.image.height);
+    // Bands of 7 rows, the last one cut short by the picture's end.
+    for (int y = 0; y < banded.height; y += 7) {
+        PixelImage rows(banded.width, 7);
+        RasterizeShapeRows(s, 200, 150, 1.5f, y, rows);
+        for (int r = 0; r < 7 && y + r < banded.height; ++r)
+            std::copy_n(&rows.At(0, r), banded.width, &banded.At(0, y + r));
+    }
+    EXPECT_EQ(banded.pixels, whole.image.pixels);
 }
 
 TEST(PixelImage, ResampleAveragesAreaWithoutDarkFringes) {

@@ -181,6 +181,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
 }
 
 SdlRenderer::~SdlRenderer() {
+    DropJobs();
     for (auto& [key, c] : cache_)
         SDL_DestroyTexture(c.texture);
     for (auto& [id, l] : layers_)
@@ -956,9 +957,17 @@ void SdlRenderer::Evict() {
     }
 }
 
-void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
+void SdlRenderer::DropJobs() {
+    for (Job& job : jobs_) {
+        if (job.texture)
+            SDL_DestroyTexture(job.texture);
+    }
     jobs_.clear();
     nextJob_ = 0;
+}
+
+void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
+    DropJobs();
     for (auto& [key, c] : cache_)
         c.pinned = false;
     std::unordered_set<uint64_t> queued;
@@ -1019,30 +1028,41 @@ bool SdlRenderer::Run(Job& job, double seconds) {
     if (auto it = cache_.find(job.key); it != cache_.end()) {
         // Drawn, and so made, since it was queued.
         it->second.pinned = true;
+        if (job.texture)
+            SDL_DestroyTexture(job.texture);
+        job.texture = nullptr;
         return true;
     }
     if (job.kind == kShape) {
         const Clock::time_point start = Clock::now();
-        if (job.rowsDone == 0)
-            job.partial = StartShape(job.shape, job.width, job.height, job.ppu);
-        PixelImage& image = job.partial.image;
-        // Bands of about 16k pixels, each well under a millisecond.
-        const int band = std::max(1, (1 << 14) / std::max(1, image.width));
-        while (job.rowsDone < image.height) {
-            const int end = std::min(image.height, job.rowsDone + band);
-            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, job.partial, job.rowsDone,
-                               end);
-            job.rowsDone = end;
+        const int pad = ShapePadding(job.shape, job.ppu);
+        const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
+        if (!job.texture) {
+            job.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STATIC, w, h);
+            if (!job.texture)
+                return true;  // made when first drawn, if ever
+            SDL_SetTextureBlendMode(job.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(job.texture, SDL_ScaleModeLinear);
+            job.rowsDone = 0;
+        }
+        // Bands of about 16k pixels, each made and uploaded well under a millisecond.
+        const int band = std::max(1, (1 << 14) / w);
+        while (job.rowsDone < h) {
+            PixelImage rows(w, std::min(band, h - job.rowsDone));
+            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, job.rowsDone, rows);
+            const SDL_Rect area{0, job.rowsDone, w, rows.height};
+            SDL_UpdateTexture(job.texture, &area, rows.pixels.data(), w * 4);
+            job.rowsDone += rows.height;
             if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
                 break;
         }
-        if (job.rowsDone < image.height)
+        if (job.rowsDone < h)
             return false;
-        const Cached* made =
-            Store(job.key, Upload(image), image.width, image.height, job.partial.padLeft,
-                  ShapeFamily(StyleHash(job.shape)), float(job.width), float(job.height));
-        job.partial = {};
-        if (made)
+        SDL_Texture* made = job.texture;
+        job.texture = nullptr;
+        if (Store(job.key, made, w, h, pad, ShapeFamily(StyleHash(job.shape)), float(job.width),
+                  float(job.height)))
             cache_[job.key].pinned = true;
         return true;
     }

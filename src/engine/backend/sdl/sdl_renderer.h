@@ -91,8 +91,8 @@ private:
         std::vector<std::string> lines;
         int outline = 0;
         int align = 0;
-        // A large shape in the making: the rows done so far.
-        ShapePicture partial;
+        // A shape in the making: its texture and how many of its rows are in it.
+        SDL_Texture* texture = nullptr;
         int rowsDone = 0;
     };
     // A rectangle of target pixels, x1 and y1 exclusive.
@@ -190,6 +190,7 @@ private:
                         float innerWidth, float innerHeight);
     SDL_Texture* Upload(const PixelImage& image);
     void Evict();
+    void DropJobs();
     void DestroyLayer(Layer& l);
     // The frame's background picture and the part of it under the viewport, or null.
     SDL_Texture* Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src);
