@@ -1,6 +1,7 @@
 #include "gameplay/card.h"
 
 #include "engine/core/runtime.h"
+#include "engine/render/render_layer.h"
 #include "ui_kit/style.h"
 
 namespace game {
@@ -98,8 +99,12 @@ void Card::SetInteractable(bool interactable) {
     if (!button)
         return;
     button->interactable = interactable;
+    // The blocked look is set here at once rather than by the button's next update: a card
+    // dealt just before a frame is drawn shows it in that frame already.
+    if (button->targetGraphic)
+        button->targetGraphic->SetColor(interactable ? Color::White() : kBlockedTint);
     if (iconImage)
-        iconImage->SetColor(interactable ? Color::White() : button->disabledColor);
+        iconImage->SetColor(interactable ? Color::White() : kBlockedTint);
     if (shade)
         shade->SetActive(!interactable);
     // Covered again (undo): the light would hint at a card that cannot be taken.
@@ -158,6 +163,7 @@ Card* Card::Create(engine::GameObject* parent) {
     face->SetOffsets({3.0f, kEdge}, {-3.0f, -3.0f});
     auto* faceImage = face->AddComponent<engine::Image>(engine::Sprite::Shape(FaceStyle()));
     faceImage->raycastTarget = false;
+    faceImage->SetColor(kBlockedTint);
 
     engine::GameObject* halo = face->CreateChild("Halo");
     halo->SetSize(kHaloSize);
@@ -181,11 +187,14 @@ Card* Card::Create(engine::GameObject* parent) {
     light->StretchToParent();
     light->SetOffsets({-4.0f, -4.0f}, {4.0f, 4.0f});
     light->AddComponent<engine::Image>(engine::Sprite::Shape(GlowStyle()))->raycastTarget = false;
+    // It fades for a while after a tap: over the board's cached picture, the board stays cached.
+    light->AddComponent<engine::DrawOverLayer>();
     light->SetActive(false);
 
     auto* button = object->AddComponent<engine::Button>();
     button->targetGraphic = faceImage;
-    button->disabledColor = kBlockedTint;
+    // The card tints its face itself (SetInteractable); the button adds only the pressed look.
+    button->disabledColor = Color::White();
     button->playPressSound = false;
     button->interactable = false;
     return object->AddComponent<Card>();

@@ -66,6 +66,29 @@ TEST_F(BoardTest, DealsEveryCardFaceUpWithOnlyTheFreeOnesTappable) {
     EXPECT_EQ(counts, (std::map<Type, int>{{Type::Apple, 3}, {Type::Dango, 3}}));
 }
 
+TEST_F(BoardTest, ADealtCardShowsItsBlockedOrFreeLookBeforeAnyFrameRuns) {
+    // A board dealt just before a frame is drawn: nothing may change in the frame after.
+    engine::GameObject* parent = fixture.game.driver.GetRuntime().CreateObject("Board");
+    Card* blocked = Card::Create(parent);
+    Card* free = Card::Create(parent);
+    free->SetInteractable(true);
+    const engine::Image* blockedFace = blocked->button->targetGraphic;
+    const engine::Image* freeFace = free->button->targetGraphic;
+    ASSERT_NE(blockedFace, nullptr);
+    ASSERT_NE(freeFace, nullptr);
+    EXPECT_EQ(blockedFace->color, Card::kBlockedTint);
+    EXPECT_EQ(freeFace->color, engine::Color::White());
+    fixture.Advance(1.0 / 60.0);
+    EXPECT_EQ(blockedFace->color, Card::kBlockedTint);
+    EXPECT_EQ(freeFace->color, engine::Color::White());
+
+    // Covered again and freed again, each at once.
+    free->SetInteractable(false);
+    EXPECT_EQ(freeFace->color, Card::kBlockedTint);
+    free->SetInteractable(true);
+    EXPECT_EQ(freeFace->color, engine::Color::White());
+}
+
 TEST_F(BoardTest, ACardSharedByTwoCoverersIsFreedOnlyByTheSecondTapAndUndoPutsItBack) {
     fixture.SetKinds(2);
     ASSERT_TRUE(fixture.Open(GameMode::Adventure, LevelFixture("shared_six.json")));

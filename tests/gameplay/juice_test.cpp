@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/render/draw_list.h"
 #include "gameplay/game_fixture.h"
 
 namespace game {
@@ -75,6 +76,45 @@ TEST_F(JuiceTest, ACardUncoveredByATapGlowsBrieflyAndCardsFreeAtTheStartDoNot) {
     EXPECT_FALSE(glowShown(3));
     EXPECT_FALSE(glowShown(4));
     EXPECT_TRUE(board.map[3]->Interactable());
+}
+
+TEST_F(JuiceTest, AFadingGlowIsDrawnOverTheBoardsCachedPictureWhichStaysAsItWas) {
+    fixture.SetKinds(2);
+    ASSERT_TRUE(fixture.Open(GameMode::Adventure, LevelFixture("shared_six.json")));
+    Cards& board = fixture.Board();
+    fixture.Advance(0.2);
+    ASSERT_TRUE(fixture.Tap(board.map[5]));
+    fixture.Advance(1.0 / 60.0);
+    const engine::Image* glow = board.map[3]->glow;
+    ASSERT_TRUE(glow && glow->Object().ActiveInHierarchy());
+
+    engine::Runtime& rt = fixture.game.driver.GetRuntime();
+    // The board's cached layer, and whether the frame draws the glow outside of it.
+    auto look = [&](bool* glowOutside) {
+        engine::DrawList list;
+        engine::BuildDrawList(rt, list);
+        const engine::DrawLayer* layer = nullptr;
+        for (const engine::DrawLayer& l : list.layers) {
+            if (l.objectId == board.Object().Id())
+                layer = &l;
+        }
+        EXPECT_NE(layer, nullptr);
+        auto draws = [&](const std::vector<engine::DrawCommand>& commands) {
+            return std::any_of(commands.begin(), commands.end(), [&](const engine::DrawCommand& c) {
+                return c.shape == &glow->sprite.shape;
+            });
+        };
+        *glowOutside = draws(list.commands) && layer && !draws(layer->commands);
+        return layer ? layer->hash : 0;
+    };
+    bool outside = false;
+    const uint64_t before = look(&outside);
+    EXPECT_TRUE(outside);
+    const float early = glow->color.a;
+    fixture.Advance(0.1);
+    ASSERT_LT(glow->color.a, early);
+    EXPECT_EQ(look(&outside), before) << "the fade leaves the board's picture as it was";
+    EXPECT_TRUE(outside);
 }
 
 TEST_F(JuiceTest, TheTrayFramesShakeBrieflyWhenTheTrayFillsAndComeBackToRest) {

@@ -69,6 +69,9 @@ public:
             out_.layers.push_back({object.Id(), {}, 0});
             // No layer is added while one is being filled, so this pointer stays valid.
             sink = &out_.layers.back().commands;
+        } else if (sink != &out_.commands) {
+            if (const auto* over = object.GetComponent<DrawOverLayer>(); over && over->Enabled())
+                sink = &out_.commands;
         }
         auto emit = [sink](const DrawCommand& c) { sink->push_back(c); };
 

@@ -33,10 +33,21 @@ Premul Over(const Premul& s, const Premul& d) {
     return {s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k};
 }
 
+// clamp(lround(v * 255), 0, 255) without the library call: for a non-negative float, adding 0.5
+// in double is exact, so truncating rounds halves away from zero just as lround does.
+uint32_t Byte(float v) {
+    const float f = v * 255.0f;
+    if (!(f > 0.0f))
+        return 0;
+    if (f >= 255.0f)
+        return 255;
+    return uint32_t(double(f) + 0.5);
+}
+
 uint32_t ToPixel(const Premul& p) {
     if (p.a <= 0.0f)
         return 0;
-    auto byte = [](float v) { return uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+    auto byte = Byte;
     return byte(p.a) << 24 | byte(p.r / p.a) << 16 | byte(p.g / p.a) << 8 | byte(p.b / p.a);
 }
 
@@ -49,14 +60,12 @@ int ShapePadding(const ShapeStyle& style, float pixelsPerUnit) {
     return int(std::ceil((style.shadowBlur + offset) * pixelsPerUnit)) + 1;
 }
 
-ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit) {
+void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
+                        int firstRow, PixelImage& rows) {
     width = std::max(1, width);
     height = std::max(1, height);
     const int pad = ShapePadding(style, pixelsPerUnit);
-    ShapePicture out;
-    out.image = PixelImage(width + 2 * pad, height + 2 * pad);
-    out.padLeft = out.padTop = out.padRight = out.padBottom = pad;
-
+    const int pictureWidth = width + 2 * pad, pictureHeight = height + 2 * pad;
     const float hx = width * 0.5f, hy = height * 0.5f;
     const float radius =
         style.circle ? std::min(hx, hy)
@@ -68,35 +77,103 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
     const float sox = style.shadowOffset.x * pixelsPerUnit;
     const float soy = -style.shadowOffset.y * pixelsPerUnit;
     const bool shadow = pad > 0;
+    const bool hasBorder = border > 0.0f && style.border.a > 0.0f;
 
-    for (int y = 0; y < out.image.height; ++y) {
+    auto shade = [&](float px, float py, const Color& fill) {
+        const float d = RoundedBoxDistance(px, py, bodyHx, bodyHy, radius);
+        const float body = Coverage(d);
+        Premul face;
+        if (body > 0.0f) {
+            face = FromColor(fill, body);
+            if (hasBorder) {
+                const float inBorder = std::clamp(0.5f + d + border, 0.0f, 1.0f);
+                face = Over(FromColor(style.border, body * inBorder), face);
+            }
+            // Nothing shows through an opaque face.
+            if (face.a == 1.0f)
+                return ToPixel(face);
+        }
+        Premul pixel;
+        if (shadow) {
+            const float ds = RoundedBoxDistance(px - sox, py - soy, bodyHx, bodyHy, radius);
+            // A smooth falloff across the blur width stands in for a gaussian.
+            const float s = std::clamp(0.5f - ds / (2.0f * blur), 0.0f, 1.0f);
+            pixel = FromColor(style.shadowColor, s * s * (3.0f - 2.0f * s));
+        }
+        if (body > 0.0f)
+            pixel = Over(face, pixel);
+        return ToPixel(pixel);
+    };
+    auto pixelX = [&](int x) { return float(x - pad) + 0.5f - hx; };
+    // Along the straight middle of an edge the distance to the box does not depend on x: where
+    // the x term of RoundedBoxDistance is at most `limit`, the y term decides alone.
+    auto limitFor = [&](float py) {
+        const float qy = std::abs(py) - bodyHy + radius;
+        return qy >= 0.0f ? 0.0f : qy;
+    };
+    auto flat = [&](float px, float limit) { return std::abs(px) - bodyHx + radius <= limit; };
+
+    // Deep inside the body the face covers everything and the border nothing: one colour a row,
+    // unless a shadow shows through a face that is not opaque. A pixel of margin absorbs
+    // rounding.
+    const float deep = std::max(radius, 0.5f + std::max(border, 0.0f)) + 1.0f;
+    const bool opaqueFace = style.top.a >= 1.0f && style.bottom.a >= 1.0f;
+    const bool deepRows = !style.circle && (!shadow || opaqueFace);
+    const int endRow = std::min(firstRow + rows.height, pictureHeight);
+    const int last = std::min(rows.width, pictureWidth) - 1;
+    for (int y = std::max(0, firstRow); y < endRow; ++y) {
         const float py = float(y - pad) + 0.5f - hy;
         const float t = std::clamp((float(y - pad) + 0.5f) / float(height), 0.0f, 1.0f);
         const Color fill{Lerp(style.top.r, style.bottom.r, t), Lerp(style.top.g, style.bottom.g, t),
                          Lerp(style.top.b, style.bottom.b, t),
                          Lerp(style.top.a, style.bottom.a, t)};
-        for (int x = 0; x < out.image.width; ++x) {
-            const float px = float(x - pad) + 0.5f - hx;
-            const float d = RoundedBoxDistance(px, py, bodyHx, bodyHy, radius);
-            Premul pixel;
+        uint32_t* row = &rows.At(0, y - firstRow);
+        int left = 0, right = -1;
+        if (deepRows && std::abs(py) <= hy - deep) {
+            // Pixel centres with |px| <= hx - deep: inside the border, under an opaque face.
+            left = std::max(0, int(std::ceil(float(pad) - 0.5f + deep)));
+            right = std::min(last, int(std::floor(float(pad) - 0.5f + 2.0f * hx - deep)));
+        } else {
+            // The run where neither the body's nor the shadow's distance depends on x. The x
+            // terms grow with |px|, so checking the run's two ends covers it.
+            const float limit = limitFor(py), limitShadow = shadow ? limitFor(py - soy) : 0.0f;
+            float lo = -(bodyHx - radius + limit), hi = bodyHx - radius + limit;
             if (shadow) {
-                const float ds = RoundedBoxDistance(px - sox, py - soy, bodyHx, bodyHy, radius);
-                // A smooth falloff across the blur width stands in for a gaussian.
-                const float s = std::clamp(0.5f - ds / (2.0f * blur), 0.0f, 1.0f);
-                pixel = FromColor(style.shadowColor, s * s * (3.0f - 2.0f * s));
+                lo = std::max(lo, sox - (bodyHx - radius + limitShadow));
+                hi = std::min(hi, sox + (bodyHx - radius + limitShadow));
             }
-            const float body = Coverage(d);
-            if (body > 0.0f) {
-                Premul face = FromColor(fill, body);
-                if (border > 0.0f && style.border.a > 0.0f) {
-                    const float inBorder = std::clamp(0.5f + d + border, 0.0f, 1.0f);
-                    face = Over(FromColor(style.border, body * inBorder), face);
-                }
-                pixel = Over(face, pixel);
-            }
-            out.image.At(x, y) = ToPixel(pixel);
+            left = std::max(0, int(std::ceil(lo + float(pad) - 0.5f + hx)));
+            right = std::min(last, int(std::floor(hi + float(pad) - 0.5f + hx)));
+            auto holds = [&](int x) {
+                const float px = pixelX(x);
+                return flat(px, limit) && (!shadow || flat(px - sox, limitShadow));
+            };
+            while (left <= right && !holds(left))
+                ++left;
+            while (left <= right && !holds(right))
+                --right;
         }
+        if (left > right)
+            left = right = last + 1;
+        else
+            ++right;
+        for (int x = 0; x < left; ++x)
+            row[x] = shade(pixelX(x), py, fill);
+        if (left < right)
+            std::fill(row + left, row + right, shade(pixelX(left), py, fill));
+        for (int x = std::max(left, right); x <= last; ++x)
+            row[x] = shade(pixelX(x), py, fill);
     }
+}
+
+ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const int pad = ShapePadding(style, pixelsPerUnit);
+    ShapePicture out;
+    out.image = PixelImage(width + 2 * pad, height + 2 * pad);
+    out.padLeft = out.padTop = out.padRight = out.padBottom = pad;
+    RasterizeShapeRows(style, width, height, pixelsPerUnit, 0, out.image);
     return out;
 }
 

@@ -18,6 +18,11 @@ struct ShapePicture {
 // distance field). Lengths in the style are layout units, turned into pixels by `pixelsPerUnit`.
 ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, float pixelsPerUnit);
 
+// The same picture made in parts, so a large one can be spread over several frames: `rows`, as
+// wide as the picture (body plus padding on both sides), receives its rows from `firstRow` on.
+void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
+                        int firstRow, PixelImage& rows);
+
 // The padding a shape of this style needs for its shadow, in pixels, on each side.
 int ShapePadding(const ShapeStyle& style, float pixelsPerUnit);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/backend/null/test_driver.h"
 #include "engine/render/pixel_image.h"
 #include "engine/render/shape_raster.h"
@@ -58,6 +61,136 @@ TEST(ShapeRaster, CircleIsRoundInAWideRect) {
     EXPECT_EQ(AlphaOf(p.image.At(30, 15)), 255);
     EXPECT_EQ(AlphaOf(p.image.At(5, 15)), 0) << "radius is half the short side";
     EXPECT_GT(AlphaOf(p.image.At(30, 0)), 0);
+}
+
+// Every pixel shaded on its own, as the picture is defined: the runs of one colour the
+// rasteriser fills at once must come out the same.
+PixelImage ShadeEachPixel(const ShapeStyle& style, int width, int height, float ppu) {
+    struct P {
+        float r = 0, g = 0, b = 0, a = 0;
+    };
+    auto from = [](const Color& c, float alpha) {
+        const float a = std::clamp(c.a * alpha, 0.0f, 1.0f);
+        return P{c.r * a, c.g * a, c.b * a, a};
+    };
+    auto over = [](const P& s, const P& d) {
+        const float k = 1.0f - s.a;
+        return P{s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k};
+    };
+    auto box = [](float px, float py, float hx, float hy, float r) {
+        const float qx = std::abs(px) - hx + r, qy = std::abs(py) - hy + r;
+        const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+    };
+    const int pad = ShapePadding(style, ppu);
+    PixelImage out(width + 2 * pad, height + 2 * pad);
+    const float hx = width * 0.5f, hy = height * 0.5f;
+    const float radius = style.circle
+                             ? std::min(hx, hy)
+                             : std::clamp(style.cornerRadius * ppu, 0.0f, std::min(hx, hy));
+    const float bx = style.circle ? radius : hx, by = style.circle ? radius : hy;
+    const float border = style.borderWidth * ppu, blur = std::max(style.shadowBlur * ppu, 0.5f);
+    const float sox = style.shadowOffset.x * ppu, soy = -style.shadowOffset.y * ppu;
+    for (int y = 0; y < out.height; ++y) {
+        const float py = float(y - pad) + 0.5f - hy;
+        const float t = std::clamp((float(y - pad) + 0.5f) / float(height), 0.0f, 1.0f);
+        const Color fill{Lerp(style.top.r, style.bottom.r, t), Lerp(style.top.g, style.bottom.g, t),
+                         Lerp(style.top.b, style.bottom.b, t),
+                         Lerp(style.top.a, style.bottom.a, t)};
+        for (int x = 0; x < out.width; ++x) {
+            const float px = float(x - pad) + 0.5f - hx;
+            const float d = box(px, py, bx, by, radius);
+            P pixel;
+            if (pad > 0) {
+                const float s = std::clamp(
+                    0.5f - box(px - sox, py - soy, bx, by, radius) / (2.0f * blur), 0.0f, 1.0f);
+                pixel = from(style.shadowColor, s * s * (3.0f - 2.0f * s));
+            }
+            const float body = std::clamp(0.5f - d, 0.0f, 1.0f);
+            if (body > 0.0f) {
+                P face = from(fill, body);
+                if (border > 0.0f && style.border.a > 0.0f)
+                    face = over(
+                        from(style.border, body * std::clamp(0.5f + d + border, 0.0f, 1.0f)), face);
+                pixel = over(face, pixel);
+            }
+            if (pixel.a <= 0.0f)
+                continue;
+            auto byte = [](float v) {
+                return uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+            };
+            out.At(x, y) = byte(pixel.a) << 24 | byte(pixel.r / pixel.a) << 16 |
+                           byte(pixel.g / pixel.a) << 8 | byte(pixel.b / pixel.a);
+        }
+    }
+    return out;
+}
+
+TEST(ShapeRaster, RunsOfOneColourMatchShadingEachPixel) {
+    ShapeStyle flat;
+    flat.top = flat.bottom = Color::Hex(0x8fd3ff);
+    ShapeStyle tile;
+    tile.cornerRadius = 20;
+    tile.top = Color::Hex(0x9b7bff);
+    tile.bottom = Color::Hex(0x5a3fd0);
+    tile.borderWidth = 2;
+    tile.border = Color::Hex(0xc9b9f5);
+    tile.shadowBlur = 10;
+    tile.shadowOffset = {3, -6};
+    ShapeStyle glass = tile;
+    glass.top = Color::Hex(0xfffbe0, 0.3f);
+    glass.bottom = Color::Hex(0xffe9a8, 0.12f);
+    glass.shadowOffset = {0, 0};
+    // The shadow's edge runs under the see-through face.
+    ShapeStyle offsetGlass = glass;
+    offsetGlass.shadowBlur = 4;
+    offsetGlass.shadowOffset = {25, -30};
+    ShapeStyle dot;
+    dot.circle = true;
+    dot.top = dot.bottom = Color::Hex(0xffffff, 0.16f);
+    dot.shadowBlur = 4;
+    ShapeStyle faintEdge = tile;
+    faintEdge.shadowBlur = 0;
+    faintEdge.border = Color::Hex(0xffffff, 0.5f);
+    struct Case {
+        const char* name;
+        ShapeStyle style;
+        int width, height;
+        float ppu;
+    };
+    for (const Case& c :
+         {Case{"flat", flat, 301, 177, 1.0f}, Case{"tile", tile, 98, 107, 0.975f},
+          Case{"big tile", tile, 640, 700, 2.3f}, Case{"glass", glass, 113, 121, 0.975f},
+          Case{"glass, shadow aside", offsetGlass, 150, 140, 1.0f}, Case{"dot", dot, 18, 18, 1.7f},
+          Case{"wide dot", dot, 60, 21, 1.0f}, Case{"faint border", faintEdge, 255, 64, 1.4f}}) {
+        SCOPED_TRACE(c.name);
+        const ShapePicture made = RasterizeShape(c.style, c.width, c.height, c.ppu);
+        const PixelImage wanted = ShadeEachPixel(c.style, c.width, c.height, c.ppu);
+        ASSERT_EQ(made.image.width, wanted.width);
+        ASSERT_EQ(made.image.height, wanted.height);
+        size_t differ = 0;
+        for (size_t i = 0; i < wanted.pixels.size(); ++i)
+            differ += made.image.pixels[i] != wanted.pixels[i];
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
+TEST(ShapeRaster, AShapeMadeInBandsIsTheShapeMadeAtOnce) {
+    ShapeStyle s;
+    s.cornerRadius = 30;
+    s.top = Color::Hex(0xfff5e0);
+    s.bottom = Color::Hex(0xf0d8b0, 0.8f);
+    s.shadowBlur = 16;
+    const ShapePicture whole = RasterizeShape(s, 200, 150, 1.5f);
+    PixelImage banded(whole.image.width, whole.image.height);
+    // Bands of 7 rows, the last one cut short by the picture's end.
+    for (int y = 0; y < banded.height; y += 7) {
+        PixelImage rows(banded.width, 7);
+        RasterizeShapeRows(s, 200, 150, 1.5f, y, rows);
+        for (int r = 0; r < 7 && y + r < banded.height; ++r)
+            std::copy_n(&rows.At(0, r), banded.width, &banded.At(0, y + r));
+    }
+    EXPECT_EQ(banded.pixels, whole.image.pixels);
 }
 
 TEST(PixelImage, ResampleAveragesAreaWithoutDarkFringes) {

@@ -89,6 +89,24 @@ TEST_F(SdlPrepareTest, APreparedPopupsFirstEntranceMakesNoTexture) {
     EXPECT_EQ(backend->Renderer().TexturesMade(), made);
 }
 
+TEST_F(SdlPrepareTest, APictureTooLargeForTheTimeGivenIsMadeOverSeveralCalls) {
+    backend->Present(rt);  // queues the scene's pictures
+    SdlRenderer& renderer = backend->Renderer();
+    ASSERT_TRUE(renderer.Preparing());
+    int withoutAPicture = 0;
+    for (int i = 0; i < 1000 && renderer.Preparing(); ++i) {
+        const uint64_t made = renderer.TexturesMade();
+        renderer.PrepareSome(1e-9);
+        withoutAPicture += renderer.TexturesMade() == made;
+    }
+    EXPECT_FALSE(renderer.Preparing());
+    // The panel's rows are made a band at a time, one band a call.
+    EXPECT_GE(withoutAPicture, 2);
+    const uint64_t made = renderer.TexturesMade();
+    PopIn();
+    EXPECT_EQ(renderer.TexturesMade(), made) << "what was made in parts is the picture drawn";
+}
+
 TEST_F(SdlPrepareTest, ANewPictureAfterPreparationIsMadeWhenDrawn) {
     PresentUntilPrepared();
     const uint64_t made = backend->Renderer().TexturesMade();

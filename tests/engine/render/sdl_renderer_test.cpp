@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/backend/null/test_driver.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -75,6 +76,37 @@ TEST_F(SdlRendererTest, RedrawsALayerOnlyWhenSomethingInsideChanged) {
     EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
 }
 
+TEST_F(SdlRendererTest, ANewSceneIsFirstDrawnOnceItHasSetItselfUp) {
+    // Deals its tiles into a cached layer when it starts, as the game screen does.
+    struct Deal : Component {
+        GameObject* board = nullptr;
+        void Start() override {
+            for (int i = 0; i < 3; ++i) {
+                GameObject* tile = board->CreateChild("Tile");
+                tile->SetSize({150, 160});
+                tile->SetLocalPosition({float(i) * 170.0f - 170.0f, 0});
+                tile->AddComponent<Image>(Sprite::Emoji("⭐"));
+            }
+        }
+    };
+    rt.RegisterScene("Deal", [](Runtime& r) {
+        GameObject* root = r.CreateObject("Table");
+        root->AddComponent<Canvas>();
+        GameObject* board = root->CreateChild("Board");
+        board->AddComponent<RenderLayer>();
+        root->AddComponent<Deal>()->board = board;
+    });
+    ASSERT_TRUE(Present());
+    ASSERT_TRUE(rt.LoadScene("Deal"));
+    driver.Frames(1);  // built at the end of this frame, started in the next
+    EXPECT_FALSE(Present()) << "not drawn before it started";
+    driver.Frames(1);
+    ASSERT_TRUE(Present());
+    EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
+    driver.Frames(1);
+    EXPECT_FALSE(Present()) << "its layer is drawn once";
+}
+
 TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
     // Soft shadows and anti-aliased edges over a coloured backdrop show any alpha mistake made
     // when the layer's picture is composed.
@@ -109,7 +141,212 @@ TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
         worst = std::max({worst, std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)),
                           std::abs(BlueOf(a) - BlueOf(b))});
     }
-    EXPECT_LE(worst, 3);
+    // The layer's picture blends onto what lies under it just as the frame does.
+    EXPECT_EQ(worst, 0);
+}
+
+TEST_F(SdlRendererTest, AChangeInsideALayerRedrawsOnlyTheAreaThatChanged) {
+    ASSERT_TRUE(Present());
+    const int64_t whole = backend->Renderer().LayerPixelsRedrawn();
+    ASSERT_GT(whole, 0);
+
+    board->Child(2)->GetComponent<Image>()->SetColor(Color::Hex(0xdddddd));
+    driver.Frames(1);
+    ASSERT_TRUE(Present());
+    EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
+    const int64_t one = backend->Renderer().LayerPixelsRedrawn();
+    EXPECT_GT(one, 0);
+    EXPECT_LT(one * 2, whole) << "one tile of four";
+
+    // A tile taken off the board leaves a hole of its size only.
+    board->Child(0)->SetActive(false);
+    driver.Frames(1);
+    ASSERT_TRUE(Present());
+    EXPECT_LT(backend->Renderer().LayerPixelsRedrawn() * 2, whole);
+}
+
+TEST_F(SdlRendererTest, AnEffectOverALayerDrawsEachFrameWithoutRedrawingTheLayer) {
+    GameObject* glow = board->Child(1)->CreateChild("Glow");
+    glow->SetSize({170, 180});
+    auto* light = glow->AddComponent<Image>(Sprite::Shape(ShapeStyle{}));
+    glow->AddComponent<DrawOverLayer>();
+    driver.Frames(1);
+    ASSERT_TRUE(Present());
+    for (float alpha : {0.8f, 0.5f, 0.2f}) {
+        light->SetAlpha(alpha);
+        driver.Frames(1);
+        ASSERT_TRUE(Present()) << "the fading glow is drawn";
+        EXPECT_EQ(backend->Renderer().LayersRedrawn(), 0) << alpha;
+    }
+
+    // Over the board: over the tiles after its own too, unlike a part of the layer.
+    const std::string dir = ::testing::TempDir();
+    std::string error;
+    light->SetColor(Color::Hex(0xff0000));
+    driver.Frames(1);
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/over.png", &error)) << error;
+    PixelImage shot;
+    ASSERT_TRUE(LoadPng(dir + "/over.png", &shot, &error)) << error;
+    // Tile 2's centre-left, inside the glow's reach: red, not the tile's cream.
+    const Vec2 inside = board->Child(2)->WorldRect().Center() - Vec2{14, 0};
+    const uint32_t p = shot.At(int(inside.x), 479 - int(inside.y));
+    EXPECT_GT(RedOf(p), 200);
+    EXPECT_LT(GreenOf(p), 40);
+}
+
+// One scene in two worlds: one backend follows every change, a fresh one draws each state from
+// nothing. Their pictures must agree to the pixel.
+class LayerUpdateTest : public ::testing::Test {
+protected:
+    struct World {
+        TestDriver driver;
+        std::unique_ptr<SdlBackend> backend;
+        GameObject* under = nullptr;
+        GameObject* board = nullptr;
+    };
+    static std::unique_ptr<SdlBackend> Open(Runtime& rt) {
+        SdlBackendOptions options;
+        options.headless = true;
+        options.width = 270;
+        options.height = 480;
+        std::string error;
+        auto backend = SdlBackend::Create(rt, options, &error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    }
+    static void Build(World& w) {
+        Runtime& rt = w.driver.GetRuntime();
+        GameObject* canvas = rt.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        w.under = canvas->CreateChild("Under");
+        w.under->SetSize({900, 500});
+        w.under->AddComponent<Image>(Sprite{}, Color::Hex(0x3060c0));
+        w.board = canvas->CreateChild("Board");
+        w.board->SetSize({900, 900});
+        w.board->AddComponent<RenderLayer>();
+        ShapeStyle tile;
+        tile.cornerRadius = 20;
+        tile.top = Color::Hex(0xfff5e0);
+        tile.bottom = Color::Hex(0xf0d8b0, 0.85f);
+        tile.borderWidth = 4;
+        tile.border = Color::Hex(0x8060c0);
+        tile.shadowBlur = 12;
+        for (int i = 0; i < 6; ++i) {
+            GameObject* t = w.board->CreateChild("Tile" + std::to_string(i));
+            t->SetSize({150, 160});
+            t->SetLocalPosition({float(i % 3) * 130.0f - 130.0f, float(i / 3) * 140.0f - 70.0f});
+            t->AddComponent<Image>(Sprite::Shape(tile));
+            t->CreateChild("Face")->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🍎" : "⭐"));
+        }
+        GameObject* label = w.board->CreateChild("Label");
+        label->SetSize({500, 80});
+        label->SetLocalPosition({0, 300});
+        label->AddComponent<Text>("Level 1", 60.0f)->SetOutlineWidth(3);
+        GameObject* bar = w.board->CreateChild("Bar");
+        bar->SetSize({600, 40});
+        bar->SetLocalPosition({0, -300});
+        auto* fill = bar->AddComponent<Image>(Sprite::Shape(tile));
+        fill->SetFillMethod(FillMethod::Horizontal);
+        fill->SetFillAmount(0.7f);
+        w.driver.Frames(1);
+    }
+    void SetUp() override {
+        Build(followed);
+        Build(fresh);
+        followed.backend = Open(followed.driver.GetRuntime());
+        ASSERT_TRUE(followed.backend);
+    }
+    // Applies a change to both worlds, draws the followed one, and compares with a fresh draw.
+    // With `part`, the followed backend must have redrawn less than the whole layer.
+    template <typename Change>
+    void Step(const std::string& what, Change change, bool part = false) {
+        SCOPED_TRACE(what);
+        fresh.backend = Open(fresh.driver.GetRuntime());
+        ASSERT_TRUE(fresh.backend);
+        for (World* w : {&followed, &fresh}) {
+            change(*w);
+            w->driver.Frames(1);
+        }
+        const std::string dir = ::testing::TempDir();
+        std::string error;
+        ASSERT_TRUE(
+            followed.backend->Screenshot(followed.driver.GetRuntime(), dir + "/a.png", &error))
+            << error;
+        const int64_t redrawn = followed.backend->Renderer().LayerPixelsRedrawn();
+        if (whole == 0)
+            whole = redrawn;
+        if (part) {
+            EXPECT_GT(redrawn, 0);
+            EXPECT_LT(redrawn * 2, whole);
+        }
+        ASSERT_TRUE(fresh.backend->Screenshot(fresh.driver.GetRuntime(), dir + "/b.png", &error))
+            << error;
+        fresh.backend.reset();
+        PixelImage a, b;
+        ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+        ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i)
+            differ += a.pixels[i] != b.pixels[i];
+        EXPECT_EQ(differ, 0u);
+    }
+
+    World followed;
+    World fresh;
+    int64_t whole = 0;
+};
+
+TEST_F(LayerUpdateTest, ALayerUpdatedInPlaceLooksLikeOneDrawnAfresh) {
+    auto tile = [](World& w, int i) { return w.board->Child(size_t(i)); };
+    auto turned = [](World& w) {
+        GameObject* t = w.board->CreateChild("Turned");
+        t->SetSize({150, 160});
+        t->SetLocalPosition({60, 20});
+        t->SetLocalRotation(30);
+        ShapeStyle s;
+        s.cornerRadius = 24;
+        s.top = s.bottom = Color::Hex(0xffd54a, 0.6f);
+        s.shadowBlur = 18;
+        s.shadowOffset = {0, 0};
+        s.shadowColor = Color::Hex(0xffd54a, 0.8f);
+        t->AddComponent<Image>(Sprite::Shape(s));
+    };
+    struct Change {
+        const char* what;
+        // Small enough to be drawn as a part of the layer.
+        bool part;
+        std::function<void(World&)> apply;
+    };
+    const Change changes[] = {
+        {"first frame", false, [](World&) {}},
+        {"a tint", true,
+         [&](World& w) { tile(w, 4)->GetComponent<Image>()->SetColor(Color::Hex(0x9e999e)); }},
+        {"a small move", true,
+         [&](World& w) {
+             tile(w, 1)->SetLocalPosition({7, -63});
+         }},
+        {"a tile gone", true, [&](World& w) { tile(w, 3)->SetActive(false); }},
+        {"a turned tile on top", false, turned},
+        {"a text", true,
+         [](World& w) { w.board->FindChild("Label")->GetComponent<Text>()->SetText("Level 20"); }},
+        {"a fill", true,
+         [](World& w) { w.board->FindChild("Bar")->GetComponent<Image>()->SetFillAmount(0.4f); }},
+        {"what lies under", false,
+         [](World& w) { w.under->GetComponent<Image>()->SetColor(Color::Hex(0xc04030)); }},
+        {"another order", false, [&](World& w) { tile(w, 0)->SetAsLastSibling(); }},
+        {"the layer moved", false,
+         [](World& w) {
+             w.board->SetLocalPosition({-40, 30});
+         }},
+        {"the layer shrunk", false,
+         [&](World& w) {
+             for (int i : {1, 2, 4, 5})
+                 tile(w, i)->SetActive(false);
+         }},
+    };
+    for (const Change& c : changes)
+        Step(c.what, c.apply, c.part);
 }
 
 }  // namespace

@@ -22,6 +22,24 @@ SDL_Renderer* MakeSoftwareRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// A scene built at the end of the last frame starts in the next one. Drawn before that, it
+// would show its objects before they set themselves up, and be drawn afresh a frame later. The
+// same holds for any object made at the top of the scene during the last frame.
+bool SceneStarting(const Runtime& runtime) {
+    const GameObject* scene = runtime.SceneRoot();
+    for (size_t i = 0; i < scene->ChildCount(); ++i) {
+        const GameObject& root = *scene->Child(i);
+        if (!root.ActiveInHierarchy() || root.IsDestroying())
+            continue;
+        for (size_t k = 0; k < root.ComponentCount(); ++k) {
+            const Component* c = root.ComponentAt(k);
+            if (c->Enabled() && !c->Started())
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Runtime& runtime, const SdlBackendOptions& options,
@@ -186,18 +204,24 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
 }
 
 void SdlBackend::Present(Runtime& runtime) {
+    if (SceneStarting(runtime))
+        return;
+    const double start = Now();
     BuildDrawList(runtime, list_);
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
         forceRedraw_ = false;
         SDL_RenderPresent(sdlRenderer_);
         presented_++;
     }
-    PrepareAhead(runtime);
+    PrepareAhead(runtime, Now() - start);
 }
 
-void SdlBackend::PrepareAhead(Runtime& runtime) {
-    // Leaves room in a 60 fps frame for drawing it.
-    constexpr double kBudgetSeconds = 0.006;
+void SdlBackend::PrepareAhead(Runtime& runtime, double spent) {
+    // Drawing the frame and making pictures ahead share this much of it, so a frame that makes
+    // pictures costs about what a busy one does; at least a little is made in every frame.
+    constexpr double kFrameSeconds = 0.006;
+    constexpr double kLeastSeconds = 0.001;
+    const double budget = std::max(kLeastSeconds, kFrameSeconds - spent);
     const GameObject* scene = runtime.SceneRoot();
     const uint64_t id = scene->ChildCount() > 0 ? scene->Child(0)->Id() : 0;
     if (id != preparedScene_ || !(viewport_ == preparedViewport_)) {
@@ -209,7 +233,7 @@ void SdlBackend::PrepareAhead(Runtime& runtime) {
         return;
     }
     if (renderer_->Preparing())
-        renderer_->PrepareSome(kBudgetSeconds);
+        renderer_->PrepareSome(budget);
 }
 
 void SdlBackend::WaitForEvent(double maxSeconds) {

@@ -69,8 +69,8 @@ private:
     SdlBackend(Runtime& runtime) : runtime_(runtime) {}
     bool Open(const SdlBackendOptions& options, std::string* error);
     // After a new scene or viewport, queues the pictures of every object, hidden popups
-    // included; later frames make them a few milliseconds at a time.
-    void PrepareAhead(Runtime& runtime);
+    // included; later frames make them in the time their drawing left (`spent` was used).
+    void PrepareAhead(Runtime& runtime, double spent);
 
     Runtime& runtime_;
     SDL_Window* window_ = nullptr;

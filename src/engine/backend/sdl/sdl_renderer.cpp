@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "engine/backend/sdl/sdl_bars.h"
 #include "engine/backend/sdl/sdl_fonts.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr size_t kCacheHighWater = 48u << 20;
 constexpr size_t kCacheLowWater = 32u << 20;
-enum TextureKind { kShape, kEmoji, kSparkle };
+enum TextureKind { kShape, kEmoji, kSparkle, kText };
 
 Uint8 Byte(float v) {
     return Uint8(std::clamp(std::lround(v * 255.0f), 0L, 255L));
@@ -66,34 +67,78 @@ SDL_Rect Snap(const Placement& p) {
             h};
 }
 
-std::string ShapeKey(const ShapeStyle& s) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "%d|%g|%g,%g,%g,%g|%g,%g,%g,%g|%g|%g,%g,%g,%g|%g|%g,%g|%g,%g,%g,%g", s.circle,
-                  s.cornerRadius, s.top.r, s.top.g, s.top.b, s.top.a, s.bottom.r, s.bottom.g,
-                  s.bottom.b, s.bottom.a, s.borderWidth, s.border.r, s.border.g, s.border.b,
-                  s.border.a, s.shadowBlur, s.shadowOffset.x, s.shadowOffset.y, s.shadowColor.r,
-                  s.shadowColor.g, s.shadowColor.b, s.shadowColor.a);
-    return buf;
+// A 64-bit mix of words: cache keys of pictures, and what tells one drawing from another.
+class Hash {
+public:
+    Hash& U64(uint64_t v) {
+        h_ = (h_ ^ v) * 0x9e3779b97f4a7c15ULL;
+        h_ ^= h_ >> 29;
+        return *this;
+    }
+    Hash& F(float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return U64(bits);
+    }
+    Hash& Col(const Color& c) { return F(c.r).F(c.g).F(c.b).F(c.a); }
+    Hash& Str(std::string_view s) { return U64(std::hash<std::string_view>{}(s)).U64(s.size()); }
+    uint64_t Value() const {
+        uint64_t x = h_;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return x;
+    }
+
+private:
+    uint64_t h_ = 0x6a09e667f3bcc909ULL;
+};
+
+uint64_t StyleHash(const ShapeStyle& s) {
+    return Hash()
+        .U64(s.circle)
+        .F(s.cornerRadius)
+        .Col(s.top)
+        .Col(s.bottom)
+        .F(s.borderWidth)
+        .Col(s.border)
+        .F(s.shadowBlur)
+        .F(s.shadowOffset.x)
+        .F(s.shadowOffset.y)
+        .Col(s.shadowColor)
+        .Value();
 }
 
-std::string ShapeTextureKey(int width, int height, float ppu, const ShapeStyle& shape) {
-    return "s|" + std::to_string(width) + "x" + std::to_string(height) + "|" + std::to_string(ppu) +
-           "|" + ShapeKey(shape);
+uint64_t ShapeFamily(uint64_t style) {
+    return Hash().U64(kShape).U64(style).Value();
 }
 
-std::string EmojiTextureKey(int width, int height, const std::string& emoji) {
-    return "e|" + std::to_string(width) + "x" + std::to_string(height) + "|" + emoji;
+uint64_t ShapeTextureKey(int width, int height, float ppu, uint64_t style) {
+    return Hash().U64(kShape).U64(uint64_t(width)).U64(uint64_t(height)).F(ppu).U64(style).Value();
+}
+
+uint64_t EmojiFamily(const std::string& emoji) {
+    return Hash().U64(kEmoji).Str(emoji).Value();
+}
+
+uint64_t EmojiTextureKey(int width, int height, const std::string& emoji) {
+    return Hash().U64(kEmoji).U64(uint64_t(width)).U64(uint64_t(height)).Str(emoji).Value();
+}
+
+uint64_t SparkleKey(int size) {
+    return Hash().U64(kSparkle).U64(uint64_t(size)).Value();
 }
 
 // The cache key of a text picture and the family of its other sizes.
 void TextKeys(const std::vector<std::string>& lines, int pixels, int outline, int align,
-              std::string* key, std::string* family) {
-    std::string content = "|" + std::to_string(align) + "|";
+              uint64_t* key, uint64_t* family) {
+    Hash content;
+    content.U64(uint64_t(align)).U64(lines.size());
     for (const std::string& line : lines)
-        content += line + "\n";
-    *key = "t|" + std::to_string(pixels) + "|" + std::to_string(outline) + content;
-    *family = (outline > 0 ? "t|rim" : "t|body") + content;
+        content.Str(line);
+    const uint64_t text = content.Value();
+    *key = Hash().U64(kText).U64(uint64_t(pixels)).U64(uint64_t(outline)).U64(text).Value();
+    *family = Hash().U64(kText).U64(outline > 0).U64(text).Value();
 }
 
 bool Covers(const SDL_Rect& r, const Viewport& v) {
@@ -107,6 +152,17 @@ void SdlRenderer::Bounds::Add(float x, float y, float w, float h) {
     y0 = std::min(y0, int(std::floor(y)));
     x1 = std::max(x1, int(std::ceil(x + w)));
     y1 = std::max(y1, int(std::ceil(y + h)));
+}
+
+void SdlRenderer::Bounds::Add(const Bounds& o) {
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+}
+
+SdlRenderer::Bounds SdlRenderer::Bounds::Intersect(const Bounds& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetrics& metrics)
@@ -125,14 +181,18 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
 }
 
 SdlRenderer::~SdlRenderer() {
+    DropJobs();
     for (auto& [key, c] : cache_)
         SDL_DestroyTexture(c.texture);
-    for (auto& [id, l] : layers_) {
-        if (l.target)
-            SDL_DestroyTexture(l.target);
-        if (l.picture && l.picture != l.target)
-            SDL_DestroyTexture(l.picture);
-    }
+    for (auto& [id, l] : layers_)
+        DestroyLayer(l);
+}
+
+void SdlRenderer::DestroyLayer(Layer& l) {
+    if (l.texture)
+        SDL_DestroyTexture(l.texture);
+    l.texture = nullptr;
+    l.items.clear();
 }
 
 SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
@@ -146,9 +206,9 @@ SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
     return t;
 }
 
-const SdlRenderer::Cached* SdlRenderer::Store(const std::string& key, SDL_Texture* texture, int w,
-                                              int h, int pad, const std::string& family,
-                                              float innerWidth, float innerHeight) {
+const SdlRenderer::Cached* SdlRenderer::Store(uint64_t key, SDL_Texture* texture, int w, int h,
+                                              int pad, uint64_t family, float innerWidth,
+                                              float innerHeight) {
     if (!texture)
         return nullptr;
     Cached c;
@@ -167,8 +227,8 @@ const SdlRenderer::Cached* SdlRenderer::Store(const std::string& key, SDL_Textur
     return &(cache_[key] = c);
 }
 
-const SdlRenderer::Cached* SdlRenderer::Lookup(const std::string& key, const std::string& family,
-                                               float width, float height, bool exact) {
+const SdlRenderer::Cached* SdlRenderer::Lookup(uint64_t key, uint64_t family, float width,
+                                               float height, bool exact) {
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
@@ -180,7 +240,7 @@ const SdlRenderer::Cached* SdlRenderer::Lookup(const std::string& key, const std
     if (fam == families_.end())
         return nullptr;
     Cached* best = nullptr;
-    for (const std::string& other : fam->second) {
+    for (uint64_t other : fam->second) {
         Cached& c = cache_.at(other);
         // Another aspect would distort corners and borders, a much smaller size would blur.
         // Small sizes are rounded to whole pixels, so a pixel more or less still fits.
@@ -201,14 +261,11 @@ const SdlRenderer::Cached* SdlRenderer::Lookup(const std::string& key, const std
     return best;
 }
 
-const SdlRenderer::Cached* SdlRenderer::Texture(const std::string& key, int kind,
+const SdlRenderer::Cached* SdlRenderer::Texture(uint64_t key, uint64_t family, int kind,
                                                 const DrawCommand& c, int width, int height,
                                                 float ppu, bool exact) {
     if (width <= 0 || height <= 0)
         return nullptr;
-    const std::string family = kind == kShape   ? "s|" + ShapeKey(*c.shape)
-                               : kind == kEmoji ? "e|" + *c.emoji
-                                                : "p|";
     if (const Cached* found =
             Lookup(key, family, float(width), float(height), exact || kind == kSparkle))
         return found;
@@ -233,7 +290,7 @@ const SdlRenderer::Cached* SdlRenderer::Texture(const std::string& key, int kind
 const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::vector<std::string>& lines,
                                                     int pixels, int outline, int align,
                                                     bool exact) {
-    std::string key, family;
+    uint64_t key = 0, family = 0;
     TextKeys(lines, pixels, outline, align, &key, &family);
     if (const Cached* found = Lookup(key, family, float(pixels), float(pixels), exact))
         return found;
@@ -254,17 +311,17 @@ void SdlRenderer::SetClip(const DrawList& list, int clip, const Mapping& m) {
     if (clip == currentClip_)
         return;
     currentClip_ = clip;
-    if (clip < 0) {
+    if (clip < 0 && !inRegion_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    const Rect& r = list.clips[size_t(clip)];
-    const int x0 = int(std::lround(r.x + m.dx)), x1 = int(std::lround(r.x + r.width + m.dx));
-    const int y0 = int(std::lround(m.dy - r.y - r.height)), y1 = int(std::lround(m.dy - r.y));
+    Bounds r = clip >= 0 ? ClipArea(list, clip, m) : region_;
+    if (inRegion_)
+        r = r.Intersect(region_);
     // An empty clip must still clip everything, and SDL reads a zero-size rect as "no clip".
-    const SDL_Rect rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
     const SDL_Rect nowhere{-10, -10, 1, 1};
-    SDL_RenderSetClipRect(renderer_, x1 > x0 && y1 > y0 ? &rect : &nowhere);
+    SDL_RenderSetClipRect(renderer_, r.Empty() ? &nowhere : &rect);
 }
 
 void SdlRenderer::DrawRadial(const DrawCommand& c, const Mapping& m, const Cached* tex) {
@@ -344,18 +401,20 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     const int tw = whole.w, th = whole.h;
     if (c.kind == DrawKind::Shape) {
         const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
-        const std::string key = ShapeTextureKey(tw, th, ppu, *c.shape);
-        if (!bounds)
-            tex = Texture(key, kShape, c, tw, th, ppu, m.exact);
+        if (!bounds) {
+            const uint64_t style = StyleHash(*c.shape);
+            tex = Texture(ShapeTextureKey(tw, th, ppu, style), ShapeFamily(style), kShape, c, tw,
+                          th, ppu, m.exact);
+        }
         padding = ShapePadding(*c.shape, ppu);
     } else if (c.kind == DrawKind::Emoji) {
-        const std::string key = EmojiTextureKey(tw, th, *c.emoji);
         if (!bounds)
-            tex = Texture(key, kEmoji, c, tw, th, 1, m.exact);
+            tex = Texture(EmojiTextureKey(tw, th, *c.emoji), EmojiFamily(*c.emoji), kEmoji, c, tw,
+                          th, 1, m.exact);
     } else if (c.kind == DrawKind::Sparkle) {
         const int size = std::max(tw, th);
         if (!bounds)
-            tex = Texture("p|" + std::to_string(size), kSparkle, c, size, size, 1);
+            tex = Texture(SparkleKey(size), SparkleKey(0), kSparkle, c, size, size, 1);
     }
     const int pad = tex ? tex->pad : padding;
 
@@ -485,77 +544,277 @@ void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds
     SDL_RenderCopyF(renderer_, body->texture, nullptr, &dst);
 }
 
-void SdlRenderer::UpdateLayer(const DrawList& list, const DrawLayer& layer,
-                              const Viewport& viewport) {
-    Layer& l = layers_[layer.objectId];
-    l.seen = true;
-    if (l.hash == layer.hash && l.viewport == viewport && (l.picture || l.empty))
-        return;
-    layersRedrawn_++;
-    l.hash = layer.hash;
-    l.viewport = viewport;
+uint64_t SdlRenderer::ItemHash(const DrawList& list, const DrawCommand& c) const {
+    Hash h;
+    h.U64(uint64_t(c.kind));
+    if (c.kind == DrawKind::Layer) {
+        // Its picture, by the version it is at.
+        auto it = layers_.find(list.layers[size_t(c.layer)].objectId);
+        h.U64(it == layers_.end() || it->second.empty ? 0 : it->second.version);
+    } else {
+        const Affine& w = c.world;
+        h.F(w.a).F(w.b).F(w.c).F(w.d).F(w.tx).F(w.ty);
+        h.F(c.local.x).F(c.local.y).F(c.local.width).F(c.local.height);
+        h.Col(c.color).U64(uint64_t(c.fillMethod)).F(c.fillAmount).F(c.fontSize);
+        if (c.shape)
+            h.U64(StyleHash(*c.shape));
+        if (c.emoji)
+            h.Str(*c.emoji);
+        if (const Text* t = c.text) {
+            h.Str(t->text).U64(uint64_t(t->alignment) | uint64_t(t->wrap) << 8 |
+                               uint64_t(t->shadow) << 9);
+            h.F(t->outlineWidth).Col(t->outlineColor).Col(t->shadowColor);
+            h.F(t->shadowOffset.x).F(t->shadowOffset.y);
+        }
+    }
+    if (c.clip >= 0) {
+        const Rect& r = list.clips[size_t(c.clip)];
+        h.F(r.x).F(r.y).F(r.width).F(r.height);
+    }
+    return h.Value();
+}
 
+SdlRenderer::Bounds SdlRenderer::ClipArea(const DrawList& list, int clip, const Mapping& m) {
+    if (clip < 0)
+        return {-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+    const Rect& r = list.clips[size_t(clip)];
+    return {int(std::lround(r.x + m.dx)), int(std::lround(m.dy - r.y - r.height)),
+            int(std::lround(r.x + r.width + m.dx)), int(std::lround(m.dy - r.y))};
+}
+
+SdlRenderer::Bounds SdlRenderer::ItemBounds(const DrawList& list, const DrawCommand& c,
+                                            const Viewport& viewport) {
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     Bounds b;
-    for (const DrawCommand& c : layer.commands)
+    if (c.kind == DrawKind::Layer) {
+        auto it = layers_.find(list.layers[size_t(c.layer)].objectId);
+        if (it == layers_.end() || it->second.empty)
+            return {};
+        b = it->second.Area();
+    } else {
         Command(c, list, window, &b);
-    b.x0 = std::max(b.x0, viewport.x);
-    b.y0 = std::max(b.y0, viewport.y);
-    b.x1 = std::min(b.x1, viewport.x + viewport.width);
-    b.y1 = std::min(b.y1, viewport.y + viewport.height);
-    l.empty = b.Empty();
-    if (l.empty)
-        return;
-    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
-    if (l.width != w || l.height != h || !l.target) {
-        if (l.target)
-            SDL_DestroyTexture(l.target);
-        if (l.picture && l.picture != l.target)
-            SDL_DestroyTexture(l.picture);
-        l.picture = nullptr;
-        l.target =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!l.target) {
-            Logger::Warning("cannot make a layer texture: ", SDL_GetError());
-            l.empty = true;
-            return;
-        }
-        if (premultipliedBlend_) {
-            SDL_SetTextureBlendMode(l.target, SDL_BlendMode(premultipliedMode_));
-            l.picture = l.target;
-        } else {
-            l.picture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, w, h);
-            SDL_SetTextureBlendMode(l.picture, SDL_BLENDMODE_BLEND);
-        }
-        l.width = w;
-        l.height = h;
+        if (b.Empty())
+            return {};
+        // A pixel of slack for rounding in the blits.
+        b = {b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
     }
-    l.x = b.x0;
-    l.y = b.y0;
+    const Bounds screen{viewport.x, viewport.y, viewport.x + viewport.width,
+                        viewport.y + viewport.height};
+    return b.Intersect(screen).Intersect(ClipArea(list, c.clip, window));
+}
 
-    SDL_SetRenderTarget(renderer_, l.target);
-    currentClip_ = -2;
-    SetClip(list, -1, {});
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    const Mapping inLayer{float(viewport.x - b.x0), float(viewport.y + viewport.height - b.y0),
-                          true};
-    for (const DrawCommand& c : layer.commands)
-        Command(c, list, inLayer, nullptr);
-    if (!premultipliedBlend_ && l.picture) {
-        // Blending into a clear texture leaves premultiplied colour; compose needs it straight.
-        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-        SDL_SetRenderTarget(renderer_, l.target);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                 w * 4) == 0) {
-            Unpremultiply(pixels.data(), pixels.size());
-            SDL_UpdateTexture(l.picture, nullptr, pixels.data(), w * 4);
+void SdlRenderer::AddDamage(std::vector<Bounds>& damage, Bounds b) {
+    if (b.Empty())
+        return;
+    // Nearby areas are drawn as one: fewer passes over the commands.
+    constexpr int kNear = 16;
+    for (size_t i = 0; i < damage.size();) {
+        const Bounds& d = damage[i];
+        const Bounds grown{d.x0 - kNear, d.y0 - kNear, d.x1 + kNear, d.y1 + kNear};
+        if (grown.Overlaps(b)) {
+            b.Add(d);
+            damage.erase(damage.begin() + std::ptrdiff_t(i));
+            i = 0;
+            continue;
         }
+        ++i;
+    }
+    damage.push_back(b);
+}
+
+bool SdlRenderer::Damage(const std::vector<Item>& before, const std::vector<Item>& after,
+                         std::vector<Bounds>* damage) {
+    size_t start = 0;
+    while (start < before.size() && start < after.size() && before[start].hash == after[start].hash)
+        ++start;
+    size_t endBefore = before.size(), endAfter = after.size();
+    while (endBefore > start && endAfter > start &&
+           before[endBefore - 1].hash == after[endAfter - 1].hash) {
+        --endBefore;
+        --endAfter;
+    }
+    // Between the common start and end: what is in both stays, the rest left or came.
+    std::unordered_map<uint64_t, std::pair<int, int>> counts;
+    for (size_t i = start; i < endBefore; ++i)
+        counts[before[i].hash].first++;
+    for (size_t i = start; i < endAfter; ++i)
+        counts[after[i].hash].second++;
+    std::vector<uint64_t> stayedBefore, stayedAfter;
+    std::unordered_map<uint64_t, int> used;
+    for (size_t i = start; i < endBefore; ++i) {
+        const auto& [inBefore, inAfter] = counts[before[i].hash];
+        if (used[before[i].hash]++ < std::min(inBefore, inAfter))
+            stayedBefore.push_back(before[i].hash);
+        else
+            AddDamage(*damage, before[i].bounds);
+    }
+    used.clear();
+    for (size_t i = start; i < endAfter; ++i) {
+        const auto& [inBefore, inAfter] = counts[after[i].hash];
+        if (used[after[i].hash]++ < std::min(inBefore, inAfter))
+            stayedAfter.push_back(after[i].hash);
+        else
+            AddDamage(*damage, after[i].bounds);
+    }
+    // Outside the damage every pixel shows the same drawings in the same order, unless the
+    // order of what stayed changed.
+    return stayedBefore == stayedAfter;
+}
+
+void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
+                              const Viewport& viewport) {
+    const DrawLayer& layer = list.layers[size_t(list.commands[index].layer)];
+    Layer& l = layers_[layer.objectId];
+    l.seen = true;
+    const bool holdsUnder = !premultipliedBlend_;
+    const bool sameOwn = l.hash == layer.hash && l.viewport == viewport && (l.texture || l.empty);
+    if (sameOwn && (!holdsUnder || l.under == underKey))
+        return;
+
+    // What the layer's own commands draw.
+    std::vector<Item> own;
+    Bounds extent;
+    if (sameOwn) {
+        for (const Item& item : l.items) {
+            if (item.source >= 0)
+                own.push_back(item);
+        }
+    } else {
+        for (size_t j = 0; j < layer.commands.size(); ++j) {
+            const Bounds b = ItemBounds(list, layer.commands[j], viewport);
+            if (!b.Empty())
+                own.push_back({ItemHash(list, layer.commands[j]), b, int(j)});
+        }
+    }
+    for (const Item& item : own)
+        extent.Add(item.bounds);
+    l.hash = layer.hash;
+    l.under = underKey;
+    if (extent.Empty()) {
+        DestroyLayer(l);
+        l.empty = true;
+        l.viewport = viewport;
+        return;
+    }
+
+    // A picture that still holds everything keeps its place, so only what changed is redrawn.
+    const Bounds area = l.Area();
+    const bool keep = l.texture && !l.empty && l.viewport == viewport && area.Contains(extent) &&
+                      extent.Area() * 2 >= area.Area();
+    const Bounds rect = keep ? area : extent;
+    std::vector<Item> items;
+    if (holdsUnder) {
+        for (size_t k = 0; k < index; ++k) {
+            const Bounds b = UnderBounds(list, k, under, viewport).Intersect(rect);
+            if (!b.Empty())
+                items.push_back({under.hashes[k], b, -1 - int(k)});
+        }
+    }
+    items.insert(items.end(), own.begin(), own.end());
+
+    std::vector<Bounds> damage;
+    bool full = !keep;
+    if (keep) {
+        full = !Damage(l.items, items, &damage);
+        int64_t damaged = 0;
+        for (Bounds& d : damage) {
+            d = d.Intersect(rect);
+            damaged += d.Area();
+        }
+        // Past this much, one pass over everything is cheaper than several partial ones.
+        full = full || damaged * 5 > area.Area() * 3;
+    }
+    l.viewport = viewport;
+    if (full) {
+        const int w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
+        if (!l.texture || l.width != w || l.height != h) {
+            DestroyLayer(l);
+            l.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!l.texture) {
+                Logger::Warning("cannot make a layer texture: ", SDL_GetError());
+                l.empty = true;
+                return;
+            }
+            // A picture that holds what lies under it is opaque and replaces that.
+            SDL_SetTextureBlendMode(
+                l.texture, holdsUnder ? SDL_BLENDMODE_NONE : SDL_BlendMode(premultipliedMode_));
+            l.width = w;
+            l.height = h;
+        }
+        l.x = rect.x0;
+        l.y = rect.y0;
+        damage.assign(1, rect);
+    }
+    l.empty = false;
+    l.items = std::move(items);
+    damage.erase(
+        std::remove_if(damage.begin(), damage.end(), [](const Bounds& d) { return d.Empty(); }),
+        damage.end());
+    if (damage.empty())
+        return;
+    SDL_SetRenderTarget(renderer_, l.texture);
+    for (const Bounds& d : damage) {
+        Redraw(list, layer, l, d, viewport);
+        layerPixelsRedrawn_ += d.Area();
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
+    layersRedrawn_++;
+    l.version = ++versions_;
+}
+
+const SdlRenderer::Bounds& SdlRenderer::UnderBounds(const DrawList& list, size_t index,
+                                                    Under& under, const Viewport& viewport) {
+    if (!under.known[index]) {
+        under.bounds[index] = ItemBounds(list, list.commands[index], viewport);
+        under.known[index] = true;
+    }
+    return under.bounds[index];
+}
+
+void SdlRenderer::Redraw(const DrawList& list, const DrawLayer& layer, const Layer& l,
+                         const Bounds& region, const Viewport& viewport) {
+    region_ = {region.x0 - l.x, region.y0 - l.y, region.x1 - l.x, region.y1 - l.y};
+    inRegion_ = true;
+    currentClip_ = -2;
+    SetClip(list, -1, {});
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (premultipliedBlend_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
+                               Byte(backgroundColor_.b), 255);
+    }
+    const SDL_Rect clear{region_.x0, region_.y0, region_.x1 - region_.x0, region_.y1 - region_.y0};
+    SDL_RenderFillRect(renderer_, &clear);
+    const Mapping inLayer{float(viewport.x - l.x), float(viewport.y + viewport.height - l.y), true,
+                          l.x, l.y};
+    for (const Item& item : l.items) {
+        if (!item.bounds.Overlaps(region))
+            continue;
+        if (item.source >= 0) {
+            Command(layer.commands[size_t(item.source)], list, inLayer, nullptr);
+            continue;
+        }
+        const DrawCommand& c = list.commands[size_t(-1 - item.source)];
+        if (c.kind == DrawKind::Layer)
+            DrawPicture(c, list, inLayer);
+        else
+            Command(c, list, inLayer, nullptr);
+    }
+    inRegion_ = false;
+    currentClip_ = -2;
+}
+
+void SdlRenderer::DrawPicture(const DrawCommand& c, const DrawList& list, const Mapping& m) {
+    auto it = layers_.find(list.layers[size_t(c.layer)].objectId);
+    if (it == layers_.end() || it->second.empty || !it->second.texture)
+        return;
+    const Layer& l = it->second;
+    SetClip(list, c.clip, m);
+    const SDL_Rect dst{l.x - m.ox, l.y - m.oy, l.width, l.height};
+    SDL_RenderCopy(renderer_, l.texture, nullptr, &dst);
 }
 
 bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool force) {
@@ -566,38 +825,67 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     std::swap(wantedLast_, wantedNow_);
     wantedNow_.clear();
     layersRedrawn_ = 0;
+    layerPixelsRedrawn_ = 0;
     for (auto& [id, l] : layers_)
         l.seen = false;
-    for (const DrawLayer& layer : list.layers)
-        UpdateLayer(list, layer, viewport);
+    // Layers first, in the frame's order, so that a picture holding what lies under it finds
+    // the pictures below it up to date.
+    const bool holdsUnder = !premultipliedBlend_;
+    Under under;
+    if (holdsUnder) {
+        under.hashes.resize(list.commands.size());
+        under.bounds.resize(list.commands.size());
+        under.known.assign(list.commands.size(), false);
+    }
+    Hash below;
+    below.Col(backgroundColor_).U64(uint64_t(viewport.x)).U64(uint64_t(viewport.y));
+    below.U64(uint64_t(viewport.width)).U64(uint64_t(viewport.height));
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        if (c.kind == DrawKind::Layer)
+            UpdateLayer(list, i, below.Value(), under, viewport);
+        if (holdsUnder) {
+            under.hashes[i] = ItemHash(list, c);
+            below.U64(under.hashes[i]);
+        }
+    }
 
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
     SetClip(list, -1, {});
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(barColor_.r), Byte(barColor_.g), Byte(barColor_.b), 255);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
-                           Byte(backgroundColor_.b), 255);
+    // The bars fill everything beside a viewport of the window's height.
+    if (viewport.width <= 0 || viewport.y > 0 || viewport.y + viewport.height < windowHeight) {
+        SDL_SetRenderDrawColor(renderer_, Byte(barColor_.r), Byte(barColor_.g), Byte(barColor_.b),
+                               255);
+        SDL_RenderClear(renderer_);
+    }
+    // A first picture that holds the background and covers the viewport replaces it.
     const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
-    SDL_RenderFillRect(renderer_, &area);
+    bool covered = false;
+    if (holdsUnder && !list.commands.empty() && list.commands.front().kind == DrawKind::Layer &&
+        list.commands.front().clip < 0) {
+        auto it = layers_.find(list.layers[size_t(list.commands.front().layer)].objectId);
+        covered =
+            it != layers_.end() && !it->second.empty && it->second.texture &&
+            Covers({it->second.x, it->second.y, it->second.width, it->second.height}, viewport);
+    }
+    if (!covered) {
+        SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
+                               Byte(backgroundColor_.b), 255);
+        SDL_RenderFillRect(renderer_, &area);
+    }
 
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     for (const DrawCommand& c : list.commands) {
-        if (c.kind != DrawKind::Layer) {
+        if (c.kind == DrawKind::Layer)
+            DrawPicture(c, list, window);
+        else
             Command(c, list, window, nullptr);
-            continue;
-        }
-        const Layer& l = layers_[list.layers[size_t(c.layer)].objectId];
-        if (l.empty || !l.picture)
-            continue;
-        SetClip(list, c.clip, window);
-        const SDL_Rect dst{l.x, l.y, l.width, l.height};
-        SDL_RenderCopy(renderer_, l.picture, nullptr, &dst);
     }
     SetClip(list, -1, window);
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
     SDL_Rect src{};
     SDL_Texture* backdrop = Backdrop(list, viewport, &src);
     DrawBars(renderer_, backdrop, &src, viewport, windowWidth, windowHeight, barColor_);
@@ -607,11 +895,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
             ++it;
             continue;
         }
-        if (it->second.target)
-            SDL_DestroyTexture(it->second.target);
-        if (it->second.picture && it->second.picture != it->second.target) {
-            SDL_DestroyTexture(it->second.picture);
-        }
+        DestroyLayer(it->second);
         it = layers_.erase(it);
     }
     Evict();
@@ -627,13 +911,13 @@ SDL_Texture* SdlRenderer::Backdrop(const DrawList& list, const Viewport& viewpor
     const DrawCommand& c = list.commands.front();
     if (c.kind == DrawKind::Layer) {
         auto it = layers_.find(list.layers[size_t(c.layer)].objectId);
-        if (it == layers_.end() || it->second.empty || !it->second.picture)
+        if (it == layers_.end() || it->second.empty || !it->second.texture)
             return nullptr;
         const Layer& l = it->second;
         if (!Covers({l.x, l.y, l.width, l.height}, viewport))
             return nullptr;
         *src = {viewport.x - l.x, viewport.y - l.y, viewport.width, viewport.height};
-        return l.picture;
+        return l.texture;
     }
     if (c.kind != DrawKind::Shape || c.fillAmount < 1.0f)
         return nullptr;
@@ -642,8 +926,9 @@ SDL_Texture* SdlRenderer::Backdrop(const DrawList& list, const Viewport& viewpor
     if (!full.axisAligned || !Covers(whole, viewport))
         return nullptr;
     const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
-    const Cached* tex =
-        Texture(ShapeTextureKey(whole.w, whole.h, ppu, *c.shape), kShape, c, whole.w, whole.h, ppu);
+    const uint64_t style = StyleHash(*c.shape);
+    const Cached* tex = Texture(ShapeTextureKey(whole.w, whole.h, ppu, style), ShapeFamily(style),
+                                kShape, c, whole.w, whole.h, ppu);
     if (!tex)
         return nullptr;
     *src = {tex->pad + viewport.x - whole.x, tex->pad + viewport.y - whole.y, viewport.width,
@@ -654,7 +939,7 @@ SDL_Texture* SdlRenderer::Backdrop(const DrawList& list, const Viewport& viewpor
 void SdlRenderer::Evict() {
     if (cacheBytes_ <= kCacheHighWater)
         return;
-    std::vector<std::pair<uint64_t, std::string>> byAge;
+    std::vector<std::pair<uint64_t, uint64_t>> byAge;
     for (const auto& [key, c] : cache_) {
         if (c.lastUsed != frame_ && !c.pinned)
             byAge.emplace_back(c.lastUsed, key);
@@ -664,7 +949,7 @@ void SdlRenderer::Evict() {
         if (cacheBytes_ <= kCacheLowWater)
             break;
         auto it = cache_.find(key);
-        std::vector<std::string>& sizes = families_[it->second.family];
+        std::vector<uint64_t>& sizes = families_[it->second.family];
         sizes.erase(std::find(sizes.begin(), sizes.end(), key));
         cacheBytes_ -= it->second.bytes;
         SDL_DestroyTexture(it->second.texture);
@@ -672,12 +957,20 @@ void SdlRenderer::Evict() {
     }
 }
 
-void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
+void SdlRenderer::DropJobs() {
+    for (Job& job : jobs_) {
+        if (job.texture)
+            SDL_DestroyTexture(job.texture);
+    }
     jobs_.clear();
     nextJob_ = 0;
+}
+
+void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
+    DropJobs();
     for (auto& [key, c] : cache_)
         c.pinned = false;
-    std::unordered_set<std::string> queued;
+    std::unordered_set<uint64_t> queued;
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     auto add = [&](Job job) {
         if (auto it = cache_.find(job.key); it != cache_.end()) {
@@ -696,7 +989,7 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
                 continue;
             job.lines = LayoutLines(*c.text, c.fontSize, c.local.width, metrics_);
             job.align = int(c.text->alignment);
-            std::string family;
+            uint64_t family = 0;
             TextKeys(job.lines, job.width, 0, job.align, &job.key, &family);
             const int outline = int(std::lround(c.text->outlineWidth * box.ppu));
             if (outline > 0) {
@@ -720,7 +1013,7 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
             job.kind = kShape;
             job.shape = *c.shape;
             job.ppu = std::round(Place(c, window.dx, window.dy).ppu * 100.0f) / 100.0f;
-            job.key = ShapeTextureKey(whole.w, whole.h, job.ppu, job.shape);
+            job.key = ShapeTextureKey(whole.w, whole.h, job.ppu, StyleHash(job.shape));
         } else {
             job.kind = kEmoji;
             job.emoji = *c.emoji;
@@ -730,27 +1023,75 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
     }
 }
 
-void SdlRenderer::Run(const Job& job) {
+bool SdlRenderer::Run(Job& job, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    if (auto it = cache_.find(job.key); it != cache_.end()) {
+        // Drawn, and so made, since it was queued.
+        it->second.pinned = true;
+        if (job.texture)
+            SDL_DestroyTexture(job.texture);
+        job.texture = nullptr;
+        return true;
+    }
+    if (job.kind == kShape) {
+        const Clock::time_point start = Clock::now();
+        const int pad = ShapePadding(job.shape, job.ppu);
+        const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
+        if (!job.texture) {
+            job.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STATIC, w, h);
+            if (!job.texture)
+                return true;  // made when first drawn, if ever
+            SDL_SetTextureBlendMode(job.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(job.texture, SDL_ScaleModeLinear);
+            job.rowsDone = 0;
+        }
+        // Bands of about 16k pixels, each made and uploaded well under a millisecond.
+        const int band = std::max(1, (1 << 14) / w);
+        while (job.rowsDone < h) {
+            PixelImage rows(w, std::min(band, h - job.rowsDone));
+            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, job.rowsDone, rows);
+            const SDL_Rect area{0, job.rowsDone, w, rows.height};
+            SDL_UpdateTexture(job.texture, &area, rows.pixels.data(), w * 4);
+            job.rowsDone += rows.height;
+            if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
+                break;
+        }
+        if (job.rowsDone < h)
+            return false;
+        SDL_Texture* made = job.texture;
+        job.texture = nullptr;
+        if (Store(job.key, made, w, h, pad, ShapeFamily(StyleHash(job.shape)), float(job.width),
+                  float(job.height)))
+            cache_[job.key].pinned = true;
+        return true;
+    }
     if (job.kind < 0) {
         TextTexture(job.lines, job.width, job.outline, job.align);
     } else {
         DrawCommand c;
-        c.shape = &job.shape;
         c.emoji = &job.emoji;
-        Texture(job.key, job.kind, c, job.width, job.height, job.ppu);
+        Texture(job.key, EmojiFamily(job.emoji), job.kind, c, job.width, job.height, job.ppu);
     }
     if (auto it = cache_.find(job.key); it != cache_.end())
         it->second.pinned = true;
+    return true;
 }
 
 bool SdlRenderer::PrepareSome(double seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    do {
-        if (!Preparing())
+    double spent = 0;
+    while (Preparing()) {
+        // A text or a picture is made whole; one begun near the end of the time would overrun.
+        if (spent > 0 && spent >= seconds * 0.75)
             break;
-        Run(jobs_[nextJob_++]);
-    } while (std::chrono::duration<double>(Clock::now() - start).count() < seconds);
+        if (Run(jobs_[nextJob_], seconds - spent))
+            nextJob_++;
+        spent = std::chrono::duration<double>(Clock::now() - start).count();
+        if (spent >= seconds)
+            break;
+    }
     if (!Preparing()) {
         jobs_.clear();
         nextJob_ = 0;

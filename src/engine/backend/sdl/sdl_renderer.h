@@ -8,6 +8,7 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/render/pixel_image.h"
+#include "engine/render/shape_raster.h"
 #include "engine/render/viewport.h"
 
 struct SDL_Renderer;
@@ -22,10 +23,13 @@ class TextMetrics;
 
 // Draws draw lists with an SDL renderer. Shapes, emoji, sparkles and text are made at their final
 // size in pixels and cached as textures, so nearly every blit is unscaled. Each RenderLayer's
-// picture is kept in a texture of the size of what it covers and redrawn only when its hash
-// changes. A frame whose hash equals the last one drawn is not drawn at all. A picture seen at a
-// new size outside any layer (a popup scaling in) is drawn scaled from a cached size of the same
-// content; the exact one is made once that size holds for a second frame.
+// picture is kept in a texture of the size of what it covers; when something inside changes, only
+// the area of what changed is drawn afresh. Where the renderer cannot compose premultiplied colour
+// (SDL's software renderer), a layer's picture also holds what lies under it, so it is composed
+// by a plain copy and never read back. A frame whose hash equals the last one drawn is not drawn
+// at all. A picture seen at a new size outside any layer (a popup scaling in) is drawn scaled
+// from a cached size of the same content; the exact one is made once that size holds for a
+// second frame.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetrics& metrics);
@@ -43,8 +47,10 @@ public:
 
     void SetBarColor(Color color) { barColor_ = color; }
     void SetBackgroundColor(Color color) { backgroundColor_ = color; }
-    // How many layer pictures the last drawn frame had to redraw.
+    // How many layer pictures the last drawn frame had to redraw, in whole or in part, and how
+    // many of their pixels it drew afresh.
     int LayersRedrawn() const { return layersRedrawn_; }
+    int64_t LayerPixelsRedrawn() const { return layerPixelsRedrawn_; }
     size_t CachedTextureBytes() const { return cacheBytes_; }
     // How many cached pictures have been made so far.
     uint64_t TexturesMade() const { return texturesMade_; }
@@ -53,7 +59,8 @@ public:
     // yet, to be made by PrepareSome before they are first drawn. They stay cached until the
     // next Prepare, whatever the cache's size.
     void Prepare(const DrawList& resting, const Viewport& viewport);
-    // Makes queued pictures for about `seconds` (at least one); true while some remain.
+    // Makes queued pictures for about `seconds`: a large picture is made a band of rows at a
+    // time, so the time is kept; true while some remain.
     bool PrepareSome(double seconds);
     bool Preparing() const { return nextJob_ < jobs_.size(); }
 
@@ -68,13 +75,13 @@ private:
         // The size it was made for: the body in pixels, or a text's font size in pixels.
         float innerWidth = 0;
         float innerHeight = 0;
-        std::string family;
+        uint64_t family = 0;
         // Part of the current scene's resting pictures, so never evicted.
         bool pinned = false;
     };
     // A picture to make ahead of its first use; owns what it is made from.
     struct Job {
-        std::string key;
+        uint64_t key = 0;
         int kind = 0;
         ShapeStyle shape;
         std::string emoji;
@@ -84,18 +91,51 @@ private:
         std::vector<std::string> lines;
         int outline = 0;
         int align = 0;
+        // A shape in the making: its texture and how many of its rows are in it.
+        SDL_Texture* texture = nullptr;
+        int rowsDone = 0;
+    };
+    // A rectangle of target pixels, x1 and y1 exclusive.
+    struct Bounds {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+        void Add(float x, float y, float w, float h);
+        void Add(const Bounds& o);
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        bool Overlaps(const Bounds& o) const {
+            return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
+        bool Contains(const Bounds& o) const {
+            return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+        }
+        Bounds Intersect(const Bounds& o) const;
+        int64_t Area() const { return Empty() ? 0 : int64_t(x1 - x0) * int64_t(y1 - y0); }
+    };
+    // One thing a layer's picture shows: what it draws and where, in window pixels.
+    struct Item {
+        uint64_t hash = 0;
+        Bounds bounds;
+        // What draws it in this frame: a command of the layer (>= 0), or of the frame under the
+        // layer (-1 - index).
+        int source = 0;
     };
     struct Layer {
-        SDL_Texture* target = nullptr;
-        SDL_Texture* picture = nullptr;  // the target's pixels with straight alpha
+        SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
         int x = 0;  // window position of the picture
         int y = 0;
         uint64_t hash = 0;
+        // What lay under it when it was drawn, for pictures that hold it.
+        uint64_t under = 0;
+        // Changes whenever the picture does.
+        uint64_t version = 0;
         Viewport viewport;
         bool seen = false;
         bool empty = true;
+        // What the picture shows, in drawing order: the layer's own commands, and first what
+        // lies under it when it holds that.
+        std::vector<Item> items;
+        Bounds Area() const { return {x, y, x + width, y + height}; }
     };
     // World (y up, origin at the viewport's bottom-left) to pixels of the current target.
     struct Mapping {
@@ -103,45 +143,67 @@ private:
         float dy = 0;
         // Layer pictures persist, so they are always drawn from exact textures.
         bool exact = false;
+        // The target's top-left in window pixels.
+        int ox = 0;
+        int oy = 0;
     };
-    struct Bounds {
-        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
-        void Add(float x, float y, float w, float h);
-        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    // What the commands of the frame before the current one draw, found as needed.
+    struct Under {
+        std::vector<uint64_t> hashes;
+        std::vector<Bounds> bounds;
+        std::vector<bool> known;
     };
 
-    void UpdateLayer(const DrawList& list, const DrawLayer& layer, const Viewport& viewport);
+    void UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
+                     const Viewport& viewport);
+    // Draws the area `region` (window pixels) of a layer's picture afresh from its items.
+    void Redraw(const DrawList& list, const DrawLayer& layer, const Layer& l, const Bounds& region,
+                const Viewport& viewport);
+    const Bounds& UnderBounds(const DrawList& list, size_t index, Under& under,
+                              const Viewport& viewport);
+    uint64_t ItemHash(const DrawList& list, const DrawCommand& c) const;
+    // Where a command of the frame draws, in window pixels inside the viewport.
+    Bounds ItemBounds(const DrawList& list, const DrawCommand& c, const Viewport& viewport);
+    static Bounds ClipArea(const DrawList& list, int clip, const Mapping& m);
+    static void AddDamage(std::vector<Bounds>& damage, Bounds b);
+    // The areas where `before` and `after` draw differently; false when it cannot tell them
+    // apart from everything (what both draw came in another order).
+    static bool Damage(const std::vector<Item>& before, const std::vector<Item>& after,
+                       std::vector<Bounds>* damage);
     // Draws one command, or with `bounds` only notes where it would draw.
     void Command(const DrawCommand& c, const DrawList& list, const Mapping& m, Bounds* bounds);
+    void DrawPicture(const DrawCommand& c, const DrawList& list, const Mapping& m);
     void SetClip(const DrawList& list, int clip, const Mapping& m);
     void DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds);
     void DrawRadial(const DrawCommand& c, const Mapping& m, const Cached* tex);
-    const Cached* Texture(const std::string& key, int kind, const DrawCommand& c, int width,
+    const Cached* Texture(uint64_t key, uint64_t family, int kind, const DrawCommand& c, int width,
                           int height, float ppu, bool exact = true);
     const Cached* TextTexture(const std::vector<std::string>& lines, int pixels, int outline,
                               int align, bool exact = true);
     // The cached texture for `key`; otherwise, unless `exact`, and while this size is new, the
     // nearest larger (or a little smaller) cached size of the same content and aspect. Null
     // when it has to be made.
-    const Cached* Lookup(const std::string& key, const std::string& family, float width,
-                         float height, bool exact);
-    void Run(const Job& job);
-    const Cached* Store(const std::string& key, SDL_Texture* texture, int w, int h, int pad,
-                        const std::string& family, float innerWidth, float innerHeight);
+    const Cached* Lookup(uint64_t key, uint64_t family, float width, float height, bool exact);
+    // Makes some of a job; true when it is done.
+    bool Run(Job& job, double seconds);
+    const Cached* Store(uint64_t key, SDL_Texture* texture, int w, int h, int pad, uint64_t family,
+                        float innerWidth, float innerHeight);
     SDL_Texture* Upload(const PixelImage& image);
     void Evict();
+    void DropJobs();
+    void DestroyLayer(Layer& l);
     // The frame's background picture and the part of it under the viewport, or null.
     SDL_Texture* Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src);
 
     SDL_Renderer* renderer_;
     SdlFonts& fonts_;
     const TextMetrics& metrics_;
-    std::unordered_map<std::string, Cached> cache_;
+    std::unordered_map<uint64_t, Cached> cache_;
     // Content at any size -> the keys of its cached sizes.
-    std::unordered_map<std::string, std::vector<std::string>> families_;
+    std::unordered_map<uint64_t, std::vector<uint64_t>> families_;
     // Sizes drawn scaled in the last frame and in this one.
-    std::unordered_set<std::string> wantedLast_;
-    std::unordered_set<std::string> wantedNow_;
+    std::unordered_set<uint64_t> wantedLast_;
+    std::unordered_set<uint64_t> wantedNow_;
     std::vector<Job> jobs_;
     size_t nextJob_ = 0;
     uint64_t texturesMade_ = 0;
@@ -156,7 +218,12 @@ private:
     bool premultipliedBlend_ = false;
     int premultipliedMode_ = 0;
     int currentClip_ = -2;
+    // While a part of a picture is redrawn, every drawing is clipped to it (target pixels).
+    Bounds region_;
+    bool inRegion_ = false;
     int layersRedrawn_ = 0;
+    int64_t layerPixelsRedrawn_ = 0;
+    uint64_t versions_ = 0;
     Color barColor_ = Color::Hex(0x17131f);
     Color backgroundColor_ = Color::Hex(0x2a2238);
 };
