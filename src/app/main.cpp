@@ -15,7 +15,9 @@
 #include "app/script.h"
 #include "app/script_recorder.h"
 #include "app/script_runner.h"
+#include "audio/clip_library.h"
 #include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_gl_probe.h"
 #include "engine/core/bounded_file.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
@@ -164,6 +166,8 @@ engine::RendererChoice Choice(const std::string& name) {
 int main(int argc, char** argv) {
     const Clock::time_point started = Clock::now();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == engine::kProbeGlOption)
+        return engine::RunGlProbeChild();
     if (!args.empty() && args[0] == "prefs")
         return PrefsCommand({args.begin() + 1, args.end()});
     const app::ParseResult parsed = app::ParseOptions(args);
@@ -200,6 +204,10 @@ int main(int argc, char** argv) {
     const std::string dataDir = options.dataDir.empty() ? app::DefaultDataDir() : options.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
+    // Started first, so a check in a child runs while the game starts.
+    std::unique_ptr<engine::GlProbe> glProbe;
+    if (!options.headless && Choice(options.renderer) == engine::RendererChoice::Auto)
+        glProbe = std::make_unique<engine::GlProbe>(dataDir + "/gl-renderer");
     if (!engine::Logger::OpenFile(dataDir + "/tiletray.log")) {
         engine::Logger::Warning("cannot write the log file in ", dataDir);
     }
@@ -214,10 +222,13 @@ int main(int argc, char** argv) {
 #endif
     game::RegisterScenes(runtime);
     runtime.GetSystem<game::GameAssets>().autoplay = options.autoplay;
+    // The effects are made while the first screen is drawn, not before it.
+    runtime.GetSystem<game::ClipLibrary>().StartMaking();
 
     engine::SdlBackendOptions window;
     window.renderer = Choice(options.renderer);
     window.headless = options.headless;
+    window.glProbe = glProbe.get();
     window.width = options.width;
     window.height = options.height;
     if (options.headless && window.width == 0) {

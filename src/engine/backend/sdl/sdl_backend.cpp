@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "engine/backend/sdl/sdl_gl_probe.h"
@@ -70,14 +71,6 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
     RendererChoice choice = options.renderer;
     if (options.headless)
         choice = RendererChoice::Software;
-    if (choice == RendererChoice::Auto) {
-        const std::string gl = ProbeGlRenderer();
-        if (IsCpuRasteriser(gl)) {
-            Logger::Debug("GL renders on the CPU (", gl, "); using the software renderer");
-            choice = RendererChoice::Software;
-        }
-    }
-
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
         SDL_Rect usable{0, 0, 540, 960};
@@ -95,6 +88,18 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
     if (!window_) {
         *error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return false;
+    }
+    fonts_ = std::make_unique<SdlFonts>();
+    if (choice == RendererChoice::Auto) {
+        // Asked as late as possible, so the check runs while the window opens.
+        std::optional<GlProbe> own;
+        GlProbe& probe = options.glProbe ? *options.glProbe : own.emplace("");
+        const std::string& gl = probe.Renderer();
+        if (IsCpuRasteriser(gl)) {
+            Logger::Debug("GL renders on the CPU (", gl, probe.FromCache() ? ", as before" : "",
+                          "); using the software renderer");
+            choice = RendererChoice::Software;
+        }
     }
     if (choice == RendererChoice::Software) {
         sdlRenderer_ = MakeSoftwareRenderer(window_);
@@ -115,19 +120,14 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         Logger::Warning("PNG support unavailable: ", IMG_GetError());
     }
 
-    fonts_ = std::make_unique<SdlFonts>();
     runtime_.GetSystem<TextMetrics>().SetMeasurer(fonts_.get());
     renderer_ =
         std::make_unique<SdlRenderer>(sdlRenderer_, *fonts_, runtime_.GetSystem<TextMetrics>());
     if (options.audio && !options.headless) {
+        // Opens on its own thread; plays asked for meanwhile start once it is there.
         audio_ = std::make_unique<SdlAudioOutput>();
-        std::string why;
-        if (audio_->Open(&why)) {
-            runtime_.GetSystem<Audio>().SetOutput(audio_.get());
-        } else {
-            Logger::Warning("no audio device (", why, "); the game plays silently");
-            audio_.reset();
-        }
+        audio_->Open();
+        runtime_.GetSystem<Audio>().SetOutput(audio_.get());
     }
     SDL_StopTextInput();
     SyncScreenSize(runtime_);
@@ -200,6 +200,10 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
         }
     }
     input_.SyncTextInput(runtime);
+    if (audio_) {
+        if (const std::optional<std::string> why = audio_->TakeFailure())
+            Logger::Warning("no audio device (", *why, "); the game plays silently");
+    }
     return open;
 }
 

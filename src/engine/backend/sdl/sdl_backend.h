@@ -16,6 +16,7 @@ struct SDL_Renderer;
 namespace engine {
 
 class InputListener;
+class GlProbe;
 
 enum class RendererChoice { Auto, Accelerated, Software };
 
@@ -27,6 +28,9 @@ struct SdlBackendOptions {
     int width = 0;
     int height = 0;
     bool audio = true;
+    // With the Auto choice: where the answer of the GL check comes from (started early by the
+    // caller, so it runs meanwhile); without one, Open checks in a child itself.
+    GlProbe* glProbe = nullptr;
 };
 
 // The desktop window "Tile Tray": an SDL window and renderer, input, fonts, the mixer and
