@@ -11,7 +11,8 @@ namespace game {
 //   2. fill runtime.GetSystem<platform::PlatformLink>().platform with the desktop platform
 //      (preferences, device, haptics, timer, ads, analytics, attribution), all outliving the
 //      runtime;
-//   3. optionally runtime.GetSystem<game::ClipLibrary>().MakeAll() to make the sounds up front;
+//   3. optionally runtime.GetSystem<game::ClipLibrary>().StartMaking() to make the effects on a
+//      worker while the first screen is drawn;
 //   4. runtime.LoadSceneNow("Scenes/Entry"), then run the frame loop.
 void RegisterScenes(engine::Runtime& runtime);
 

@@ -4,20 +4,42 @@
 
 namespace game {
 
+ClipLibrary::~ClipLibrary() {
+    stopping_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
 std::shared_ptr<const engine::AudioClip> ClipLibrary::Get(const std::string& name) {
     auto it = cache_->clips.find(name);
     if (it != cache_->clips.end())
         return it->second;
-    auto clip = SynthClips::Make(name);
-    if (clip)
-        cache_->clips[name] = clip;
+    if (!SynthClips::Has(name))
+        return nullptr;
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = name;
+    // The job lives in the clip, so the clip outlives every run of it.
+    engine::AudioClip* target = clip.get();
+    clip->job = std::make_shared<engine::ClipJob>(
+        [target] { target->samples = std::move(SynthClips::Make(target->name)->samples); });
+    cache_->clips[name] = clip;
     return clip;
 }
 
-void ClipLibrary::MakeAll() {
+void ClipLibrary::StartMaking() {
+    if (worker_.joinable())
+        return;
+    std::vector<std::shared_ptr<const engine::AudioClip>> effects;
     for (const std::string& name : SynthClips::EffectNames())
-        Get(name);
-    Get("music");
+        effects.push_back(Get(name));
+    worker_ = std::thread([this, effects = std::move(effects)] {
+        for (const auto& clip : effects) {
+            if (stopping_)
+                return;
+            if (clip->job)
+                clip->job->RunIfIdle();
+        }
+    });
 }
 
 std::vector<Sound> ClipLibrary::SceneSounds() {

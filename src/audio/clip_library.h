@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sound.h"
@@ -11,23 +13,28 @@
 
 namespace game {
 
-// Clips already made, by name; one set can be shared by several runtimes.
+// Clips handed out so far, by name; one set can be shared by several runtimes.
 struct ClipCache {
     std::map<std::string, std::shared_ptr<const engine::AudioClip>> clips;
 };
 
-// The runtime's synthesized clips, each made once on first use.
+// The runtime's synthesized clips. A clip is handed out at once and made when its samples are
+// first needed (a sound device playing it, or a silent one timing it), or ahead of that by the
+// worker of StartMaking; either way it is made once, and the same on every run.
 class ClipLibrary : public engine::System {
 public:
     explicit ClipLibrary(engine::Runtime&) : cache_(std::make_shared<ClipCache>()) {}
+    ~ClipLibrary() override;
     void Update(const engine::FrameClock&) override {}
 
     // The clip of that name, or null when the game has no such sound.
     std::shared_ptr<const engine::AudioClip> Get(const std::string& name);
     // Uses another set of clips (tests share one among their many runtimes).
     void UseCache(std::shared_ptr<ClipCache> cache) { cache_ = std::move(cache); }
-    // Makes every clip now, so the first scene does not wait for them.
-    void MakeAll();
+    // Makes the effects on a worker thread, so the first of each plays without waiting for it.
+    // The music is left to whoever plays it first: it is long, and without a sound device it is
+    // never needed.
+    void StartMaking();
 
     // The effects of a home or game scene's sound player.
     std::vector<Sound> SceneSounds();
@@ -38,6 +45,8 @@ public:
 
 private:
     std::shared_ptr<ClipCache> cache_;
+    std::thread worker_;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace game

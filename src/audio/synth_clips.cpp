@@ -143,7 +143,7 @@ const std::vector<Partial> kBass = {{1, 1.0, 1.8}, {2, 0.3, 3.0}};
 
 // Scales the mix so its loudest window has the given RMS, never letting a sample pass the
 // ceiling, and turns it into 16-bit samples.
-std::shared_ptr<const engine::AudioClip> Finish(std::string name, const Mix& mix, double loudness) {
+std::shared_ptr<engine::AudioClip> Finish(std::string name, const Mix& mix, double loudness) {
     auto clip = std::make_shared<engine::AudioClip>();
     clip->name = std::move(name);
     const size_t window = size_t(SynthClips::kLoudnessWindow * kRate);
@@ -171,20 +171,20 @@ std::shared_ptr<const engine::AudioClip> Finish(std::string name, const Mix& mix
     return clip;
 }
 
-std::shared_ptr<const engine::AudioClip> MakePop() {
+std::shared_ptr<engine::AudioClip> MakePop() {
     Mix mix(0.16);
     AddSweep(mix, 0, 560, 240, 0.15, 1.0, {{1, 1.0, 30}, {2, 0.25, 45}}, {0.002, 0.03});
     return Finish("pop", mix, SynthClips::kEffectLoudness);
 }
 
-std::shared_ptr<const engine::AudioClip> MakeButton1() {
+std::shared_ptr<engine::AudioClip> MakeButton1() {
     Mix mix(0.14);
     AddNote(mix, 0, MidiToHz(84), 0.13, 1.0, {{1, 1.0, 32}, {2, 0.3, 45}, {3, 0.1, 60}},
             {0.002, 0.03});
     return Finish("button1", mix, SynthClips::kEffectLoudness);
 }
 
-std::shared_ptr<const engine::AudioClip> MakeButton2() {
+std::shared_ptr<engine::AudioClip> MakeButton2() {
     Mix mix(0.24);
     const std::vector<Partial> voice = {{1, 1.0, 26}, {2, 0.25, 40}};
     AddNote(mix, 0, MidiToHz(79), 0.12, 1.0, voice, {0.002, 0.03});
@@ -192,7 +192,7 @@ std::shared_ptr<const engine::AudioClip> MakeButton2() {
     return Finish("button2", mix, SynthClips::kEffectLoudness);
 }
 
-std::shared_ptr<const engine::AudioClip> MakeWin() {
+std::shared_ptr<engine::AudioClip> MakeWin() {
     Mix mix(1.5);
     const int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i) {
@@ -207,7 +207,7 @@ std::shared_ptr<const engine::AudioClip> MakeWin() {
     return Finish("win", mix, SynthClips::kEffectLoudness);
 }
 
-std::shared_ptr<const engine::AudioClip> MakeLose() {
+std::shared_ptr<engine::AudioClip> MakeLose() {
     Mix mix(1.3);
     const int notes[] = {67, 63, 60, 55};
     const std::vector<Partial> voice = {{1, 1.0, 3.5}, {2, 0.15, 6}, {3, 0.05, 9}};
@@ -219,7 +219,7 @@ std::shared_ptr<const engine::AudioClip> MakeLose() {
     return Finish("lose", mix, SynthClips::kEffectLoudness);
 }
 
-std::shared_ptr<const engine::AudioClip> MakeCombo() {
+std::shared_ptr<engine::AudioClip> MakeCombo() {
     Mix mix(0.4);
     const std::vector<Partial> voice = {{1, 1.0, 12}, {2, 0.35, 18}, {3, 0.12, 26}};
     AddNote(mix, 0, MidiToHz(88), 0.25, 0.8, voice, {0.002, 0.05});
@@ -227,14 +227,14 @@ std::shared_ptr<const engine::AudioClip> MakeCombo() {
     return Finish("combo", mix, SynthClips::kEffectLoudness);
 }
 
-std::shared_ptr<const engine::AudioClip> MakeBoost() {
+std::shared_ptr<engine::AudioClip> MakeBoost() {
     Mix mix(0.6);
     AddSweep(mix, 0, 300, 1200, 0.32, 0.8, {{1, 1.0, 2}, {2, 0.3, 3}, {3, 0.12, 4}}, {0.02, 0.06});
     AddNote(mix, 0.28, MidiToHz(91), 0.32, 0.6, kBell, {0.003, 0.1});
     return Finish("boost", mix, SynthClips::kEffectLoudness);
 }
 
-std::shared_ptr<const engine::AudioClip> MakeCountdown() {
+std::shared_ptr<engine::AudioClip> MakeCountdown() {
     Mix mix(0.26);
     AddNote(mix, 0, MidiToHz(81), 0.25, 1.0, {{1, 1.0, 12}, {2, 0.2, 20}, {3, 0.06, 30}},
             {0.003, 0.05});
@@ -261,16 +261,30 @@ const std::vector<std::string>& SynthClips::EffectNames() {
     return names;
 }
 
-std::shared_ptr<const engine::AudioClip> SynthClips::Make(const std::string& name) {
-    static const std::map<std::string, std::shared_ptr<const engine::AudioClip> (*)()> makers = {
+namespace {
+
+using Maker = std::shared_ptr<engine::AudioClip> (*)();
+
+const std::map<std::string, Maker>& Makers() {
+    static const std::map<std::string, Maker> makers = {
         {"pop", MakePop},     {"button1", MakeButton1},     {"button2", MakeButton2},
         {"win", MakeWin},     {"lose", MakeLose},           {"combo", MakeCombo},
-        {"boost", MakeBoost}, {"countdown", MakeCountdown}, {"music", MakeMusic}};
-    auto it = makers.find(name);
-    return it == makers.end() ? nullptr : it->second();
+        {"boost", MakeBoost}, {"countdown", MakeCountdown}, {"music", SynthClips::MakeMusic}};
+    return makers;
 }
 
-std::shared_ptr<const engine::AudioClip> SynthClips::MakeMusic() {
+}  // namespace
+
+std::shared_ptr<engine::AudioClip> SynthClips::Make(const std::string& name) {
+    auto it = Makers().find(name);
+    return it == Makers().end() ? nullptr : it->second();
+}
+
+bool SynthClips::Has(const std::string& name) {
+    return Makers().count(name) != 0;
+}
+
+std::shared_ptr<engine::AudioClip> SynthClips::MakeMusic() {
     constexpr double kBeat = 0.75;  // 80 beats a minute
     constexpr double kBar = 4 * kBeat;
     // Sixteen bars that end on the dominant, so the loop falls back home.
@@ -329,6 +343,7 @@ std::shared_ptr<const engine::AudioClip> SynthClips::MakeMusic() {
 }
 
 double SynthClips::Loudness(const engine::AudioClip& clip) {
+    clip.Make();
     const size_t frames = clip.samples.size() / 2;
     const size_t window = std::min(frames, size_t(kLoudnessWindow * kRate));
     if (window == 0)
@@ -349,6 +364,7 @@ double SynthClips::Loudness(const engine::AudioClip& clip) {
 }
 
 double SynthClips::Peak(const engine::AudioClip& clip) {
+    clip.Make();
     int peak = 0;
     for (int16_t s : clip.samples)
         peak = std::max(peak, std::abs(int(s)));

@@ -22,11 +22,14 @@ public:
     // "pop", "button1", "button2", "win", "lose", "combo", "boost", "countdown".
     static const std::vector<std::string>& EffectNames();
     // An effect or "music"; null for a name the game has no sound for.
-    static std::shared_ptr<const engine::AudioClip> Make(const std::string& name);
+    static std::shared_ptr<engine::AudioClip> Make(const std::string& name);
+    // True for the names Make knows.
+    static bool Has(const std::string& name);
     // The looping background track, about 48 s, whose end runs straight into its start.
-    static std::shared_ptr<const engine::AudioClip> MakeMusic();
+    static std::shared_ptr<engine::AudioClip> MakeMusic();
 
-    // The RMS of the loudest window, as used for levelling (full scale = 1).
+    // The RMS of the loudest window, as used for levelling (full scale = 1). Both make the clip
+    // first when it is still to be made.
     static double Loudness(const engine::AudioClip& clip);
     static double Peak(const engine::AudioClip& clip);
 };

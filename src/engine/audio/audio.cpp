@@ -7,6 +7,34 @@
 
 namespace engine {
 
+void ClipJob::Run() {
+    std::unique_lock lock(mutex_);
+    if (state_ == State::Idle) {
+        lock.unlock();
+        RunIfIdle();
+        lock.lock();
+    }
+    done_.wait(lock, [this] { return state_ == State::Done; });
+}
+
+void ClipJob::RunIfIdle() {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Idle)
+            return;
+        state_ = State::Running;
+    }
+    make_();
+    std::lock_guard lock(mutex_);
+    state_ = State::Done;
+    done_.notify_all();
+}
+
+bool ClipJob::Done() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Done;
+}
+
 int SilentAudioOutput::OpenChannel() {
     for (size_t i = 0; i < channels_.size(); ++i) {
         if (!channels_[i].open) {
@@ -29,7 +57,8 @@ void SilentAudioOutput::Play(int channel, std::shared_ptr<const AudioClip> clip,
     Channel& c = channels_[size_t(channel)];
     c.playing = true;
     c.loop = loop;
-    c.remaining = clip->Seconds();
+    // A loop never ends, so its samples are not needed here.
+    c.remaining = loop ? 0 : clip->Seconds();
 }
 
 void SilentAudioOutput::Stop(int channel) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,15 +12,46 @@
 
 namespace engine {
 
-// A sound in memory: interleaved 16-bit stereo at 44.1 kHz.
+// Makes the samples of a clip handed out before they exist; runs once, on the first thread that
+// needs them (or on a worker that goes ahead of that), and every other caller waits for it.
+class ClipJob {
+public:
+    explicit ClipJob(std::function<void()> make) : make_(std::move(make)) {}
+    // Runs the job unless it has run; waits for it when another thread is running it.
+    void Run();
+    // Runs the job only if nobody has started it; returns at once otherwise.
+    void RunIfIdle();
+    bool Done() const;
+
+private:
+    enum class State { Idle, Running, Done };
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    State state_ = State::Idle;
+    std::function<void()> make_;
+};
+
+// A sound in memory: interleaved 16-bit stereo at 44.1 kHz. A clip with a job gets its samples
+// from it: read `samples` only after Make() (Seconds() makes it too).
 struct AudioClip {
     static constexpr int kSampleRate = 44100;
     static constexpr int kChannels = 2;
 
     std::string name;
     std::vector<int16_t> samples;
+    // Fills `samples` of this clip; null for a clip made whole.
+    std::shared_ptr<ClipJob> job;
 
-    double Seconds() const { return double(samples.size()) / (kSampleRate * kChannels); }
+    bool Ready() const { return !job || job->Done(); }
+    // Makes sure the samples are there, making them now or waiting for whoever makes them.
+    void Make() const {
+        if (job)
+            job->Run();
+    }
+    double Seconds() const {
+        Make();
+        return double(samples.size()) / (kSampleRate * kChannels);
+    }
 };
 
 // Where sound goes: the SDL mixer, or nothing. One channel per audio source.

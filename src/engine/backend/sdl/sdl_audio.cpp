@@ -5,11 +5,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
+namespace {
+
+constexpr int kFirstChannels = 16;
+
+}  // namespace
 
 SdlAudioOutput::~SdlAudioOutput() {
-    if (!open_)
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_)
+        SDL_WaitThread(thread_, nullptr);
+    if (state_ != State::Open)
         return;
     Mix_HaltChannel(-1);
     for (auto& [clip, c] : chunks_)
@@ -18,41 +31,149 @@ SdlAudioOutput::~SdlAudioOutput() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudioOutput::Open(std::string* error) {
+double SdlAudioOutput::Now() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlAudioOutput::Open() {
+    std::lock_guard lock(mutex_);
+    if (started_)
+        return;
+    started_ = true;
+    if (channels_.size() < size_t(kFirstChannels))
+        channels_.resize(size_t(kFirstChannels));
+    thread_ = SDL_CreateThread(
+        [](void* self) {
+            static_cast<SdlAudioOutput*>(self)->Run();
+            return 0;
+        },
+        "tiletray-audio", this);
+    if (!thread_) {
+        state_ = State::Failed;
+        failure_ = SDL_GetError();
+    }
+}
+
+void SdlAudioOutput::Run() {
+    std::string why;
+    bool open = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error)
-            *error = SDL_GetError();
-        return false;
-    }
-    if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels, 1024) != 0) {
-        if (error)
-            *error = Mix_GetError();
+        why = SDL_GetError();
+    } else if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels, 1024) !=
+               0) {
+        why = Mix_GetError();
+        // Here rather than on the main thread: SDL waits for its device watcher while quitting.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    } else {
+        open = true;
     }
-    Mix_AllocateChannels(16);
-    used_.assign(16, false);
-    open_ = true;
-    return true;
+    std::unique_lock lock(mutex_);
+    if (open) {
+        state_ = State::Open;
+        Mix_AllocateChannels(int(std::max(channels_.size(), size_t(kFirstChannels))));
+        for (size_t i = 0; i < channels_.size(); ++i)
+            Mix_Volume(int(i), int(std::lround(channels_[i].volume * MIX_MAX_VOLUME)));
+    } else {
+        state_ = State::Failed;
+        failure_ = why;
+    }
+    settled_.notify_all();
+    while (true) {
+        StartWaiting();
+        // A clip still to be made: made here, outside the lock, then started.
+        std::shared_ptr<const AudioClip> toMake;
+        for (const Channel& c : channels_) {
+            if (c.waiting && !CanStart(c.waiting, c.loop)) {
+                toMake = c.waiting;
+                break;
+            }
+        }
+        if (toMake) {
+            lock.unlock();
+            toMake->Make();
+            lock.lock();
+            continue;
+        }
+        wake_.wait(lock, [this] {
+            return stopping_ || std::any_of(channels_.begin(), channels_.end(),
+                                            [](const Channel& c) { return c.waiting != nullptr; });
+        });
+        if (stopping_)
+            return;
+    }
+}
+
+bool SdlAudioOutput::CanStart(const std::shared_ptr<const AudioClip>& clip, bool loop) const {
+    // Without a device only a clip that ends needs its samples, for its length.
+    return (state_ == State::Open && clip->Ready()) ||
+           (state_ == State::Failed && (loop || clip->Ready()));
+}
+
+void SdlAudioOutput::StartWaiting() {
+    if (state_ == State::Opening)
+        return;
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        Channel& c = channels_[i];
+        if (c.waiting && CanStart(c.waiting, c.loop)) {
+            const std::shared_ptr<const AudioClip> clip = std::move(c.waiting);
+            Start(int(i), clip, c.loop);
+        }
+    }
+}
+
+void SdlAudioOutput::Start(int channel, const std::shared_ptr<const AudioClip>& clip, bool loop) {
+    Channel& c = channels_[size_t(channel)];
+    c.waiting = nullptr;
+    if (state_ == State::Failed) {
+        c.silentPlaying = true;
+        c.silentEnd = loop ? std::numeric_limits<double>::infinity() : Now() + clip->Seconds();
+        return;
+    }
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (!chunk)
+        return;
+    Mix_Volume(channel, int(std::lround(c.volume * MIX_MAX_VOLUME)));
+    Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+}
+
+std::optional<std::string> SdlAudioOutput::TakeFailure() {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Failed || failureTaken_)
+        return std::nullopt;
+    failureTaken_ = true;
+    return failure_;
+}
+
+bool SdlAudioOutput::WaitOpen() {
+    std::unique_lock lock(mutex_);
+    if (!started_)
+        return false;
+    settled_.wait(lock, [this] { return state_ != State::Opening; });
+    return state_ == State::Open;
 }
 
 int SdlAudioOutput::OpenChannel() {
-    for (size_t i = 0; i < used_.size(); ++i) {
-        if (!used_[i]) {
-            used_[i] = true;
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        if (!channels_[i].used) {
+            channels_[i] = Channel{};
+            channels_[i].used = true;
             return int(i);
         }
     }
-    used_.push_back(true);
-    Mix_AllocateChannels(int(used_.size()));
-    return int(used_.size() - 1);
+    channels_.emplace_back().used = true;
+    if (state_ == State::Open)
+        Mix_AllocateChannels(int(channels_.size()));
+    return int(channels_.size() - 1);
 }
 
 void SdlAudioOutput::CloseChannel(int channel) {
-    if (channel < 0 || size_t(channel) >= used_.size())
+    std::lock_guard lock(mutex_);
+    if (channel < 0 || size_t(channel) >= channels_.size())
         return;
-    Mix_HaltChannel(channel);
-    used_[size_t(channel)] = false;
+    if (state_ == State::Open)
+        Mix_HaltChannel(channel);
+    channels_[size_t(channel)] = Channel{};
 }
 
 Mix_Chunk* SdlAudioOutput::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
@@ -70,28 +191,54 @@ Mix_Chunk* SdlAudioOutput::ChunkFor(const std::shared_ptr<const AudioClip>& clip
 
 void SdlAudioOutput::Play(int channel, std::shared_ptr<const AudioClip> clip, float volume,
                           bool loop) {
-    if (channel < 0 || !clip)
+    std::lock_guard lock(mutex_);
+    if (channel < 0 || size_t(channel) >= channels_.size() || !clip)
         return;
-    Mix_Chunk* chunk = ChunkFor(clip);
-    if (!chunk)
+    Channel& c = channels_[size_t(channel)];
+    c.volume = std::clamp(volume, 0.0f, 1.0f);
+    c.loop = loop;
+    c.silentPlaying = false;
+    if (CanStart(clip, loop)) {
+        Start(channel, clip, loop);
         return;
-    SetVolume(channel, volume);
-    Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    }
+    // Whatever played on the channel gives way to the new clip at once.
+    if (state_ == State::Open)
+        Mix_HaltChannel(channel);
+    c.waiting = std::move(clip);
+    wake_.notify_all();
 }
 
 void SdlAudioOutput::Stop(int channel) {
-    if (channel >= 0)
+    std::lock_guard lock(mutex_);
+    if (channel < 0 || size_t(channel) >= channels_.size())
+        return;
+    Channel& c = channels_[size_t(channel)];
+    c.waiting = nullptr;
+    c.silentPlaying = false;
+    if (state_ == State::Open)
         Mix_HaltChannel(channel);
 }
 
 void SdlAudioOutput::SetVolume(int channel, float volume) {
-    if (channel < 0)
+    std::lock_guard lock(mutex_);
+    if (channel < 0 || size_t(channel) >= channels_.size())
         return;
-    Mix_Volume(channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    channels_[size_t(channel)].volume = std::clamp(volume, 0.0f, 1.0f);
+    if (state_ == State::Open)
+        Mix_Volume(channel, int(std::lround(channels_[size_t(channel)].volume * MIX_MAX_VOLUME)));
 }
 
 bool SdlAudioOutput::IsPlaying(int channel) const {
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    std::lock_guard lock(mutex_);
+    if (channel < 0 || size_t(channel) >= channels_.size())
+        return false;
+    const Channel& c = channels_[size_t(channel)];
+    if (c.waiting)
+        return true;
+    if (state_ == State::Open)
+        return Mix_Playing(channel) != 0;
+    return c.silentPlaying && Now() < c.silentEnd;
 }
 
 }  // namespace engine

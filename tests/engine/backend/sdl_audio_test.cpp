@@ -1,0 +1,104 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/backend/sdl/sdl_audio.h"
+
+namespace engine {
+namespace {
+
+// A clip whose samples are made only when the test lets its job finish.
+struct HeldClip {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::shared_ptr<AudioClip> clip = std::make_shared<AudioClip>();
+
+    explicit HeldClip(double seconds) {
+        AudioClip* target = clip.get();
+        clip->job = std::make_shared<ClipJob>([this, target, seconds] {
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [this] { return release; });
+            target->samples.assign(size_t(seconds * AudioClip::kSampleRate) * 2, 0);
+        });
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        release = true;
+        cv.notify_all();
+    }
+};
+
+std::shared_ptr<AudioClip> Made(double seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->samples.assign(size_t(seconds * AudioClip::kSampleRate) * 2, 0);
+    return clip;
+}
+
+// Waits (within a generous limit) for a condition another thread brings about.
+template <typename F>
+bool Eventually(F f) {
+    for (int i = 0; i < 400 && !f(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return f();
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void Use(const char* driver) { SDL_SetHint(SDL_HINT_AUDIODRIVER, driver); }
+    void TearDown() override { SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr); }
+};
+
+TEST_F(SdlAudioTest, APlayWaitsForItsClipAndAStopWhileWaitingSticks) {
+    Use("dummy");
+    HeldClip held(5.0);
+    SdlAudioOutput out;
+    const int early = out.OpenChannel();
+    out.Open();
+    out.Play(early, held.clip, 0.5f, true);
+    EXPECT_TRUE(out.IsPlaying(early)) << "playing from the moment it is asked for";
+    ASSERT_TRUE(out.WaitOpen());
+    const int stopped = out.OpenChannel();
+    out.Play(stopped, held.clip, 1.0f, false);
+    out.Stop(stopped);
+    EXPECT_FALSE(out.IsPlaying(stopped));
+    EXPECT_TRUE(out.IsPlaying(early));
+    EXPECT_FALSE(held.clip->Ready()) << "made on the output's thread, not here";
+    held.Release();
+    ASSERT_TRUE(Eventually([&] { return held.clip->Ready(); }));
+    EXPECT_TRUE(out.IsPlaying(early)) << "now on the mixer";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(out.IsPlaying(stopped)) << "a stopped play never starts";
+    const int later = out.OpenChannel();
+    out.Play(later, Made(5.0), 1.0f, false);
+    EXPECT_TRUE(out.IsPlaying(later));
+    out.Stop(later);
+    EXPECT_FALSE(out.IsPlaying(later));
+}
+
+TEST_F(SdlAudioTest, WithoutADeviceItTellsWhyOnceAndKeepsTime) {
+    Use("no-such-driver");
+    SdlAudioOutput out;
+    out.Open();
+    const int loop = out.OpenChannel(), effect = out.OpenChannel();
+    EXPECT_FALSE(out.WaitOpen());
+    const std::optional<std::string> why = out.TakeFailure();
+    ASSERT_TRUE(why);
+    EXPECT_FALSE(why->empty());
+    EXPECT_EQ(out.TakeFailure(), std::nullopt);
+    HeldClip music(60.0);
+    out.Play(loop, music.clip, 1.0f, true);
+    out.Play(effect, Made(0.05), 1.0f, false);
+    EXPECT_TRUE(out.IsPlaying(loop));
+    EXPECT_TRUE(Eventually([&] { return !out.IsPlaying(effect); })) << "the effect ends";
+    EXPECT_TRUE(out.IsPlaying(loop));
+    EXPECT_FALSE(music.clip->Ready()) << "a loop without a device needs no samples";
+    music.Release();
+}
+
+}  // namespace
+}  // namespace engine
