@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_png.h"
@@ -29,7 +32,10 @@ protected:
         ASSERT_TRUE(backend) << error;
         game.fake.device.SetScreen(game.Runtime().ScreenSize().x, game.Runtime().ScreenSize().y);
         const char* dir = std::getenv("TILETRAY_SHOTS_DIR");
-        shots = dir ? dir : ::testing::TempDir() + "/home_shots";
+        // A folder of this run's own: other runs of the suite may be saving the same shots. It is
+        // kept when a check fails, so the pictures can be looked at.
+        ownShots = !dir;
+        shots = dir ? dir : ::testing::TempDir() + "/home_shots-" + std::to_string(::getpid());
         std::filesystem::create_directories(shots);
         Open();
         game.driver.Advance(0.5);
@@ -57,8 +63,16 @@ protected:
         return engine::RedOf(p) < 70 && engine::GreenOf(p) < 70 && engine::BlueOf(p) < 70;
     }
 
+    void TearDown() override {
+        if (ownShots && !HasFailure()) {
+            std::error_code ec;
+            std::filesystem::remove_all(shots, ec);
+        }
+    }
+
     std::unique_ptr<engine::SdlBackend> backend;
     std::string shots;
+    bool ownShots = false;
 };
 
 TEST_F(HomeRenderTest, EveryPageAndPopupIsDrawnAtPhoneSize) {
