@@ -124,7 +124,6 @@ SdlFonts::SdlFonts() {
             break;
         }
     }
-    fallbackData_ = ReadFile(kTextFaces[1]);
     if (textData_.empty()) {
         Logger::Warning("no text font found (looked for Comfortaa and DejaVu Sans Bold)");
     } else if (textPath_ != kTextFaces[0]) {
@@ -146,8 +145,17 @@ SdlFonts::~SdlFonts() {
         TTF_Quit();
 }
 
+const std::vector<unsigned char>& SdlFonts::Fallback() const {
+    // Read on first need: most text never leaves the main face.
+    if (!fallbackRead_) {
+        fallbackRead_ = true;
+        fallbackData_ = ReadFile(kTextFaces[1]);
+    }
+    return fallbackData_;
+}
+
 TTF_Font* SdlFonts::Open(size_t face, int pixelSize, int outline) const {
-    const std::vector<unsigned char>& data = face == 0 ? textData_ : fallbackData_;
+    const std::vector<unsigned char>& data = face == 0 ? textData_ : Fallback();
     if (data.empty() || pixelSize <= 0)
         return nullptr;
     const auto key = std::make_tuple(face, pixelSize, outline);
@@ -165,7 +173,7 @@ TTF_Font* SdlFonts::Open(size_t face, int pixelSize, int outline) const {
 
 TTF_Font* SdlFonts::Face(int pixelSize, int outline, const std::string& forText) const {
     TTF_Font* main = Open(0, pixelSize, outline);
-    if (!main || fallbackData_.empty())
+    if (!main || (fallbackRead_ && fallbackData_.empty()))
         return main;
     for (size_t i = 0; i < forText.size();) {
         const char32_t cp = FirstCodePoint(forText.substr(i, 4));

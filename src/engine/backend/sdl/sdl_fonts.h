@@ -51,7 +51,9 @@ private:
     std::string textPath_;
     std::vector<unsigned char> textData_;
     // DejaVu covers symbols (stars, arrows) that Comfortaa lacks.
-    std::vector<unsigned char> fallbackData_;
+    const std::vector<unsigned char>& Fallback() const;
+    mutable std::vector<unsigned char> fallbackData_;
+    mutable bool fallbackRead_ = false;
     mutable std::map<std::tuple<size_t, int, int>, TTF_Font*> faces_;
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
