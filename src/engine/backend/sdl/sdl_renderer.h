@@ -8,7 +8,6 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/render/pixel_image.h"
-#include "engine/render/shape_raster.h"
 #include "engine/render/viewport.h"
 
 struct SDL_Renderer;
