@@ -100,5 +100,24 @@ TEST_F(SdlAudioTest, WithoutADeviceItTellsWhyOnceAndKeepsTime) {
     music.Release();
 }
 
+TEST(SdlAudioMixTest, ClipsAddAtTheirVolumesSaturateAndLoopAtTheirEnd) {
+    // Three stereo frames, left and right apart.
+    const std::vector<int16_t> clip = {1000, -1000, 20000, -20000, 30000, 300};
+    std::vector<int16_t> out(2 * 7, 0);
+    size_t frame = 0;
+    EXPECT_TRUE(
+        SdlAudioOutput::MixClip(out.data(), 7, clip, SdlAudioOutput::kMaxVolume, true, &frame));
+    EXPECT_EQ(frame, 1u) << "seven frames of a three-frame loop end one frame into it";
+    EXPECT_EQ(out, (std::vector<int16_t>{1000, -1000, 20000, -20000, 30000, 300, 1000, -1000, 20000,
+                                         -20000, 30000, 300, 1000, -1000}));
+    // Half volume on top: the sum holds at the 16-bit limits.
+    frame = 0;
+    EXPECT_FALSE(
+        SdlAudioOutput::MixClip(out.data(), 7, clip, SdlAudioOutput::kMaxVolume / 2, false, &frame))
+        << "a clip that does not loop ends";
+    EXPECT_EQ(out, (std::vector<int16_t>{1500, -1500, 30000, -30000, 32767, 450, 1000, -1000, 20000,
+                                         -20000, 30000, 300, 1000, -1000}));
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/backend/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,11 @@ namespace engine {
 namespace {
 
 constexpr int kFirstChannels = 16;
+constexpr int kDeviceFrames = 1024;
+
+int MixerVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * SdlAudioOutput::kMaxVolume));
+}
 
 }  // namespace
 
@@ -24,10 +28,7 @@ SdlAudioOutput::~SdlAudioOutput() {
         SDL_WaitThread(thread_, nullptr);
     if (state_ != State::Open)
         return;
-    Mix_HaltChannel(-1);
-    for (auto& [clip, c] : chunks_)
-        Mix_FreeChunk(c.chunk);
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -56,23 +57,35 @@ void SdlAudioOutput::Open() {
 
 void SdlAudioOutput::Run() {
     std::string why;
-    bool open = false;
+    SDL_AudioDeviceID device = 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
-    } else if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels, 1024) !=
-               0) {
-        why = Mix_GetError();
-        // Here rather than on the main thread: SDL waits for its device watcher while quitting.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
-        open = true;
+        SDL_AudioSpec want{};
+        want.freq = AudioClip::kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = AudioClip::kChannels;
+        want.samples = kDeviceFrames;
+        want.callback = Callback;
+        want.userdata = this;
+        // Whatever the device wants, SDL converts to: the clips are in this format.
+        SDL_AudioSpec have{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device == 0) {
+            why = SDL_GetError();
+            // Here rather than on the main thread: SDL waits for its device watcher while
+            // quitting.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
     std::unique_lock lock(mutex_);
-    if (open) {
+    if (device != 0) {
         state_ = State::Open;
-        Mix_AllocateChannels(int(std::max(channels_.size(), size_t(kFirstChannels))));
+        device_ = device;
+        voices_.resize(channels_.size());
         for (size_t i = 0; i < channels_.size(); ++i)
-            Mix_Volume(int(i), int(std::lround(channels_[i].volume * MIX_MAX_VOLUME)));
+            voices_[i].volume = MixerVolume(channels_[i].volume);
+        SDL_PauseAudioDevice(device_, 0);
     } else {
         state_ = State::Failed;
         failure_ = why;
@@ -129,11 +142,66 @@ void SdlAudioOutput::Start(int channel, const std::shared_ptr<const AudioClip>& 
         c.silentEnd = loop ? std::numeric_limits<double>::infinity() : Now() + clip->Seconds();
         return;
     }
-    Mix_Chunk* chunk = ChunkFor(clip);
-    if (!chunk)
-        return;
-    Mix_Volume(channel, int(std::lround(c.volume * MIX_MAX_VOLUME)));
-    Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    const int volume = MixerVolume(c.volume);
+    WithVoice(channel, [&](Voice& v) {
+        v.clip = clip->samples.empty() ? nullptr : clip;
+        v.frame = 0;
+        v.volume = volume;
+        v.loop = loop;
+        v.playing = v.clip != nullptr;
+    });
+}
+
+template <typename F>
+void SdlAudioOutput::WithVoice(int channel, F change) {
+    if (device_)
+        SDL_LockAudioDevice(device_);
+    if (voices_.size() <= size_t(channel))
+        voices_.resize(size_t(channel) + 1);
+    change(voices_[size_t(channel)]);
+    if (device_)
+        SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioOutput::Callback(void* self, uint8_t* stream, int bytes) {
+    std::fill(stream, stream + bytes, uint8_t(0));
+    static_cast<SdlAudioOutput*>(self)->MixInto(
+        reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t) * AudioClip::kChannels));
+}
+
+void SdlAudioOutput::MixInto(int16_t* out, int frames) {
+    for (Voice& v : voices_) {
+        if (!v.playing)
+            continue;
+        v.playing = MixClip(out, frames, v.clip->samples, v.volume, v.loop, &v.frame);
+        if (!v.playing)
+            v.clip = nullptr;
+    }
+}
+
+bool SdlAudioOutput::MixClip(int16_t* out, int frames, const std::vector<int16_t>& samples,
+                             int volume, bool loop, size_t* frame) {
+    constexpr size_t kFrameBytes = sizeof(int16_t) * AudioClip::kChannels;
+    const size_t length = samples.size() / AudioClip::kChannels;
+    if (length == 0)
+        return false;
+    size_t done = 0;
+    while (done < size_t(frames)) {
+        const size_t n = std::min(size_t(frames) - done, length - *frame);
+        // SDL's own mix: the volume scales the clip, the sum saturates.
+        SDL_MixAudioFormat(
+            reinterpret_cast<Uint8*>(out + done * AudioClip::kChannels),
+            reinterpret_cast<const Uint8*>(samples.data() + *frame * AudioClip::kChannels),
+            AUDIO_S16SYS, Uint32(n * kFrameBytes), volume);
+        done += n;
+        *frame += n;
+        if (*frame < length)
+            continue;
+        *frame = 0;
+        if (!loop)
+            return false;
+    }
+    return true;
 }
 
 std::optional<std::string> SdlAudioOutput::TakeFailure() {
@@ -162,8 +230,6 @@ int SdlAudioOutput::OpenChannel() {
         }
     }
     channels_.emplace_back().used = true;
-    if (state_ == State::Open)
-        Mix_AllocateChannels(int(channels_.size()));
     return int(channels_.size() - 1);
 }
 
@@ -171,22 +237,8 @@ void SdlAudioOutput::CloseChannel(int channel) {
     std::lock_guard lock(mutex_);
     if (channel < 0 || size_t(channel) >= channels_.size())
         return;
-    if (state_ == State::Open)
-        Mix_HaltChannel(channel);
+    WithVoice(channel, [](Voice& v) { v = Voice{}; });
     channels_[size_t(channel)] = Channel{};
-}
-
-Mix_Chunk* SdlAudioOutput::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
-    if (auto it = chunks_.find(clip.get()); it != chunks_.end())
-        return it->second.chunk;
-    if (clip->samples.empty())
-        return nullptr;
-    // The chunk borrows the clip's samples; the shared pointer keeps them alive with it.
-    auto* bytes = const_cast<Uint8*>(reinterpret_cast<const Uint8*>(clip->samples.data()));
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(bytes, Uint32(clip->samples.size() * sizeof(int16_t)));
-    if (chunk)
-        chunks_[clip.get()] = {clip, chunk};
-    return chunk;
 }
 
 void SdlAudioOutput::Play(int channel, std::shared_ptr<const AudioClip> clip, float volume,
@@ -203,8 +255,10 @@ void SdlAudioOutput::Play(int channel, std::shared_ptr<const AudioClip> clip, fl
         return;
     }
     // Whatever played on the channel gives way to the new clip at once.
-    if (state_ == State::Open)
-        Mix_HaltChannel(channel);
+    WithVoice(channel, [](Voice& v) {
+        v.playing = false;
+        v.clip = nullptr;
+    });
     c.waiting = std::move(clip);
     wake_.notify_all();
 }
@@ -216,8 +270,10 @@ void SdlAudioOutput::Stop(int channel) {
     Channel& c = channels_[size_t(channel)];
     c.waiting = nullptr;
     c.silentPlaying = false;
-    if (state_ == State::Open)
-        Mix_HaltChannel(channel);
+    WithVoice(channel, [](Voice& v) {
+        v.playing = false;
+        v.clip = nullptr;
+    });
 }
 
 void SdlAudioOutput::SetVolume(int channel, float volume) {
@@ -225,8 +281,8 @@ void SdlAudioOutput::SetVolume(int channel, float volume) {
     if (channel < 0 || size_t(channel) >= channels_.size())
         return;
     channels_[size_t(channel)].volume = std::clamp(volume, 0.0f, 1.0f);
-    if (state_ == State::Open)
-        Mix_Volume(channel, int(std::lround(channels_[size_t(channel)].volume * MIX_MAX_VOLUME)));
+    const int mixed = MixerVolume(volume);
+    WithVoice(channel, [mixed](Voice& v) { v.volume = mixed; });
 }
 
 bool SdlAudioOutput::IsPlaying(int channel) const {
@@ -236,8 +292,12 @@ bool SdlAudioOutput::IsPlaying(int channel) const {
     const Channel& c = channels_[size_t(channel)];
     if (c.waiting)
         return true;
-    if (state_ == State::Open)
-        return Mix_Playing(channel) != 0;
+    if (state_ == State::Open) {
+        SDL_LockAudioDevice(device_);
+        const bool playing = size_t(channel) < voices_.size() && voices_[size_t(channel)].playing;
+        SDL_UnlockAudioDevice(device_);
+        return playing;
+    }
     return c.silentPlaying && Now() < c.silentEnd;
 }
 

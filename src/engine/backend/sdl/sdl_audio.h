@@ -1,24 +1,24 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio.h"
 
-struct Mix_Chunk;
 struct SDL_Thread;
 
 namespace engine {
 
-// Audio through SDL2_mixer: one mixer channel per audio source. The device opens on a thread of
-// its own, so start-up does not wait for it; a play asked for before then, or of a clip still to
-// be made, counts as playing at once and starts on that thread as soon as both are there. Without
-// a device the output stays silent but keeps time, as the silent output does.
+// Audio on SDL's audio device, mixed here: one channel per audio source, each a clip, a volume
+// and a loop flag, summed as 16-bit stereo with saturation. The device opens on a thread of its
+// own, so start-up does not wait for it; a play asked for before then, or of a clip still to be
+// made, counts as playing at once and starts on that thread as soon as both are there. Without a
+// device the output stays silent but keeps time, as the silent output does.
 class SdlAudioOutput : public AudioOutput {
 public:
     SdlAudioOutput() = default;
@@ -40,6 +40,13 @@ public:
     void SetVolume(int channel, float volume) override;
     bool IsPlaying(int channel) const override;
 
+    static constexpr int kMaxVolume = 128;
+    // Adds `frames` stereo frames of a clip from `*frame` on into `out` at a volume (0 to
+    // kMaxVolume), as SDL mixes: scaled, and the sum held within 16 bits. A loop starts again at
+    // its end; false once a clip that does not loop has ended.
+    static bool MixClip(int16_t* out, int frames, const std::vector<int16_t>& samples, int volume,
+                        bool loop, size_t* frame);
+
 private:
     enum class State { Opening, Open, Failed };
     struct Channel {
@@ -52,17 +59,26 @@ private:
         bool silentPlaying = false;
         double silentEnd = 0;
     };
-    struct Chunk {
+    // What the device's thread reads while it mixes; changed with the device locked.
+    struct Voice {
         std::shared_ptr<const AudioClip> clip;
-        Mix_Chunk* chunk = nullptr;
+        size_t frame = 0;
+        int volume = kMaxVolume;
+        bool loop = false;
+        bool playing = false;
     };
 
     void Run();
+    // The device's thread: the playing channels into `out`, `frames` long.
+    void MixInto(int16_t* out, int frames);
     // With the lock held: starts the channel's clip on the mixer, or times it without a device.
     void Start(int channel, const std::shared_ptr<const AudioClip>& clip, bool loop);
     bool CanStart(const std::shared_ptr<const AudioClip>& clip, bool loop) const;
     void StartWaiting();
-    Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+    // With the lock held: the voice of a channel, changed with the device locked.
+    template <typename F>
+    void WithVoice(int channel, F change);
+    static void Callback(void* self, uint8_t* stream, int bytes);
     static double Now();
 
     mutable std::mutex mutex_;
@@ -74,7 +90,9 @@ private:
     std::string failure_;
     bool failureTaken_ = false;
     std::vector<Channel> channels_;
-    std::unordered_map<const AudioClip*, Chunk> chunks_;
+    // One per channel, read by the device's thread.
+    std::vector<Voice> voices_;
+    uint32_t device_ = 0;
     // An SDL thread, so the errors SDL keeps per thread are freed with it.
     SDL_Thread* thread_ = nullptr;
 };
