@@ -294,22 +294,17 @@ std::shared_ptr<engine::AudioClip> SynthClips::MakeMusic() {
         {45, 48, 52, 55}, {41, 45, 48, 52}, {48, 52, 55, 59}, {43, 47, 50, 52},
         {41, 45, 48, 52}, {40, 43, 47, 50}, {38, 41, 45, 48}, {43, 47, 50, 53}};
     const int patterns[2][8] = {{0, 1, 2, 3, 2, 1, 2, 3}, {0, 2, 1, 3, 0, 3, 2, 1}};
-    Mix mix(kBar * double(chords.size()), true);
     Touch touch;
-    std::map<std::tuple<int, int, int>, std::vector<float>> made;
     enum Voice { kBassVoice, kPadVoice, kPluckVoice, kBellVoice };
+    using Key = std::tuple<int, int, int>;
+    struct Played {
+        Key key;
+        double start, duration, amp, pan;
+    };
+    // The score first, so each note's picture of samples is kept only until its last use.
+    std::vector<Played> score;
     auto play = [&](Voice voice, int note, double start, double duration, double amp, double pan) {
-        const auto key = std::make_tuple(int(voice), note, int(duration * 1000));
-        auto it = made.find(key);
-        if (it == made.end()) {
-            static const std::vector<Partial>* partials[] = {&kBass, &kSoft, &kPluck, &kBell};
-            static const Envelope envelopes[] = {
-                {0.01, 0.2}, {0.9, 0.9}, {0.004, 0.3}, {0.003, 0.5}};
-            it = made.emplace(key, RenderNote(MidiToHz(note), duration, *partials[voice],
-                                              envelopes[voice]))
-                     .first;
-        }
-        MixNote(mix, start, it->second, amp, pan);
+        score.push_back({{int(voice), note, int(duration * 1000)}, start, duration, amp, pan});
     };
     for (size_t bar = 0; bar < chords.size(); ++bar) {
         const std::vector<int>& chord = chords[bar];
@@ -338,6 +333,27 @@ std::shared_ptr<engine::AudioClip> SynthClips::MakeMusic() {
             play(kBellVoice, top, t0 + (bar % 2 ? kBeat : 0), 2.6,
                  0.07 * (0.9 + 0.2 * touch.Next()), 0.15);
         }
+    }
+    std::map<Key, size_t> lastUse;
+    for (size_t i = 0; i < score.size(); ++i)
+        lastUse[score[i].key] = i;
+    Mix mix(kBar * double(chords.size()), true);
+    std::map<Key, std::vector<float>> made;
+    for (size_t i = 0; i < score.size(); ++i) {
+        const Played& p = score[i];
+        auto it = made.find(p.key);
+        if (it == made.end()) {
+            static const std::vector<Partial>* partials[] = {&kBass, &kSoft, &kPluck, &kBell};
+            static const Envelope envelopes[] = {
+                {0.01, 0.2}, {0.9, 0.9}, {0.004, 0.3}, {0.003, 0.5}};
+            const int voice = std::get<0>(p.key);
+            it = made.emplace(p.key, RenderNote(MidiToHz(std::get<1>(p.key)), p.duration,
+                                                *partials[voice], envelopes[voice]))
+                     .first;
+        }
+        MixNote(mix, p.start, it->second, p.amp, p.pan);
+        if (lastUse[p.key] == i)
+            made.erase(it);
     }
     return Finish("music", mix, SynthClips::kMusicLoudness);
 }
