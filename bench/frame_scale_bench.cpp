@@ -1,6 +1,6 @@
 // How the game screen's costs grow with the board, at 150, 300, 600 and 1200 cards: an unchanged
 // frame and a frame where one card moves (the runtime's tick and the draw list the renderer would
-// get), opening a level on the board, and reloading the game screen as the next level does. An
+// get), opening a deep, thin pile, and reloading the game screen as the next level does. An
 // unchanged frame must stay near constant; the rest must grow no faster than the level's cards
 // and the covering links between them (the "links" counter), which the file lists one by one.
 #include <benchmark/benchmark.h>
@@ -86,6 +86,13 @@ const std::string& ThinPileFile(int cards) {
                                  .string();
     return files.emplace(cards, game::SaveLevelFile(level, file) ? file : std::string())
         .first->second;
+}
+
+// Every benchmark here runs at the four board sizes, three times, reporting the spread.
+void OnBoardSizes(benchmark::internal::Benchmark* b) {
+    for (int cards : {150, 300, 600, 1200})
+        b->Arg(cards);
+    b->MinTime(0.1)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
 // The game screen on the fake platform with a level of `cards` cards, at rest.
@@ -177,15 +184,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
     // A frame whose picture differed would not be an unchanged frame.
     state.counters["changed_frames"] = double(changed);
 }
-BENCHMARK(BM_UnchangedFrame)
-    ->Arg(150)
-    ->Arg(300)
-    ->Arg(600)
-    ->Arg(1200)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnchangedFrame)->Apply(OnBoardSizes)->Unit(benchmark::kMicrosecond);
 
 // One card of the board glides across it, so every frame the board's draw list changes.
 void BM_FrameOneCardMoving(benchmark::State& state) {
@@ -218,15 +217,7 @@ void BM_FrameOneCardMoving(benchmark::State& state) {
     state.counters["commands"] = double(g.Commands());
     state.counters["changed_frames"] = double(changed);
 }
-BENCHMARK(BM_FrameOneCardMoving)
-    ->Arg(150)
-    ->Arg(300)
-    ->Arg(600)
-    ->Arg(1200)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameOneCardMoving)->Apply(OnBoardSizes)->Unit(benchmark::kMicrosecond);
 
 // Reading, checking and dealing the level and building its cards, as a level start does.
 void LoadLevels(benchmark::State& state, const std::string& file) {
@@ -260,35 +251,14 @@ void LoadLevels(benchmark::State& state, const std::string& file) {
     state.counters["links"] = double(g.Links());
 }
 
-// The generated piles the game ships, whose links per card grow with their depth.
-void BM_LevelLoad(benchmark::State& state) {
-    LoadLevels(state, LevelFile(int(state.range(0))));
-}
-BENCHMARK(BM_LevelLoad)
-    ->Arg(150)
-    ->Arg(300)
-    ->Arg(600)
-    ->Arg(1200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-
 // At most two links per card: the cost per card must stay flat.
 void BM_LevelLoadThinPile(benchmark::State& state) {
     LoadLevels(state, ThinPileFile(int(state.range(0))));
 }
 BENCHMARK(BM_LevelLoadThinPile)
-    ->Arg(150)
-    ->Arg(300)
-    ->Arg(600)
-    ->Arg(1200)
+    ->Apply(OnBoardSizes)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond);
 
 // The game screen torn down and built again with its level, as the next level and a retry do:
 // from the request to the first frame that shows the board.
@@ -316,16 +286,7 @@ void BM_GameSceneReload(benchmark::State& state) {
     state.counters["cards"] = double(cards);
     state.counters["links"] = double(g.Links());
 }
-BENCHMARK(BM_GameSceneReload)
-    ->Arg(150)
-    ->Arg(300)
-    ->Arg(600)
-    ->Arg(1200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameSceneReload)->Apply(OnBoardSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

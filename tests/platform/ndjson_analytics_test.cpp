@@ -46,6 +46,20 @@ protected:
         return ok.value_or(false);
     }
 
+    // A fetch with stderr silenced: its answer, the warnings it logged and the last log line.
+    struct QuietFetch {
+        bool ok;
+        int warnings;
+        std::string message;
+    };
+    QuietFetch FetchQuietly(NdjsonAnalytics& analytics) {
+        Logger::SetStderr(false);
+        const int before = Logger::Count(LogLevel::Warning);
+        const bool ok = FetchNow(analytics);
+        Logger::SetStderr(true);
+        return {ok, Logger::Count(LogLevel::Warning) - before, Logger::LastMessage()};
+    }
+
     void ActivateNow(NdjsonAnalytics& analytics) {
         analytics.Activate(nullptr);
         driver.Frames(1);
@@ -119,14 +133,11 @@ TEST_F(AnalyticsTest, ConfigFileDecidesTheFetchOutcome) {
         NdjsonAnalytics analytics = Make();
         analytics.SetDefaults({{"limited_time_ads", int64_t(70)}, {"show_app_open_ad", false}},
                               nullptr);
-        Logger::SetStderr(false);
-        const int warnings = Logger::Count(LogLevel::Warning);
-        EXPECT_EQ(FetchNow(analytics), c.ok);
-        Logger::SetStderr(true);
-        EXPECT_EQ(Logger::Count(LogLevel::Warning) - warnings, c.warns ? 1 : 0);
+        const QuietFetch fetch = FetchQuietly(analytics);
+        EXPECT_EQ(fetch.ok, c.ok);
+        EXPECT_EQ(fetch.warnings, c.warns ? 1 : 0);
         if (c.warns) {
-            EXPECT_NE(Logger::LastMessage().find(dir.File("remote_config.json")),
-                      std::string::npos);
+            EXPECT_NE(fetch.message.find(dir.File("remote_config.json")), std::string::npos);
         }
         EXPECT_EQ(analytics.LastFetchStatus(), c.ok ? FetchStatus::Success : FetchStatus::Failure);
 
@@ -200,13 +211,9 @@ TEST_F(AnalyticsTest, AFileThatIsNoRegularOneOrTooLargeIsNamedAndNeverBlocks) {
             std::filesystem::resize_file(dir.File(c.file), NdjsonAnalytics::kMaxFileBytes + 1);
         }
         NdjsonAnalytics analytics = Make();
-        Logger::SetStderr(false);
-        const int warnings = Logger::Count(LogLevel::Warning);
-        const bool ok = FetchNow(analytics);
-        const std::string message = Logger::LastMessage();
-        Logger::SetStderr(true);
+        const auto [ok, warnings, message] = FetchQuietly(analytics);
         EXPECT_EQ(ok, c.ok);
-        EXPECT_EQ(Logger::Count(LogLevel::Warning) - warnings, 1);
+        EXPECT_EQ(warnings, 1);
         EXPECT_NE(message.find(dir.File(c.file)), std::string::npos) << message;
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
         ActivateNow(analytics);
@@ -225,13 +232,9 @@ TEST_F(AnalyticsTest, ACacheTimeThatCannotBeAPastTimeIsExpiredAndLogged) {
                                                   ", \"values\": {\"limited_time_ads\": 1}}");
         dir.Write("remote_config.json", "{\"limited_time_ads\": 30}");
         NdjsonAnalytics analytics = Make();
-        Logger::SetStderr(false);
-        const int warnings = Logger::Count(LogLevel::Warning);
-        const bool ok = FetchNow(analytics);
-        const std::string message = Logger::LastMessage();
-        Logger::SetStderr(true);
+        const auto [ok, warnings, message] = FetchQuietly(analytics);
         ASSERT_TRUE(ok);
-        EXPECT_EQ(Logger::Count(LogLevel::Warning) - warnings, 1);
+        EXPECT_EQ(warnings, 1);
         EXPECT_NE(message.find(dir.File("remote_config_cache.json")), std::string::npos) << message;
         EXPECT_NE(message.find(fetched), std::string::npos) << message;
         ActivateNow(analytics);

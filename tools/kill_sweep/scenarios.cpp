@@ -8,9 +8,9 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gift_booster.h"
+#include "harness/casual_player.h"
 #include "harness/headless_game.h"
 #include "kill_sweep/commit_counter.h"
-#include "levels/greedy.h"
 #include "platform/fake/fake_device.h"
 #include "player/player_service.h"
 
@@ -54,17 +54,6 @@ public:
         input.PointerUp(at);
         Frames(1);
         return true;
-    }
-    // The card the casual player takes now.
-    engine::GameObject* NextCard(game::GameController& c) {
-        std::vector<int> kindById(c.cards->map.size(), -1);
-        for (size_t id = 0; id < c.cards->map.size(); ++id)
-            kindById[id] = c.cards->map[id] ? int(c.cards->map[id]->Type) : -1;
-        std::vector<int> tray;
-        for (const game::Card* card : c.listCardOnTheTray)
-            tray.push_back(int(card->Type));
-        const int id = levels::ChooseGreedyCard(*c.cards->root, kindById, tray);
-        return id < 0 ? nullptr : &c.cards->map[size_t(id)]->Object();
     }
     static bool Won(const game::GameController& c) {
         return c.cards && c.cards->root && c.cards->root->Childrens.empty();
@@ -150,7 +139,7 @@ bool PlayFirstRun(HeadlessGame& game, const CommitCounter& store, std::vector<Sh
             continue;
         }
         if (c->isClicked && !c->isGameOver && !c->view->AnyPopupOpen()) {
-            if (engine::GameObject* card = d.NextCard(*c))
+            if (engine::GameObject* card = tools::CasualPlayersCard(*c))
                 d.Tap(*card);
         }
         d.Advance(0.35);
@@ -199,7 +188,7 @@ bool PlayGiftWin(HeadlessGame& game, const CommitCounter& store, std::vector<Sho
         if (c->isGameOver)
             return false;
         if (c->isClicked && !c->view->AnyPopupOpen()) {
-            if (engine::GameObject* card = d.NextCard(*c))
+            if (engine::GameObject* card = tools::CasualPlayersCard(*c))
                 d.Tap(*card);
         }
         d.Advance(0.35);

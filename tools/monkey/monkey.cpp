@@ -10,8 +10,8 @@
 #include "engine/ui/widget.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_controller.h"
+#include "harness/casual_player.h"
 #include "home/home_view.h"
-#include "levels/greedy.h"
 #include "monkey/words.h"
 #include "player/player_service.h"
 
@@ -178,21 +178,6 @@ bool Monkey::Reaches(const Target& target) {
     return Rt().GetSystem<engine::UiInput>().HitTest(object->WorldRect().Center()) == object;
 }
 
-engine::GameObject* Monkey::GreedyCard(game::GameController& c) {
-    if (!c.levelLoaded || !c.cards || !c.cards->root)
-        return nullptr;
-    std::vector<int> kindById(c.cards->map.size(), -1);
-    for (size_t id = 0; id < c.cards->map.size(); ++id)
-        kindById[id] = c.cards->map[id] ? int(c.cards->map[id]->Type) : -1;
-    std::vector<int> tray;
-    for (const game::Card* card : c.listCardOnTheTray)
-        tray.push_back(int(card->Type));
-    const int id = levels::ChooseGreedyCard(*c.cards->root, kindById, tray);
-    if (id < 0 || size_t(id) >= c.cards->map.size() || !c.cards->map[size_t(id)])
-        return nullptr;
-    return &c.cards->map[size_t(id)]->Object();
-}
-
 void Monkey::TapAt(float x, float y, const std::string& label) {
     engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
     Note("tap " + label + Format(" (%.0f,%.0f)", x, y));
@@ -210,7 +195,7 @@ void Monkey::TapWidget() {
     // ranked levels, which random taps never finish.
     const double greedy = c && c->model.Mode == game::GameMode::Rank ? 0.93 : 0.45;
     if (c && Chance() < greedy) {
-        if (engine::GameObject* card = GreedyCard(*c)) {
+        if (engine::GameObject* card = CasualPlayersCard(*c)) {
             if (Rt().GetSystem<engine::UiInput>().HitTest(card->WorldRect().Center()) == card) {
                 const engine::Vec2 at = card->WorldRect().Center();
                 TapAt(at.x, at.y, card->Path() + " (greedy)");

@@ -139,7 +139,6 @@ private:
     std::vector<Target> Candidates();
     // Whether a tap at the widget's centre reaches it.
     bool Reaches(const Target& target);
-    engine::GameObject* GreedyCard(game::GameController& controller);
     game::GameController* Controller();
     std::string Screen();
     // Empty when every invariant holds.
