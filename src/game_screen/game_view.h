@@ -52,7 +52,6 @@ public:
     void BeginLevelEnd() { levelEnding = true; }
     // A revive: play goes on and every popup works again.
     void EndLevelEnd() { levelEnding = false; }
-    bool LevelEnding() const { return levelEnding; }
     // Keeps the top `safeArea.y` pixels free: the view's top offset becomes -y.
     void AvoidCutouts(platform::PixelRect safeArea);
     void GoToHome();

@@ -120,8 +120,9 @@ engine::Routine GameController::CompleteLevel(int gift) {
 }
 
 engine::Routine GameController::GameOver() {
-    // One loss per attempt: a card landing after the level was decided decides nothing more.
-    if (isGameOver || isLevelEnd)
+    // One loss per attempt: a card landing after the level was decided (lost, or cleared)
+    // decides nothing more.
+    if (isLevelEnd)
         co_return;
     isClicked = false;
     if (int(listCardOnTheTray.size()) < model.maxCardOnBar) {
