@@ -3,6 +3,7 @@
 // allocate nothing.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,14 +30,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A layered pile of `cards` written to a temporary file, one shape at every size; empty when it
-// cannot be made.
+// cannot be made. The file is this process's own, since every iteration reads it again and
+// another run of the benchmark could be writing its own piles meanwhile.
 std::string LevelFile(int cards) {
-    static std::map<int, std::string> made;
+    static struct Files : std::map<int, std::string> {
+        ~Files() {
+            std::error_code ignored;
+            for (const auto& [n, file] : *this)
+                std::filesystem::remove(file, ignored);
+        }
+    } made;
     if (auto it = made.find(cards); it != made.end())
         return it->second;
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("tiletray_bench_" + std::to_string(cards) + ".json"))
-                                 .string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() /
+         ("tiletray_bench_" + std::to_string(getpid()) + "_" + std::to_string(cards) + ".json"))
+            .string();
     levels::GenerateResult level = levels::GenerateLevel({"castle", 1, cards, 0});
     const bool ok = level.level && int(level.level->Nodes.size()) == cards;
     if (ok)

@@ -1,6 +1,7 @@
 #include "levels/generator.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -181,13 +182,54 @@ game::LevelAsset Assemble(std::vector<Layer> layers) {
                           (centreY - float(placed[i].cell.y)) * halfH};
         level.Nodes.push_back(std::move(node));
     }
+    // The cards at each cell, in id order, so a card's overlaps are found among its 9 cells.
+    const int columns = maxX - minX + 1;
+    std::vector<std::vector<int>> atCell(placed.size() ? size_t(columns * (maxY - minY + 1)) : 0);
+    for (size_t i = 0; i < placed.size(); ++i)
+        atCell[size_t((placed[i].cell.y - minY) * columns + placed[i].cell.x - minX)].push_back(
+            int(i));
+    // A card lies directly on an overlapped card of a lower layer unless it already lies on it
+    // through cards in between: those links free nothing sooner or later, and a deep pile would
+    // otherwise list its whole column below every card.
+    std::vector<int> below;
+    std::vector<int> reached(placed.size(), -1);
+    std::vector<int> walk;
     for (size_t i = 0; i < placed.size(); ++i) {
-        for (size_t j = 0; j < i; ++j) {
-            if (placed[j].layer < placed[i].layer && Overlap(placed[i].cell, placed[j].cell)) {
-                level.Nodes[i]->Childrens.push_back(level.Nodes[j]);
-                ++level.Nodes[j]->ParentCount;
+        below.clear();
+        const Cell& c = placed[i].cell;
+        for (int y = std::max(c.y - 1, minY); y <= std::min(c.y + 1, maxY); ++y) {
+            for (int x = std::max(c.x - 1, minX); x <= std::min(c.x + 1, maxX); ++x) {
+                for (int j : atCell[size_t((y - minY) * columns + x - minX)]) {
+                    if (size_t(j) < i && placed[size_t(j)].layer < placed[i].layer &&
+                        Overlap(c, placed[size_t(j)].cell))
+                        below.push_back(j);
+                }
             }
         }
+        // Higher cards first: one can only lie on a lower one through cards drawn between them.
+        std::sort(below.begin(), below.end(), std::greater<>());
+        const int lowest = below.empty() ? 0 : below.back();
+        auto& children = level.Nodes[i]->Childrens;
+        for (int j : below) {
+            if (reached[size_t(j)] == int(i))
+                continue;
+            children.push_back(level.Nodes[size_t(j)]);
+            walk.assign(1, j);
+            while (!walk.empty()) {
+                const int k = walk.back();
+                walk.pop_back();
+                for (const game::NodeRef& under : level.Nodes[size_t(k)]->Childrens) {
+                    if (under->Id >= lowest && reached[size_t(under->Id)] != int(i)) {
+                        reached[size_t(under->Id)] = int(i);
+                        walk.push_back(under->Id);
+                    }
+                }
+            }
+        }
+        // Drawing order, as the file lists them.
+        std::reverse(children.begin(), children.end());
+        for (const game::NodeRef& child : children)
+            ++child->ParentCount;
     }
     level.Root.Id = -1;
     for (const auto& node : level.Nodes) {

@@ -26,9 +26,11 @@ struct GenerateResult {
     std::string error;
 };
 
-// Builds a layered pile: a card lies on every card of a lower layer whose rectangle it overlaps,
-// ids follow the drawing order (bottom layer first, rows from the top), and the rectangle is the
-// bounding box of the card centres, centred on the origin. Same options, same level.
+// Builds a layered pile: a card lies on the cards of lower layers whose rectangles it overlaps,
+// listing only those it does not already lie on through cards in between, so nothing is freed
+// sooner or later than with every overlap listed. Ids follow the drawing order (bottom layer
+// first, rows from the top), and the rectangle is the bounding box of the card centres, centred
+// on the origin. Same options, same level.
 GenerateResult GenerateLevel(const GenerateOptions& options);
 
 }  // namespace levels

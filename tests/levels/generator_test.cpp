@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/random.h"
+#include "levels/board.h"
+#include "levels/deal.h"
+#include "levels/greedy.h"
 #include "levels/shapes.h"
+#include "levels/solver.h"
 
 namespace levels {
 namespace {
@@ -12,7 +19,22 @@ bool Overlap(const game::Node& a, const game::Node& b) {
            std::abs(a.Position.y - b.Position.y) < kCardHeight - 0.01f;
 }
 
-TEST(GeneratorTest, EveryShapeMakesAValidPileWhereEachCardLiesOnEveryOverlappedCardBelow) {
+// The cards each card lies on, directly or through cards in between; ids follow the drawing
+// order, so every card's cards below have smaller ids.
+std::vector<std::vector<bool>> Under(const game::LevelAsset& level) {
+    const size_t n = level.Nodes.size();
+    std::vector<std::vector<bool>> under(n, std::vector<bool>(n, false));
+    for (size_t i = 0; i < n; ++i) {
+        for (const game::NodeRef& child : level.Nodes[i]->Childrens) {
+            under[i][size_t(child->Id)] = true;
+            for (size_t k = 0; k < n; ++k)
+                under[i][k] = under[i][k] || under[size_t(child->Id)][k];
+        }
+    }
+    return under;
+}
+
+TEST(GeneratorTest, EveryShapeMakesAValidPileWhereEachCardLiesOnlyDirectlyOnEveryOverlapBelow) {
     for (const Shape& shape : AllShapes()) {
         const int cards = shape.layers.empty() ? 60 : 18;
         const GenerateResult r = GenerateLevel({shape.name, 3, cards, 0});
@@ -23,16 +45,23 @@ TEST(GeneratorTest, EveryShapeMakesAValidPileWhereEachCardLiesOnEveryOverlappedC
             game::ParseLevelJson(game::WriteLevelJson(level), shape.name);
         ASSERT_TRUE(read.errors.empty()) << read.errors.front();
         ASSERT_EQ(int(level.Nodes.size()), cards) << shape.name;
-        // A card lies on every earlier card it overlaps, so nothing is free while covered.
+        const auto under = Under(level);
         for (size_t i = 0; i < level.Nodes.size(); ++i) {
             const game::Node& upper = *level.Nodes[i];
+            // A card lies on every earlier card it overlaps, so nothing is free while covered.
             for (size_t j = 0; j < i; ++j) {
-                const game::Node& lower = *level.Nodes[j];
-                if (!Overlap(upper, lower))
-                    continue;
-                const bool listed = std::any_of(upper.Childrens.begin(), upper.Childrens.end(),
-                                                [&](const auto& c) { return c.get() == &lower; });
-                EXPECT_TRUE(listed) << shape.name << ": card " << i << " over " << j;
+                if (Overlap(upper, *level.Nodes[j])) {
+                    EXPECT_TRUE(under[i][j]) << shape.name << ": card " << i << " over " << j;
+                }
+            }
+            // It lists only the cards it does not lie on through another listed one.
+            for (const game::NodeRef& a : upper.Childrens) {
+                EXPECT_TRUE(Overlap(upper, *a)) << shape.name << ": card " << i << " on " << a->Id;
+                for (const game::NodeRef& b : upper.Childrens) {
+                    EXPECT_FALSE(under[size_t(b->Id)][size_t(a->Id)])
+                        << shape.name << ": card " << i << " lists " << a->Id << " and " << b->Id
+                        << ", which lies on it";
+                }
             }
         }
         // Portrait piles: the full extent fits about 1000 x 1100 layout units.
@@ -40,6 +69,84 @@ TEST(GeneratorTest, EveryShapeMakesAValidPileWhereEachCardLiesOnEveryOverlappedC
         EXPECT_LE(level.rect.height + kCardHeight, 1100.5f) << shape.name;
         EXPECT_NEAR(level.rect.x + level.rect.width / 2, 0, 0.01f);
         EXPECT_NEAR(level.rect.y + level.rect.height / 2, 0, 0.01f);
+    }
+}
+
+// The pile with every overlap listed: each card on every earlier card it overlaps.
+Board EveryOverlap(const game::LevelAsset& level) {
+    Board board;
+    const size_t n = level.Nodes.size();
+    board.children.resize(n);
+    board.parentCount.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (Overlap(*level.Nodes[i], *level.Nodes[j])) {
+                board.children[i].push_back(int(j));
+                ++board.parentCount[j];
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (board.parentCount[i] == 0)
+            board.roots.push_back(int(i));
+    }
+    return board;
+}
+
+std::vector<int> FreeCards(const Board& board, const std::vector<int>& remaining,
+                           const std::vector<bool>& taken) {
+    std::vector<int> free;
+    for (int i = 0; i < board.CardCount(); ++i) {
+        if (!taken[size_t(i)] && remaining[size_t(i)] == 0)
+            free.push_back(i);
+    }
+    return free;
+}
+
+// Deep piles list far fewer links than they overlap, yet every tap frees the same cards, and the
+// solver and the casual player see the same game: same outcome, searched states and line.
+TEST(GeneratorTest, DeepPilesPlayAsIfEveryOverlapWereListed) {
+    for (int cards : {150, 600}) {
+        const GenerateResult r = GenerateLevel({"castle", 1, cards, 0});
+        ASSERT_TRUE(r.level) << r.error;
+        const Board direct = Board::FromLevel(*r.level);
+        const Board every = EveryOverlap(*r.level);
+        size_t listed = 0, overlaps = 0;
+        for (int i = 0; i < cards; ++i) {
+            listed += direct.children[size_t(i)].size();
+            overlaps += every.children[size_t(i)].size();
+        }
+        if (cards == 600) {
+            EXPECT_LT(listed * 3, overlaps) << "a deep pile lists only its direct covers";
+        }
+        EXPECT_EQ(direct.roots, every.roots);
+
+        engine::Random random(9);
+        for (int round = 0; round < 4; ++round) {
+            std::vector<int> left[2] = {direct.parentCount, every.parentCount};
+            std::vector<bool> taken(size_t(cards), false);
+            for (int tap = 0; tap < cards; ++tap) {
+                const std::vector<int> free = FreeCards(direct, left[0], taken);
+                ASSERT_EQ(free, FreeCards(every, left[1], taken)) << cards << " cards, tap " << tap;
+                ASSERT_FALSE(free.empty());
+                const int card = free[size_t(random.Range(0, int(free.size())))];
+                taken[size_t(card)] = true;
+                for (int child : direct.children[size_t(card)])
+                    --left[0][size_t(child)];
+                for (int child : every.children[size_t(card)])
+                    --left[1][size_t(child)];
+            }
+        }
+
+        for (int deal = 0; deal < 6; ++deal) {
+            const std::vector<int> kinds = DealKinds(cards, 15, random);
+            const SolveResult a = SolveDeal(direct, kinds, {7, 20000});
+            const SolveResult b = SolveDeal(every, kinds, {7, 20000});
+            EXPECT_EQ(a.outcome, b.outcome) << cards << " cards, deal " << deal;
+            EXPECT_EQ(a.nodes, b.nodes) << cards << " cards, deal " << deal;
+            EXPECT_EQ(a.line, b.line) << cards << " cards, deal " << deal;
+            EXPECT_EQ(PlayGreedy(direct, kinds, 7), PlayGreedy(every, kinds, 7));
+        }
     }
 }
 
