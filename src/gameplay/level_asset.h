@@ -20,8 +20,10 @@
 //
 // "nodes" is in drawing order (a later card is drawn over an earlier one), "id" is the index,
 // "children" are the ids of the cards this card lies on, and "parentCount" is the number of
-// cards lying on it. A card lying on several cards is one node shared by all of them, both in
-// the file (by id) and in memory (by reference). Unknown keys are ignored.
+// cards lying on it. A card covered only through the cards between them need not be listed:
+// it is freed at the same tap either way, so generated piles list the direct covers alone. A card
+// lying on several cards is one node shared by all of them, both in the file (by id) and in memory
+// (by reference). Unknown keys are ignored.
 
 namespace game {
 
