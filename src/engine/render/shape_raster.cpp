@@ -177,6 +177,60 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
     return out;
 }
 
+void PixelStrip::AddRows(const PixelImage& rows, int count) {
+    if (width_ <= 0)
+        return;
+    for (int y = 0; y < count; ++y) {
+        const uint32_t* row = rows.pixels.data() + size_t(y) * size_t(rows.width);
+        // The longest run of equal pixels.
+        Row r;
+        for (int x = 0; x < width_;) {
+            int end = x + 1;
+            while (end < width_ && row[end] == row[x])
+                ++end;
+            if (end - x > r.length) {
+                r.run = x;
+                r.length = end - x;
+            }
+            x = end;
+        }
+        if (!rows_.empty()) {
+            const Row& last = rows_.back();
+            if (last.run == r.run && last.length == r.length &&
+                std::equal(row, row + r.run + 1, pixels_.begin() + std::ptrdiff_t(last.offset)) &&
+                std::equal(row + r.run + r.length, row + width_,
+                           pixels_.begin() + std::ptrdiff_t(last.offset) + r.run + 1)) {
+                rowOf_.push_back(uint32_t(rows_.size() - 1));
+                continue;
+            }
+        }
+        r.offset = pixels_.size();
+        pixels_.insert(pixels_.end(), row, row + r.run + 1);
+        pixels_.insert(pixels_.end(), row + r.run + r.length, row + width_);
+        rows_.push_back(r);
+        rowOf_.push_back(uint32_t(rows_.size() - 1));
+    }
+}
+
+void PixelStrip::Finish() {
+    pixels_.shrink_to_fit();
+    rows_.shrink_to_fit();
+    rowOf_.shrink_to_fit();
+}
+
+void PixelStrip::ExpandRow(int y, uint32_t* to) const {
+    const Row& r = rows_[rowOf_[size_t(y)]];
+    const uint32_t* from = pixels_.data() + r.offset;
+    to = std::copy(from, from + r.run, to);
+    to = std::fill_n(to, r.length, from[r.run]);
+    std::copy(from + r.run + 1, from + (width_ - r.length + 1), to);
+}
+
+size_t PixelStrip::Bytes() const {
+    return pixels_.capacity() * sizeof(uint32_t) + rows_.capacity() * sizeof(Row) +
+           rowOf_.capacity() * sizeof(uint32_t);
+}
+
 PixelImage RasterizeSparkle(int size) {
     size = std::max(2, size);
     PixelImage out(size, size);

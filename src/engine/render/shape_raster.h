@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/render/pixel_image.h"
 #include "engine/ui/sprite.h"
 
@@ -22,6 +24,35 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
 // wide as the picture (body plus padding on both sides), receives its rows from `firstRow` on.
 void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
                         int firstRow, PixelImage& rows);
+
+// A picture kept with its repeats once: in each row one run of equal pixels is kept as one
+// pixel, and a row equal to the row above shares its stored row. A big panel or a gradient
+// backdrop shrinks to its corners and edges; widened again it is the same picture pixel for pixel.
+class PixelStrip {
+public:
+    explicit PixelStrip(int width = 0) : width_(width) {}
+    // Appends rows of a picture as wide as this one.
+    void AddRows(const PixelImage& rows, int count);
+    // Gives back what was reserved for more rows.
+    void Finish();
+    // Row y of the picture, Width() pixels.
+    void ExpandRow(int y, uint32_t* to) const;
+    int Width() const { return width_; }
+    int Height() const { return int(rowOf_.size()); }
+    size_t Bytes() const;
+
+private:
+    struct Row {
+        size_t offset = 0;
+        // The run kept as its first pixel: it starts at `run` and is `length` pixels long.
+        int run = 0;
+        int length = 1;
+    };
+    int width_ = 0;
+    std::vector<uint32_t> pixels_;
+    std::vector<Row> rows_;
+    std::vector<uint32_t> rowOf_;
+};
 
 // The padding a shape of this style needs for its shadow, in pixels, on each side.
 int ShapePadding(const ShapeStyle& style, float pixelsPerUnit);
