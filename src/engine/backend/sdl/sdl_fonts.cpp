@@ -234,6 +234,9 @@ const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
             picture = FromSurface(s);
             SDL_FreeSurface(s);
         }
+        // Setting the hinting empties SDL_ttf's cache of the glyph's colour bitmap: each picture
+        // is kept here once.
+        TTF_SetFontHinting(emojiFace_, TTF_GetFontHinting(emojiFace_));
     }
     if (picture.width == 0) {
         if (!warnedEmoji_) {

@@ -143,6 +143,24 @@ void TextKeys(const std::vector<std::string>& lines, int pixels, int outline, in
     *family = Hash().U64(kText).U64(outline > 0).U64(text).Value();
 }
 
+// A text's picture as a strip, as SDL_CreateTextureFromSurface would upload it.
+PixelStrip SurfaceStrip(SDL_Surface* surface) {
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb)
+        return PixelStrip();
+    PixelStrip strip(argb->w);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y)
+        strip.AddRow(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                       size_t(y) * size_t(argb->pitch)));
+    SDL_UnlockSurface(argb);
+    if (argb != surface)
+        SDL_FreeSurface(argb);
+    return strip;
+}
+
 bool Covers(const SDL_Rect& r, const Viewport& v) {
     return r.x <= v.x && r.y <= v.y && r.x + r.w >= v.x + v.width && r.y + r.h >= v.y + v.height;
 }
@@ -1087,7 +1105,7 @@ void SdlRenderer::Evict() {
         return;
     std::vector<std::pair<uint64_t, uint64_t>> byAge;
     for (const auto& [key, c] : cache_) {
-        if (c.lastUsed != frame_ && !c.pinned)
+        if (c.lastUsed != frame_)
             byAge.emplace_back(c.lastUsed, key);
     }
     std::sort(byAge.begin(), byAge.end());
@@ -1110,24 +1128,16 @@ void SdlRenderer::DropJobs() {
 
 void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
     DropJobs();
-    for (auto& [key, c] : cache_)
-        c.pinned = false;
     for (auto& [key, strip] : strips_)
         strip.pinned = false;
     std::unordered_set<uint64_t> queued;
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     auto add = [&](Job job) {
-        if (job.kind == kShape) {
-            // Shapes wait as strips; a texture drawn already may go as any other.
-            if (auto it = strips_.find(job.key); it != strips_.end())
-                it->second.pinned = true;
-            else if (queued.insert(job.key).second)
-                jobs_.push_back(std::move(job));
-        } else if (auto it = cache_.find(job.key); it != cache_.end()) {
+        // Every picture waits as a strip; a texture drawn already may go as any other.
+        if (auto it = strips_.find(job.key); it != strips_.end())
             it->second.pinned = true;
-        } else if (queued.insert(job.key).second) {
+        else if (queued.insert(job.key).second)
             jobs_.push_back(std::move(job));
-        }
     };
     for (const DrawCommand& c : resting.commands) {
         if (c.kind == DrawKind::Text) {
@@ -1186,12 +1196,12 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
 
 bool SdlRenderer::Run(Job& job, double seconds) {
     using Clock = std::chrono::steady_clock;
+    if (auto it = strips_.find(job.key); it != strips_.end()) {
+        // Drawn, and so made, since it was queued.
+        it->second.pinned = true;
+        return true;
+    }
     if (job.kind == kShape) {
-        if (auto it = strips_.find(job.key); it != strips_.end()) {
-            // Drawn, and so made, since it was queued.
-            it->second.pinned = true;
-            return true;
-        }
         const Clock::time_point start = Clock::now();
         const int pad = ShapePadding(job.shape, job.ppu);
         const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
@@ -1222,20 +1232,30 @@ bool SdlRenderer::Run(Job& job, double seconds) {
         KeepStrip(job.key, std::move(strip));
         return true;
     }
-    if (auto it = cache_.find(job.key); it != cache_.end()) {
-        // Drawn, and so made, since it was queued.
-        it->second.pinned = true;
-        return true;
-    }
+    Strip strip;
     if (job.kind < 0) {
-        TextTexture(job.lines, job.width, job.outline, job.align);
+        SDL_Surface* surface =
+            fonts_.RenderLines(job.lines, job.width, job.outline, TextAlign(job.align));
+        if (!surface)
+            return true;
+        strip.pixels = SurfaceStrip(surface);
+        SDL_FreeSurface(surface);
+        uint64_t key = 0;
+        TextKeys(job.lines, job.width, job.outline, job.align, &key, &strip.family);
+        strip.pad = job.outline;
+        strip.innerWidth = strip.innerHeight = float(job.width);
     } else {
-        DrawCommand c;
-        c.emoji = &job.emoji;
-        Texture(job.key, EmojiFamily(job.emoji), job.kind, c, job.width, job.height, job.ppu);
+        const PixelImage image = Resample(fonts_.Emoji(job.emoji), job.width, job.height);
+        strip.pixels = PixelStrip(image.width);
+        strip.pixels.AddRows(image, image.height);
+        strip.family = EmojiFamily(job.emoji);
+        strip.innerWidth = float(job.width);
+        strip.innerHeight = float(job.height);
     }
-    if (auto it = cache_.find(job.key); it != cache_.end())
-        it->second.pinned = true;
+    strip.pixels.Finish();
+    strip.pinned = true;
+    texturesMade_++;
+    KeepStrip(job.key, std::move(strip));
     return true;
 }
 

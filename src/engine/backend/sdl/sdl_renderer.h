@@ -79,8 +79,6 @@ private:
         float innerWidth = 0;
         float innerHeight = 0;
         uint64_t family = 0;
-        // Part of the current scene's resting pictures, so never evicted.
-        bool pinned = false;
     };
     // A picture to make ahead of its first use; owns what it is made from.
     struct Job {
@@ -98,7 +96,7 @@ private:
         PixelStrip strip;
         int rowsDone = 0;
     };
-    // A shape's picture kept small; see PixelStrip.
+    // A picture kept small; see PixelStrip.
     struct Strip {
         PixelStrip pixels;
         int pad = 0;
