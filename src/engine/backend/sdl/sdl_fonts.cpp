@@ -223,9 +223,9 @@ SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pi
                              : TTF_RenderUTF8_Blended_Wrapped(face, joined.c_str(), white, 0);
 }
 
-const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
+PixelImage SdlFonts::Emoji(const std::string& utf8) {
     if (auto it = emoji_.find(utf8); it != emoji_.end())
-        return it->second;
+        return it->second.Expand();
     PixelImage picture;
     const char32_t cp = FirstCodePoint(utf8);
     if (emojiFace_ && cp && TTF_GlyphIsProvided32(emojiFace_, Uint32(cp))) {
@@ -245,7 +245,11 @@ const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
         }
         picture = FallbackEmoji(utf8);
     }
-    return emoji_.emplace(utf8, std::move(picture)).first->second;
+    PixelStrip strip(picture.width);
+    strip.AddRows(picture, picture.height);
+    strip.Finish();
+    emoji_.emplace(utf8, std::move(strip));
+    return picture;
 }
 
 PixelImage SdlFonts::FallbackEmoji(const std::string& utf8) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/pixel_image.h"
+#include "engine/render/shape_raster.h"
 #include "engine/render/text_metrics.h"
 #include "engine/ui/text.h"
 
@@ -40,7 +41,7 @@ public:
 
     // The emoji's picture at its native size (about 136 x 128), rendered once; a coloured disc with
     // a letter when the emoji face is missing or lacks the glyph.
-    const PixelImage& Emoji(const std::string& utf8);
+    PixelImage Emoji(const std::string& utf8);
 
 private:
     // The face at a size; the fallback face when the main one lacks a glyph of the text.
@@ -58,7 +59,8 @@ private:
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
     bool ttfOpen_ = false;
-    std::unordered_map<std::string, PixelImage> emoji_;
+    // Each picture once, with its clear space kept small.
+    std::unordered_map<std::string, PixelStrip> emoji_;
 };
 
 // The first code point of a UTF-8 string (0 for an empty or broken one).
