@@ -1,9 +1,7 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,7 +53,18 @@ private:
     const std::vector<unsigned char>& Fallback() const;
     mutable std::vector<unsigned char> fallbackData_;
     mutable bool fallbackRead_ = false;
-    mutable std::map<std::tuple<size_t, int, int>, TTF_Font*> faces_;
+    // One font a face, set to the size and outline asked for last: a font a size would hold a
+    // copy of the face's tables each.
+    struct Face_ {
+        TTF_Font* font = nullptr;
+        bool failed = false;
+        int size = 0;
+        int outline = 0;
+    };
+    mutable Face_ faces_[2];
+    // Line sizes in pixels by pixel size and text: measuring asks again and again for the same
+    // lines, and each change of size starts the font's glyphs afresh.
+    mutable std::unordered_map<std::string, std::pair<int, int>> measured_;
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
     bool ttfOpen_ = false;
