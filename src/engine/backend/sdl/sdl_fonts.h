@@ -17,7 +17,8 @@ struct SDL_Surface;
 namespace engine {
 
 // The game's fonts through SDL2_ttf: the text face (Comfortaa Bold, else DejaVu Sans Bold) opened
-// once per pixel size, and the colour emoji face, whose pictures are kept at their native size.
+// once and resized to each pixel size asked for, and the colour emoji face, whose pictures are
+// kept at their native size.
 // A missing face is reported once and replaced, never fatal.
 class SdlFonts : public TextMeasurer {
 public:

@@ -272,6 +272,9 @@ const SdlRenderer::Cached* SdlRenderer::Widen(uint64_t key, const Strip& strip) 
 }
 
 void SdlRenderer::KeepStrip(uint64_t key, Strip strip) {
+    // A texture drawn before its strip was made and idle since goes now.
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.lastUsed + 1 < frame_)
+        Drop(key);
     stripBytes_ += strip.pixels.Bytes();
     auto [it, added] = strips_.try_emplace(key);
     if (added) {
@@ -1100,7 +1103,31 @@ SDL_Texture* SdlRenderer::Backdrop(const DrawList& list, const Viewport& viewpor
     return tex->texture;
 }
 
+void SdlRenderer::Drop(uint64_t key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end())
+        return;
+    std::vector<uint64_t>& sizes = families_[it->second.family];
+    sizes.erase(std::find(sizes.begin(), sizes.end(), key));
+    cacheBytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.texture);
+    cache_.erase(it);
+}
+
+bool SdlRenderer::Idle(const Cached& c, uint64_t key) const {
+    // Not drawn in this frame nor the one before, and widened again from its strip at little cost:
+    // a picture inside a layer is needed again only where the layer is redrawn.
+    return c.lastUsed + 1 < frame_ && strips_.count(key) != 0;
+}
+
 void SdlRenderer::Evict() {
+    std::vector<uint64_t> idle;
+    for (const auto& [key, c] : cache_) {
+        if (Idle(c, key))
+            idle.push_back(key);
+    }
+    for (uint64_t key : idle)
+        Drop(key);
     if (cacheBytes_ <= kCacheHighWater)
         return;
     std::vector<std::pair<uint64_t, uint64_t>> byAge;
@@ -1112,12 +1139,7 @@ void SdlRenderer::Evict() {
     for (const auto& [used, key] : byAge) {
         if (cacheBytes_ <= kCacheLowWater)
             break;
-        auto it = cache_.find(key);
-        std::vector<uint64_t>& sizes = families_[it->second.family];
-        sizes.erase(std::find(sizes.begin(), sizes.end(), key));
-        cacheBytes_ -= it->second.bytes;
-        SDL_DestroyTexture(it->second.texture);
-        cache_.erase(it);
+        Drop(key);
     }
 }
 

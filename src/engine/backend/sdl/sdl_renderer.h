@@ -212,6 +212,8 @@ private:
     // target), so it needs no texture of its own.
     void DrawBanded(const Strip& strip, const Color& tint, int x, int y);
     void Evict();
+    void Drop(uint64_t key);
+    bool Idle(const Cached& c, uint64_t key) const;
     void DropJobs();
     void DestroyLayer(Layer& l);
     // The frame's background picture and the part of it under the viewport, or null.
