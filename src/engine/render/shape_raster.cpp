@@ -177,6 +177,74 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
     return out;
 }
 
+void PixelStrip::AddRows(const PixelImage& rows, int count) {
+    for (int y = 0; y < count; ++y)
+        AddRow(rows.pixels.data() + size_t(y) * size_t(rows.width));
+}
+
+void PixelStrip::AddRow(const uint32_t* row) {
+    if (!rowOf_.empty() && std::equal(row, row + width_, last_.begin())) {
+        rowOf_.push_back(rowOf_.back());
+        return;
+    }
+    // Shorter runs cost more kept as runs than as pixels.
+    constexpr int kShortestRun = 6;
+    Row r;
+    r.pixels = pixels_.size();
+    r.runs = uint32_t(runs_.size());
+    for (int x = 0; x < width_;) {
+        int end = x + 1;
+        while (end < width_ && row[end] == row[x])
+            ++end;
+        if (end - x >= kShortestRun) {
+            runs_.push_back({x, end - x});
+            pixels_.push_back(row[x]);
+        } else {
+            pixels_.insert(pixels_.end(), row + x, row + end);
+        }
+        x = end;
+    }
+    r.count = uint32_t(runs_.size()) - r.runs;
+    rows_.push_back(r);
+    rowOf_.push_back(uint32_t(rows_.size() - 1));
+    last_.assign(row, row + width_);
+}
+
+void PixelStrip::Finish() {
+    pixels_.shrink_to_fit();
+    runs_.shrink_to_fit();
+    rows_.shrink_to_fit();
+    rowOf_.shrink_to_fit();
+    last_ = {};
+}
+
+void PixelStrip::ExpandRow(int y, uint32_t* to) const {
+    const Row& r = rows_[rowOf_[size_t(y)]];
+    const uint32_t* from = pixels_.data() + r.pixels;
+    int x = 0;
+    for (uint32_t k = r.runs; k < r.runs + r.count; ++k) {
+        const Run& run = runs_[k];
+        std::copy_n(from, run.start - x, to + x);
+        from += run.start - x;
+        std::fill_n(to + run.start, run.length, *from++);
+        x = run.start + run.length;
+    }
+    std::copy_n(from, width_ - x, to + x);
+}
+
+PixelImage PixelStrip::Expand() const {
+    PixelImage out(width_, Height());
+    for (int y = 0; y < out.height; ++y)
+        ExpandRow(y, &out.At(0, y));
+    return out;
+}
+
+size_t PixelStrip::Bytes() const {
+    return pixels_.capacity() * sizeof(uint32_t) + runs_.capacity() * sizeof(Run) +
+           rows_.capacity() * sizeof(Row) +
+           (rowOf_.capacity() + last_.capacity()) * sizeof(uint32_t);
+}
+
 PixelImage RasterizeSparkle(int size) {
     size = std::max(2, size);
     PixelImage out(size, size);

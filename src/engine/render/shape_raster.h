@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/render/pixel_image.h"
 #include "engine/ui/sprite.h"
 
@@ -22,6 +24,44 @@ ShapePicture RasterizeShape(const ShapeStyle& style, int width, int height, floa
 // wide as the picture (body plus padding on both sides), receives its rows from `firstRow` on.
 void RasterizeShapeRows(const ShapeStyle& style, int width, int height, float pixelsPerUnit,
                         int firstRow, PixelImage& rows);
+
+// A picture kept with its repeats once: in each row a run of equal pixels is kept as one pixel,
+// and a row equal to the row above shares its stored row. A big panel, a gradient backdrop or
+// the clear space around letters shrinks to little; widened again it is the same picture pixel
+// for pixel.
+class PixelStrip {
+public:
+    explicit PixelStrip(int width = 0) : width_(width) {}
+    // Appends the first `count` rows of a picture as wide as this one.
+    void AddRows(const PixelImage& rows, int count);
+    void AddRow(const uint32_t* row);
+    // Gives back what was kept for adding rows.
+    void Finish();
+    // Row y of the picture, Width() pixels.
+    void ExpandRow(int y, uint32_t* to) const;
+    PixelImage Expand() const;
+    int Width() const { return width_; }
+    int Height() const { return int(rowOf_.size()); }
+    size_t Bytes() const;
+
+private:
+    struct Run {
+        int start = 0;
+        int length = 0;
+    };
+    struct Row {
+        size_t pixels = 0;
+        uint32_t runs = 0;
+        uint32_t count = 0;
+    };
+    int width_ = 0;
+    // Each stored row's pixels with each of its runs as one pixel.
+    std::vector<uint32_t> pixels_;
+    std::vector<Run> runs_;
+    std::vector<Row> rows_;
+    std::vector<uint32_t> rowOf_;
+    std::vector<uint32_t> last_;
+};
 
 // The padding a shape of this style needs for its shadow, in pixels, on each side.
 int ShapePadding(const ShapeStyle& style, float pixelsPerUnit);

@@ -193,6 +193,73 @@ TEST(ShapeRaster, AShapeMadeInBandsIsTheShapeMadeAtOnce) {
     EXPECT_EQ(banded.pixels, whole.image.pixels);
 }
 
+TEST(PixelStrip, WidensIntoThePictureItWasMadeFrom) {
+    ShapeStyle panel;
+    panel.cornerRadius = 40;
+    panel.top = Color::Hex(0xfff5e0);
+    panel.bottom = Color::Hex(0xf0c890);
+    panel.borderWidth = 6;
+    panel.border = Color::Hex(0xffffff);
+    panel.shadowBlur = 20;
+    panel.shadowOffset = {0, -8};
+    ShapeStyle ball;
+    ball.circle = true;
+    ball.top = ball.bottom = Color::Hex(0x9b7bff, 0.7f);
+    ball.shadowBlur = 6;
+    // Letters: specks on clear space, runs just below and at the length kept as one pixel, and a
+    // run reaching the row's end.
+    PixelImage letters(97, 23);
+    for (int y = 0; y < letters.height; ++y) {
+        for (int x = (y * 7) % 11; x < letters.width; x += 13)
+            letters.At(x, y) = 0x80ffffffu;
+        for (int x = 20; x < 20 + y % 9; ++x)
+            letters.At(x, y) = 0xffffffffu;
+        if (y % 3 == 0)
+            std::fill_n(&letters.At(90, y), 7, 0x40ffffffu);
+    }
+    PixelImage noise(31, 17);
+    uint32_t seed = 7;
+    for (uint32_t& p : noise.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    PixelImage column(1, 9);
+    column.At(0, 4) = 0xff00ff00u;
+    struct Case {
+        const char* name;
+        PixelImage picture;
+    };
+    for (const Case& c :
+         {Case{"panel", RasterizeShape(panel, 700, 500, 1.3f).image},
+          Case{"ball", RasterizeShape(ball, 90, 90, 1.0f).image}, Case{"letters", letters},
+          Case{"noise", noise}, Case{"column", column}, Case{"clear", PixelImage(64, 40)}}) {
+        SCOPED_TRACE(c.name);
+        // Added in two parts, as a picture made over several frames is.
+        PixelStrip strip(c.picture.width);
+        const int first = c.picture.height / 3;
+        strip.AddRows(c.picture, first);
+        PixelImage rest(c.picture.width, c.picture.height - first);
+        std::copy(c.picture.pixels.begin() + std::ptrdiff_t(first) * c.picture.width,
+                  c.picture.pixels.end(), rest.pixels.begin());
+        strip.AddRows(rest, rest.height);
+        strip.Finish();
+        ASSERT_EQ(strip.Width(), c.picture.width);
+        ASSERT_EQ(strip.Height(), c.picture.height);
+        EXPECT_EQ(strip.Expand().pixels, c.picture.pixels);
+        std::vector<uint32_t> row(size_t(c.picture.width));
+        const int y = c.picture.height / 2;
+        strip.ExpandRow(y, row.data());
+        EXPECT_TRUE(std::equal(row.begin(), row.end(),
+                               c.picture.pixels.begin() + std::ptrdiff_t(y) * c.picture.width));
+    }
+    // A panel's repeats are kept once: its middle and its gradient's equal rows.
+    const PixelImage big = RasterizeShape(panel, 700, 500, 1.3f).image;
+    PixelStrip strip(big.width);
+    strip.AddRows(big, big.height);
+    strip.Finish();
+    EXPECT_LT(strip.Bytes() * 8, big.pixels.size() * 4);
+}
+
 TEST(PixelImage, ResampleAveragesAreaWithoutDarkFringes) {
     PixelImage src(4, 4);
     for (int y = 0; y < 4; ++y) {

@@ -89,6 +89,29 @@ TEST_F(SdlPrepareTest, APreparedPopupsFirstEntranceMakesNoTexture) {
     EXPECT_EQ(backend->Renderer().TexturesMade(), made);
 }
 
+TEST_F(SdlPrepareTest, AHiddenPopupWaitsAsStripsAndItsTexturesGoOnceIdle) {
+    PresentUntilPrepared();
+    SdlRenderer& renderer = backend->Renderer();
+    // The panel's body alone, 200 x 225 pixels at this window's scale.
+    const size_t panel = 200u * 225u * 4u;
+    EXPECT_GT(renderer.StripBytes(), 0u);
+    EXPECT_LT(renderer.CachedTextureBytes(), panel) << "nothing of the hidden popup is a texture";
+    PopIn();
+    EXPECT_GE(renderer.CachedTextureBytes(), panel);
+
+    popup->SetActive(false);
+    Text* hud = rt.Find("Canvas")->Child(0)->GetComponent<Text>();
+    for (int i = 0; i < 3; ++i) {
+        hud->SetText("Level " + std::to_string(2 + i));
+        driver.Frames(1);
+        backend->Present(rt);
+    }
+    EXPECT_LT(renderer.CachedTextureBytes(), panel) << "not drawn for two frames, so gone";
+    const uint64_t made = renderer.TexturesMade();
+    PopIn();
+    EXPECT_EQ(renderer.TexturesMade(), made) << "widened again from its strip";
+}
+
 TEST_F(SdlPrepareTest, APictureTooLargeForTheTimeGivenIsMadeOverSeveralCalls) {
     backend->Present(rt);  // queues the scene's pictures
     SdlRenderer& renderer = backend->Renderer();

@@ -145,6 +145,43 @@ TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
     EXPECT_EQ(worst, 0);
 }
 
+TEST_F(SdlRendererTest, ABigShapeInALayerIsDrawnInBandsAsItsTextureWouldDrawIt) {
+    // A backdrop larger than the window in a layer of its own, as the game's is; one corner, its
+    // border and its gradient show.
+    GameObject* backdrop = rt.Find("Canvas")->CreateChild("Backdrop");
+    backdrop->SetAsFirstSibling();
+    backdrop->AddComponent<RenderLayer>();
+    GameObject* sky = backdrop->CreateChild("Sky");
+    sky->SetSize({2400, 4200});
+    sky->SetLocalPosition({900, 1500});
+    ShapeStyle style;
+    style.cornerRadius = 200;
+    style.top = Color::Hex(0x3060c0);
+    style.bottom = Color::Hex(0x8040a0);
+    style.borderWidth = 40;
+    style.border = Color::Hex(0xffe080, 0.7f);
+    sky->AddComponent<Image>(Sprite::Shape(style));
+    driver.Frames(1);
+
+    const std::string dir = ::testing::TempDir();
+    std::string error;
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/banded.png", &error)) << error;
+    // 600 x 1050 pixels at this window's scale: no texture holds it.
+    const size_t whole = 600u * 1050u * 4u;
+    EXPECT_LT(backend->Renderer().CachedTextureBytes(), whole);
+    EXPECT_GT(backend->Renderer().StripBytes(), 0u);
+    backdrop->GetComponent<RenderLayer>()->SetEnabled(false);
+    driver.Frames(1);
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/whole.png", &error)) << error;
+    EXPECT_GE(backend->Renderer().CachedTextureBytes(), whole) << "drawn from its texture";
+
+    PixelImage banded, fromTexture;
+    ASSERT_TRUE(LoadPng(dir + "/banded.png", &banded, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/whole.png", &fromTexture, &error)) << error;
+    ASSERT_EQ(banded.pixels.size(), fromTexture.pixels.size());
+    EXPECT_EQ(banded.pixels, fromTexture.pixels);
+}
+
 TEST_F(SdlRendererTest, AChangeInsideALayerRedrawsOnlyTheAreaThatChanged) {
     ASSERT_TRUE(Present());
     const int64_t whole = backend->Renderer().LayerPixelsRedrawn();

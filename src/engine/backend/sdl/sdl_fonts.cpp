@@ -137,8 +137,10 @@ SdlFonts::SdlFonts() {
 }
 
 SdlFonts::~SdlFonts() {
-    for (auto& [key, face] : faces_)
-        TTF_CloseFont(face);
+    for (Face_& face : faces_) {
+        if (face.font)
+            TTF_CloseFont(face.font);
+    }
     if (emojiFace_)
         TTF_CloseFont(emojiFace_);
     if (ttfOpen_)
@@ -158,17 +160,31 @@ TTF_Font* SdlFonts::Open(size_t face, int pixelSize, int outline) const {
     const std::vector<unsigned char>& data = face == 0 ? textData_ : Fallback();
     if (data.empty() || pixelSize <= 0)
         return nullptr;
-    const auto key = std::make_tuple(face, pixelSize, outline);
-    if (auto it = faces_.find(key); it != faces_.end())
-        return it->second;
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-    if (font && outline > 0)
-        TTF_SetFontOutline(font, outline);
-    if (font)
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    faces_[key] = font;
-    return font;
+    Face_& f = faces_[face];
+    if (f.failed)
+        return nullptr;
+    if (!f.font) {
+        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
+        f.font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+        if (!f.font) {
+            f.failed = true;
+            return nullptr;
+        }
+        TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
+        f.size = pixelSize;
+        f.outline = 0;
+    }
+    // A font resized is set up as one opened at that size.
+    if (f.size != pixelSize) {
+        f.size = TTF_SetFontSize(f.font, pixelSize) == 0 ? pixelSize : 0;
+        if (f.size == 0)
+            return nullptr;
+    }
+    if (f.outline != outline) {
+        TTF_SetFontOutline(f.font, outline);
+        f.outline = outline;
+    }
+    return f.font;
 }
 
 TTF_Font* SdlFonts::Face(int pixelSize, int outline, const std::string& forText) const {
@@ -188,15 +204,27 @@ TTF_Font* SdlFonts::Face(int pixelSize, int outline, const std::string& forText)
 }
 
 Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
-    TTF_Font* face = Face(std::max(1, int(std::lround(fontSize))), 0, utf8);
-    if (!face)
-        return {0.55f * fontSize * float(utf8.size()), 1.2f * fontSize};
-    int w = 0, h = 0;
-    if (!utf8.empty())
-        TTF_SizeUTF8(face, utf8.c_str(), &w, &h);
+    const int pixels = std::max(1, int(std::lround(fontSize)));
+    std::string key = std::to_string(pixels);
+    key += ' ';
+    key += utf8;
+    auto it = measured_.find(key);
+    if (it == measured_.end()) {
+        TTF_Font* face = Face(pixels, 0, utf8);
+        if (!face)
+            return {0.55f * fontSize * float(utf8.size()), 1.2f * fontSize};
+        int w = 0, h = 0;
+        if (!utf8.empty())
+            TTF_SizeUTF8(face, utf8.c_str(), &w, &h);
+        // Bounded, for texts that keep changing (a clock).
+        if (measured_.size() >= 4096)
+            measured_.clear();
+        it = measured_.emplace(std::move(key), std::make_pair(w, TTF_FontHeight(face))).first;
+    }
+    const auto [w, h] = it->second;
     // Scale back from the rounded pixel size to the exact size asked for.
-    const float k = fontSize / float(std::max(1, int(std::lround(fontSize))));
-    return {float(w) * k, float(TTF_FontHeight(face)) * k};
+    const float k = fontSize / float(pixels);
+    return {float(w) * k, float(h) * k};
 }
 
 SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pixelSize,
@@ -223,9 +251,9 @@ SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pi
                              : TTF_RenderUTF8_Blended_Wrapped(face, joined.c_str(), white, 0);
 }
 
-const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
+PixelImage SdlFonts::Emoji(const std::string& utf8) {
     if (auto it = emoji_.find(utf8); it != emoji_.end())
-        return it->second;
+        return it->second.Expand();
     PixelImage picture;
     const char32_t cp = FirstCodePoint(utf8);
     if (emojiFace_ && cp && TTF_GlyphIsProvided32(emojiFace_, Uint32(cp))) {
@@ -234,6 +262,9 @@ const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
             picture = FromSurface(s);
             SDL_FreeSurface(s);
         }
+        // Setting the hinting empties SDL_ttf's cache of the glyph's colour bitmap: each picture
+        // is kept here once.
+        TTF_SetFontHinting(emojiFace_, TTF_GetFontHinting(emojiFace_));
     }
     if (picture.width == 0) {
         if (!warnedEmoji_) {
@@ -242,7 +273,11 @@ const PixelImage& SdlFonts::Emoji(const std::string& utf8) {
         }
         picture = FallbackEmoji(utf8);
     }
-    return emoji_.emplace(utf8, std::move(picture)).first->second;
+    PixelStrip strip(picture.width);
+    strip.AddRows(picture, picture.height);
+    strip.Finish();
+    emoji_.emplace(utf8, std::move(strip));
+    return picture;
 }
 
 PixelImage SdlFonts::FallbackEmoji(const std::string& utf8) {

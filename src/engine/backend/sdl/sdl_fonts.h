@@ -1,14 +1,13 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/render/pixel_image.h"
+#include "engine/render/shape_raster.h"
 #include "engine/render/text_metrics.h"
 #include "engine/ui/text.h"
 
@@ -18,7 +17,8 @@ struct SDL_Surface;
 namespace engine {
 
 // The game's fonts through SDL2_ttf: the text face (Comfortaa Bold, else DejaVu Sans Bold) opened
-// once per pixel size, and the colour emoji face, whose pictures are kept at their native size.
+// once and resized to each pixel size asked for, and the colour emoji face, whose pictures are
+// kept at their native size.
 // A missing face is reported once and replaced, never fatal.
 class SdlFonts : public TextMeasurer {
 public:
@@ -40,7 +40,7 @@ public:
 
     // The emoji's picture at its native size (about 136 x 128), rendered once; a coloured disc with
     // a letter when the emoji face is missing or lacks the glyph.
-    const PixelImage& Emoji(const std::string& utf8);
+    PixelImage Emoji(const std::string& utf8);
 
 private:
     // The face at a size; the fallback face when the main one lacks a glyph of the text.
@@ -54,11 +54,23 @@ private:
     const std::vector<unsigned char>& Fallback() const;
     mutable std::vector<unsigned char> fallbackData_;
     mutable bool fallbackRead_ = false;
-    mutable std::map<std::tuple<size_t, int, int>, TTF_Font*> faces_;
+    // One font a face, set to the size and outline asked for last: a font a size would hold a
+    // copy of the face's tables each.
+    struct Face_ {
+        TTF_Font* font = nullptr;
+        bool failed = false;
+        int size = 0;
+        int outline = 0;
+    };
+    mutable Face_ faces_[2];
+    // Line sizes in pixels by pixel size and text: measuring asks again and again for the same
+    // lines, and each change of size starts the font's glyphs afresh.
+    mutable std::unordered_map<std::string, std::pair<int, int>> measured_;
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
     bool ttfOpen_ = false;
-    std::unordered_map<std::string, PixelImage> emoji_;
+    // Each picture once, with its clear space kept small.
+    std::unordered_map<std::string, PixelStrip> emoji_;
 };
 
 // The first code point of a UTF-8 string (0 for an empty or broken one).

@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kCacheHighWater = 48u << 20;
 constexpr size_t kCacheLowWater = 32u << 20;
+// A shape of a layer this big is drawn from its strip in bands rather than from a texture.
+constexpr int64_t kBandedPixels = 1 << 18;
 enum TextureKind { kShape, kEmoji, kSparkle, kText };
 
 Uint8 Byte(float v) {
@@ -141,6 +143,24 @@ void TextKeys(const std::vector<std::string>& lines, int pixels, int outline, in
     *family = Hash().U64(kText).U64(outline > 0).U64(text).Value();
 }
 
+// A text's picture as a strip, as SDL_CreateTextureFromSurface would upload it.
+PixelStrip SurfaceStrip(SDL_Surface* surface) {
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb)
+        return PixelStrip();
+    PixelStrip strip(argb->w);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y)
+        strip.AddRow(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                       size_t(y) * size_t(argb->pitch)));
+    SDL_UnlockSurface(argb);
+    if (argb != surface)
+        SDL_FreeSurface(argb);
+    return strip;
+}
+
 bool Covers(const SDL_Rect& r, const Viewport& v) {
     return r.x <= v.x && r.y <= v.y && r.x + r.w >= v.x + v.width && r.y + r.h >= v.y + v.height;
 }
@@ -206,9 +226,122 @@ SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
     return t;
 }
 
+SDL_Texture* SdlRenderer::UploadShape(const ShapeStyle& style, int width, int height, float ppu) {
+    const int pad = ShapePadding(style, ppu);
+    const int w = width + 2 * pad, h = height + 2 * pad;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t)
+        return nullptr;
+    // Bands of about 16k pixels, so the picture is never whole in memory besides the texture.
+    const int band = std::max(1, (1 << 14) / w);
+    PixelImage rows(w, std::min(band, h));
+    for (int y = 0; y < h; y += band) {
+        RasterizeShapeRows(style, width, height, ppu, y, rows);
+        const SDL_Rect area{0, y, w, std::min(band, h - y)};
+        SDL_UpdateTexture(t, &area, rows.pixels.data(), w * 4);
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::Upload(const PixelStrip& strip) {
+    const int w = strip.Width(), h = strip.Height();
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t)
+        return nullptr;
+    const int band = std::max(1, (1 << 14) / w);
+    PixelImage rows(w, std::min(band, h));
+    for (int y = 0; y < h; y += band) {
+        const int n = std::min(band, h - y);
+        for (int i = 0; i < n; ++i)
+            strip.ExpandRow(y + i, &rows.At(0, i));
+        const SDL_Rect area{0, y, w, n};
+        SDL_UpdateTexture(t, &area, rows.pixels.data(), w * 4);
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+const SdlRenderer::Cached* SdlRenderer::Widen(uint64_t key, const Strip& strip) {
+    return Store(key, Upload(strip.pixels), strip.pixels.Width(), strip.pixels.Height(), strip.pad,
+                 strip.family, strip.innerWidth, strip.innerHeight, false);
+}
+
+void SdlRenderer::KeepStrip(uint64_t key, Strip strip) {
+    // A texture drawn before its strip was made and idle since goes now.
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.lastUsed + 1 < frame_)
+        Drop(key);
+    stripBytes_ += strip.pixels.Bytes();
+    auto [it, added] = strips_.try_emplace(key);
+    if (added) {
+        stripFamilies_[strip.family].push_back(key);
+    } else {
+        stripBytes_ -= it->second.pixels.Bytes();
+    }
+    it->second = std::move(strip);
+}
+
+const SdlRenderer::Strip& SdlRenderer::StripOf(uint64_t key, const ShapeStyle& style, int width,
+                                               int height, float ppu) {
+    if (auto it = strips_.find(key); it != strips_.end())
+        return it->second;
+    Strip strip;
+    strip.pad = ShapePadding(style, ppu);
+    const int w = width + 2 * strip.pad, h = height + 2 * strip.pad;
+    strip.pixels = PixelStrip(w);
+    const int band = std::max(1, (1 << 14) / w);
+    PixelImage rows(w, std::min(band, h));
+    for (int y = 0; y < h; y += band) {
+        RasterizeShapeRows(style, width, height, ppu, y, rows);
+        strip.pixels.AddRows(rows, std::min(band, h - y));
+    }
+    strip.pixels.Finish();
+    strip.family = ShapeFamily(StyleHash(style));
+    strip.innerWidth = float(width);
+    strip.innerHeight = float(height);
+    texturesMade_++;
+    KeepStrip(key, std::move(strip));
+    return strips_.at(key);
+}
+
+void SdlRenderer::DrawBanded(const Strip& strip, const Color& tint, int x, int y) {
+    const int w = strip.pixels.Width(), h = strip.pixels.Height();
+    // Only the rows inside the area being drawn afresh.
+    int from = 0, to = h;
+    if (inRegion_) {
+        from = std::clamp(region_.y0 - y, 0, h);
+        to = std::clamp(region_.y1 - y, 0, h);
+    }
+    if (from >= to || w <= 0)
+        return;
+    const int band = std::max(1, std::min(to - from, (1 << 16) / w));
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, band);
+    if (!t)
+        return;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    Tint(t, tint);
+    PixelImage rows(w, band);
+    for (int row = from; row < to; row += band) {
+        const int n = std::min(band, to - row);
+        for (int i = 0; i < n; ++i)
+            strip.pixels.ExpandRow(row + i, &rows.At(0, i));
+        const SDL_Rect area{0, 0, w, n};
+        SDL_UpdateTexture(t, &area, rows.pixels.data(), w * 4);
+        const SDL_Rect dst{x, y + row, w, n};
+        SDL_RenderCopy(renderer_, t, &area, &dst);
+    }
+    SDL_DestroyTexture(t);
+}
+
 const SdlRenderer::Cached* SdlRenderer::Store(uint64_t key, SDL_Texture* texture, int w, int h,
                                               int pad, uint64_t family, float innerWidth,
-                                              float innerHeight) {
+                                              float innerHeight, bool made) {
     if (!texture)
         return nullptr;
     Cached c;
@@ -222,7 +355,8 @@ const SdlRenderer::Cached* SdlRenderer::Store(uint64_t key, SDL_Texture* texture
     c.innerHeight = innerHeight;
     c.family = family;
     cacheBytes_ += c.bytes;
-    texturesMade_++;
+    if (made)
+        texturesMade_++;
     families_[family].push_back(key);
     return &(cache_[key] = c);
 }
@@ -233,28 +367,53 @@ const SdlRenderer::Cached* SdlRenderer::Lookup(uint64_t key, uint64_t family, fl
         it->second.lastUsed = frame_;
         return &it->second;
     }
+    if (auto it = strips_.find(key); it != strips_.end())
+        return Widen(key, it->second);
     // A size asked for in two drawn frames in a row is resting there and gets its own texture.
     if (exact || wantedLast_.count(key) != 0)
         return nullptr;
-    auto fam = families_.find(family);
-    if (fam == families_.end())
-        return nullptr;
-    Cached* best = nullptr;
-    for (uint64_t other : fam->second) {
-        Cached& c = cache_.at(other);
+    // The nearest of the sizes cached or kept as strips.
+    bool found = false;
+    float bestWidth = 0;
+    uint64_t bestKey = 0;
+    auto consider = [&](uint64_t other, float innerWidth, float innerHeight) {
         // Another aspect would distort corners and borders, a much smaller size would blur.
         // Small sizes are rounded to whole pixels, so a pixel more or less still fits.
-        const float scaledHeight = c.innerHeight * width / c.innerWidth;
+        const float scaledHeight = innerHeight * width / innerWidth;
         if (std::abs(scaledHeight - height) > std::max(1.5f, 0.05f * height) ||
-            c.innerWidth < 0.75f * width)
-            continue;
-        const bool larger = c.innerWidth >= width;
-        if (!best || (larger && (best->innerWidth < width || c.innerWidth < best->innerWidth)) ||
-            (!larger && best->innerWidth < width && c.innerWidth > best->innerWidth))
-            best = &c;
+            innerWidth < 0.75f * width)
+            return;
+        const bool larger = innerWidth >= width;
+        if (!found || (larger && (bestWidth < width || innerWidth < bestWidth)) ||
+            (!larger && bestWidth < width && innerWidth > bestWidth)) {
+            found = true;
+            bestWidth = innerWidth;
+            bestKey = other;
+        }
+    };
+    if (auto fam = families_.find(family); fam != families_.end()) {
+        for (uint64_t other : fam->second) {
+            const Cached& c = cache_.at(other);
+            consider(other, c.innerWidth, c.innerHeight);
+        }
     }
-    if (!best)
+    if (auto fam = stripFamilies_.find(family); fam != stripFamilies_.end()) {
+        for (uint64_t other : fam->second) {
+            const Strip& strip = strips_.at(other);
+            if (cache_.count(other) == 0)
+                consider(other, strip.innerWidth, strip.innerHeight);
+        }
+    }
+    if (!found)
         return nullptr;
+    Cached* best = nullptr;
+    if (auto it = cache_.find(bestKey); it != cache_.end()) {
+        best = &it->second;
+    } else if (Widen(bestKey, strips_.at(bestKey))) {
+        best = &cache_.at(bestKey);
+    } else {
+        return nullptr;
+    }
     best->lastUsed = frame_;
     wantedNow_.insert(key);
     provisional_ = true;
@@ -272,9 +431,9 @@ const SdlRenderer::Cached* SdlRenderer::Texture(uint64_t key, uint64_t family, i
     const float w = float(width), h = float(height);
     switch (kind) {
         case kShape: {
-            const ShapePicture shape = RasterizeShape(*c.shape, width, height, ppu);
-            return Store(key, Upload(shape.image), shape.image.width, shape.image.height,
-                         shape.padLeft, family, w, h);
+            const int pad = ShapePadding(*c.shape, ppu);
+            return Store(key, UploadShape(*c.shape, width, height, ppu), width + 2 * pad,
+                         height + 2 * pad, pad, family, w, h);
         }
         case kEmoji: {
             const PixelImage image = Resample(fonts_.Emoji(*c.emoji), width, height);
@@ -401,12 +560,20 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     const int tw = whole.w, th = whole.h;
     if (c.kind == DrawKind::Shape) {
         const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
+        padding = ShapePadding(*c.shape, ppu);
         if (!bounds) {
             const uint64_t style = StyleHash(*c.shape);
-            tex = Texture(ShapeTextureKey(tw, th, ppu, style), ShapeFamily(style), kShape, c, tw,
-                          th, ppu, m.exact);
+            const uint64_t key = ShapeTextureKey(tw, th, ppu, style);
+            if (inRegion_ && m.exact && p.axisAligned && crop >= 1.0f && !radial &&
+                int64_t(tw + 2 * padding) * int64_t(th + 2 * padding) >= kBandedPixels &&
+                cache_.count(key) == 0) {
+                SetClip(list, c.clip, m);
+                DrawBanded(StripOf(key, *c.shape, tw, th, ppu), c.color, whole.x - padding,
+                           whole.y - padding);
+                return;
+            }
+            tex = Texture(key, ShapeFamily(style), kShape, c, tw, th, ppu, m.exact);
         }
-        padding = ShapePadding(*c.shape, ppu);
     } else if (c.kind == DrawKind::Emoji) {
         if (!bounds)
             tex = Texture(EmojiTextureKey(tw, th, *c.emoji), EmojiFamily(*c.emoji), kEmoji, c, tw,
@@ -936,48 +1103,63 @@ SDL_Texture* SdlRenderer::Backdrop(const DrawList& list, const Viewport& viewpor
     return tex->texture;
 }
 
+void SdlRenderer::Drop(uint64_t key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end())
+        return;
+    std::vector<uint64_t>& sizes = families_[it->second.family];
+    sizes.erase(std::find(sizes.begin(), sizes.end(), key));
+    cacheBytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.texture);
+    cache_.erase(it);
+}
+
+bool SdlRenderer::Idle(const Cached& c, uint64_t key) const {
+    // Not drawn in this frame nor the one before, and widened again from its strip at little cost:
+    // a picture inside a layer is needed again only where the layer is redrawn.
+    return c.lastUsed + 1 < frame_ && strips_.count(key) != 0;
+}
+
 void SdlRenderer::Evict() {
+    std::vector<uint64_t> idle;
+    for (const auto& [key, c] : cache_) {
+        if (Idle(c, key))
+            idle.push_back(key);
+    }
+    for (uint64_t key : idle)
+        Drop(key);
     if (cacheBytes_ <= kCacheHighWater)
         return;
     std::vector<std::pair<uint64_t, uint64_t>> byAge;
     for (const auto& [key, c] : cache_) {
-        if (c.lastUsed != frame_ && !c.pinned)
+        if (c.lastUsed != frame_)
             byAge.emplace_back(c.lastUsed, key);
     }
     std::sort(byAge.begin(), byAge.end());
     for (const auto& [used, key] : byAge) {
         if (cacheBytes_ <= kCacheLowWater)
             break;
-        auto it = cache_.find(key);
-        std::vector<uint64_t>& sizes = families_[it->second.family];
-        sizes.erase(std::find(sizes.begin(), sizes.end(), key));
-        cacheBytes_ -= it->second.bytes;
-        SDL_DestroyTexture(it->second.texture);
-        cache_.erase(it);
+        Drop(key);
     }
 }
 
 void SdlRenderer::DropJobs() {
-    for (Job& job : jobs_) {
-        if (job.texture)
-            SDL_DestroyTexture(job.texture);
-    }
     jobs_.clear();
     nextJob_ = 0;
 }
 
 void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
     DropJobs();
-    for (auto& [key, c] : cache_)
-        c.pinned = false;
+    for (auto& [key, strip] : strips_)
+        strip.pinned = false;
     std::unordered_set<uint64_t> queued;
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     auto add = [&](Job job) {
-        if (auto it = cache_.find(job.key); it != cache_.end()) {
+        // Every picture waits as a strip; a texture drawn already may go as any other.
+        if (auto it = strips_.find(job.key); it != strips_.end())
             it->second.pinned = true;
-        } else if (queued.insert(job.key).second) {
+        else if (queued.insert(job.key).second)
             jobs_.push_back(std::move(job));
-        }
     };
     for (const DrawCommand& c : resting.commands) {
         if (c.kind == DrawKind::Text) {
@@ -1021,60 +1203,81 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
         }
         add(std::move(job));
     }
+    // The strips of the scene before go.
+    for (auto it = strips_.begin(); it != strips_.end();) {
+        if (it->second.pinned || queued.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        std::vector<uint64_t>& sizes = stripFamilies_[it->second.family];
+        sizes.erase(std::find(sizes.begin(), sizes.end(), it->first));
+        stripBytes_ -= it->second.pixels.Bytes();
+        it = strips_.erase(it);
+    }
 }
 
 bool SdlRenderer::Run(Job& job, double seconds) {
     using Clock = std::chrono::steady_clock;
-    if (auto it = cache_.find(job.key); it != cache_.end()) {
+    if (auto it = strips_.find(job.key); it != strips_.end()) {
         // Drawn, and so made, since it was queued.
         it->second.pinned = true;
-        if (job.texture)
-            SDL_DestroyTexture(job.texture);
-        job.texture = nullptr;
         return true;
     }
     if (job.kind == kShape) {
         const Clock::time_point start = Clock::now();
         const int pad = ShapePadding(job.shape, job.ppu);
         const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
-        if (!job.texture) {
-            job.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STATIC, w, h);
-            if (!job.texture)
-                return true;  // made when first drawn, if ever
-            SDL_SetTextureBlendMode(job.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(job.texture, SDL_ScaleModeLinear);
-            job.rowsDone = 0;
-        }
-        // Bands of about 16k pixels, each made and uploaded well under a millisecond.
+        if (job.strip.Width() != w)
+            job.strip = PixelStrip(w);
+        // Bands of about 16k pixels, each made well under a millisecond.
         const int band = std::max(1, (1 << 14) / w);
+        PixelImage rows(w, std::min(band, h - job.rowsDone));
         while (job.rowsDone < h) {
-            PixelImage rows(w, std::min(band, h - job.rowsDone));
+            const int n = std::min(band, h - job.rowsDone);
             RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, job.rowsDone, rows);
-            const SDL_Rect area{0, job.rowsDone, w, rows.height};
-            SDL_UpdateTexture(job.texture, &area, rows.pixels.data(), w * 4);
-            job.rowsDone += rows.height;
+            job.strip.AddRows(rows, n);
+            job.rowsDone += n;
             if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
                 break;
         }
         if (job.rowsDone < h)
             return false;
-        SDL_Texture* made = job.texture;
-        job.texture = nullptr;
-        if (Store(job.key, made, w, h, pad, ShapeFamily(StyleHash(job.shape)), float(job.width),
-                  float(job.height)))
-            cache_[job.key].pinned = true;
+        job.strip.Finish();
+        Strip strip;
+        strip.pixels = std::move(job.strip);
+        strip.pad = pad;
+        strip.family = ShapeFamily(StyleHash(job.shape));
+        strip.innerWidth = float(job.width);
+        strip.innerHeight = float(job.height);
+        strip.pinned = true;
+        texturesMade_++;
+        KeepStrip(job.key, std::move(strip));
         return true;
     }
+    Strip strip;
     if (job.kind < 0) {
-        TextTexture(job.lines, job.width, job.outline, job.align);
+        SDL_Surface* surface =
+            fonts_.RenderLines(job.lines, job.width, job.outline, TextAlign(job.align));
+        if (!surface)
+            return true;
+        strip.pixels = SurfaceStrip(surface);
+        SDL_FreeSurface(surface);
+        uint64_t key = 0;
+        TextKeys(job.lines, job.width, job.outline, job.align, &key, &strip.family);
+        strip.pad = job.outline;
+        strip.innerWidth = strip.innerHeight = float(job.width);
     } else {
-        DrawCommand c;
-        c.emoji = &job.emoji;
-        Texture(job.key, EmojiFamily(job.emoji), job.kind, c, job.width, job.height, job.ppu);
+        const PixelImage image = Resample(fonts_.Emoji(job.emoji), job.width, job.height);
+        strip.pixels = PixelStrip(image.width);
+        strip.pixels.AddRows(image, image.height);
+        strip.family = EmojiFamily(job.emoji);
+        strip.innerWidth = float(job.width);
+        strip.innerHeight = float(job.height);
     }
-    if (auto it = cache_.find(job.key); it != cache_.end())
-        it->second.pinned = true;
+    strip.pixels.Finish();
+    strip.pinned = true;
+    texturesMade_++;
+    KeepStrip(job.key, std::move(strip));
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/render/pixel_image.h"
+#include "engine/render/shape_raster.h"
 #include "engine/render/viewport.h"
 
 struct SDL_Renderer;
@@ -51,12 +52,15 @@ public:
     int LayersRedrawn() const { return layersRedrawn_; }
     int64_t LayerPixelsRedrawn() const { return layerPixelsRedrawn_; }
     size_t CachedTextureBytes() const { return cacheBytes_; }
-    // How many cached pictures have been made so far.
+    // What the shapes kept as strips take.
+    size_t StripBytes() const { return stripBytes_; }
+    // How many pictures have been made so far (a texture widened from a strip is none).
     uint64_t TexturesMade() const { return texturesMade_; }
 
     // Queues the pictures of a resting draw list (see BuildRestingDrawList) that are not cached
-    // yet, to be made by PrepareSome before they are first drawn. They stay cached until the
-    // next Prepare, whatever the cache's size.
+    // yet, to be made by PrepareSome before they are first drawn. They stay until the next
+    // Prepare, whatever the cache's size: shapes as strips, whose textures are widened from them
+    // when drawn and go as any other.
     void Prepare(const DrawList& resting, const Viewport& viewport);
     // Makes queued pictures for about `seconds`: a large picture is made a band of rows at a
     // time, so the time is kept; true while some remain.
@@ -75,8 +79,6 @@ private:
         float innerWidth = 0;
         float innerHeight = 0;
         uint64_t family = 0;
-        // Part of the current scene's resting pictures, so never evicted.
-        bool pinned = false;
     };
     // A picture to make ahead of its first use; owns what it is made from.
     struct Job {
@@ -90,9 +92,19 @@ private:
         std::vector<std::string> lines;
         int outline = 0;
         int align = 0;
-        // A shape in the making: its texture and how many of its rows are in it.
-        SDL_Texture* texture = nullptr;
+        // A shape in the making: its rows so far.
+        PixelStrip strip;
         int rowsDone = 0;
+    };
+    // A picture kept small; see PixelStrip.
+    struct Strip {
+        PixelStrip pixels;
+        int pad = 0;
+        uint64_t family = 0;
+        float innerWidth = 0;
+        float innerHeight = 0;
+        // Part of the current scene's resting pictures.
+        bool pinned = false;
     };
     // A rectangle of target pixels, x1 and y1 exclusive.
     struct Bounds {
@@ -185,10 +197,23 @@ private:
     const Cached* Lookup(uint64_t key, uint64_t family, float width, float height, bool exact);
     // Makes some of a job; true when it is done.
     bool Run(Job& job, double seconds);
+    // `made` is false for a texture widened from a strip, which is no new picture.
     const Cached* Store(uint64_t key, SDL_Texture* texture, int w, int h, int pad, uint64_t family,
-                        float innerWidth, float innerHeight);
+                        float innerWidth, float innerHeight, bool made = true);
     SDL_Texture* Upload(const PixelImage& image);
+    // A texture of a shape made a band of rows at a time, never whole in memory.
+    SDL_Texture* UploadShape(const ShapeStyle& style, int width, int height, float ppu);
+    SDL_Texture* Upload(const PixelStrip& strip);
+    const Cached* Widen(uint64_t key, const Strip& strip);
+    // The strip of a shape, made now when there is none.
+    const Strip& StripOf(uint64_t key, const ShapeStyle& style, int width, int height, float ppu);
+    void KeepStrip(uint64_t key, Strip strip);
+    // Draws a big shape of a layer from its strip, a band of rows at a time (pixels of the
+    // target), so it needs no texture of its own.
+    void DrawBanded(const Strip& strip, const Color& tint, int x, int y);
     void Evict();
+    void Drop(uint64_t key);
+    bool Idle(const Cached& c, uint64_t key) const;
     void DropJobs();
     void DestroyLayer(Layer& l);
     // The frame's background picture and the part of it under the viewport, or null.
@@ -200,6 +225,10 @@ private:
     std::unordered_map<uint64_t, Cached> cache_;
     // Content at any size -> the keys of its cached sizes.
     std::unordered_map<uint64_t, std::vector<uint64_t>> families_;
+    std::unordered_map<uint64_t, Strip> strips_;
+    // Content at any size -> the keys of its strips.
+    std::unordered_map<uint64_t, std::vector<uint64_t>> stripFamilies_;
+    size_t stripBytes_ = 0;
     // Sizes drawn scaled in the last frame and in this one.
     std::unordered_set<uint64_t> wantedLast_;
     std::unordered_set<uint64_t> wantedNow_;
