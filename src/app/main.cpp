@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dataDir, ec);
     // Started first, so a check in a child runs while the game starts.
     std::unique_ptr<engine::GlProbe> glProbe;
-    if (!options.headless && Choice(options.renderer) == engine::RendererChoice::Auto)
+    if (!options.headless && Choice(options.renderer) == engine::RendererChoice::Auto &&
+        engine::GpuDevicePresent())
         glProbe = std::make_unique<engine::GlProbe>(dataDir + "/gl-renderer");
     if (!engine::Logger::OpenFile(dataDir + "/tiletray.log")) {
         engine::Logger::Warning("cannot write the log file in ", dataDir);

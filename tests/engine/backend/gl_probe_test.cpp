@@ -97,6 +97,40 @@ TEST_F(GlProbeTest, AChildThatFailsOrHangsGivesNoAnswerAndNothingIsCached) {
     EXPECT_EQ(sleeper.Wait(0.2), std::nullopt) << "killed at the timeout";
 }
 
+// Only a GPU device makes the probe worth its start-up; without one GL can only use the CPU.
+TEST_F(GlProbeTest, AGpuIsPresentOnlyWithADeviceGlCanDrawOn) {
+    struct Case {
+        std::vector<std::string> files;
+        bool gpu;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"null", "tty0", "fb0", "snd/controlC0"}, false},
+        {{"dri/"}, false},  // an empty folder: no driver bound
+        {{"dri/card0"}, true},
+        {{"dri/renderD128"}, true},
+        {{"nvidia0", "nvidiactl"}, true},
+        {{"dxg"}, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path devices = dir_ / "dev";
+        fs::remove_all(devices);
+        fs::create_directories(devices);
+        std::string listed;
+        for (const std::string& f : c.files) {
+            listed += f + " ";
+            if (f.back() == '/') {
+                fs::create_directories(devices / f);
+                continue;
+            }
+            fs::create_directories((devices / f).parent_path());
+            std::ofstream(devices / f) << "";
+        }
+        EXPECT_EQ(GpuDevicePresent(devices.string()), c.gpu) << listed;
+    }
+    EXPECT_FALSE(GpuDevicePresent((dir_ / "missing").string()));
+}
+
 // The game's own binary answers in a child, so no GL library is ever loaded into the game.
 TEST_F(GlProbeTest, TheGamesBinaryAnswersWithoutLoadingGlHere) {
     const char* before = std::getenv("SDL_VIDEODRIVER");

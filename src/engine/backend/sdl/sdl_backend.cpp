@@ -90,6 +90,10 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         return false;
     }
     fonts_ = std::make_unique<SdlFonts>();
+    if (choice == RendererChoice::Auto && !GpuDevicePresent()) {
+        Logger::Debug("no GPU device, so GL would render on the CPU; using the software renderer");
+        choice = RendererChoice::Software;
+    }
     if (choice == RendererChoice::Auto) {
         // Asked as late as possible, so the check runs while the window opens.
         std::optional<GlProbe> own;

@@ -86,6 +86,28 @@ bool IsCpuRasteriser(const std::string& glRenderer) {
     return false;
 }
 
+bool GpuDevicePresent(const std::string& devices) {
+    bool found = false;
+    if (DIR* dri = opendir((devices + "/dri").c_str())) {
+        while (const dirent* entry = readdir(dri)) {
+            if (entry->d_name[0] != '.')
+                found = true;
+        }
+        closedir(dri);
+    }
+    if (found)
+        return true;
+    if (DIR* dir = opendir(devices.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.rfind("nvidia", 0) == 0 || name == "dxg")
+                found = true;
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
 int RunGlProbeChild() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;

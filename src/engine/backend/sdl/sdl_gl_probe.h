@@ -15,6 +15,10 @@ std::string ProbeGlRenderer();
 // faster than going through GL.
 bool IsCpuRasteriser(const std::string& glRenderer);
 
+// Whether `devices` (normally /dev) lists a GPU that GL could draw on: a DRM device, an NVIDIA or
+// a WSL one. Without any, GL can only rasterise on the CPU, so there is nothing to ask a probe.
+bool GpuDevicePresent(const std::string& devices = "/dev");
+
 // The option that makes the game's binary print ProbeGlRenderer() and exit.
 inline constexpr const char* kProbeGlOption = "--probe-gl";
 // The child's side: opens the display, prints the renderer string on one line and exits at once;
