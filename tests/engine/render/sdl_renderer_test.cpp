@@ -182,6 +182,53 @@ TEST_F(SdlRendererTest, ABigShapeInALayerIsDrawnInBandsAsItsTextureWouldDrawIt) 
     EXPECT_EQ(banded.pixels, fromTexture.pixels);
 }
 
+TEST_F(SdlRendererTest, APictureTurnedOnceInALayerDrawsTheSamePixelsAsTurningItOnEachCopy) {
+    // A lattice of turned tiles over a gradient, as the game's backdrop has: several sizes, angles
+    // and tints, at fractions of a pixel, and some across the window's edges.
+    GameObject* backdrop = rt.Find("Canvas")->CreateChild("Backdrop");
+    backdrop->SetAsFirstSibling();
+    backdrop->StretchToParent();
+    ShapeStyle sky;
+    sky.top = Color::Hex(0x3060c0);
+    sky.bottom = Color::Hex(0xc04080);
+    backdrop->AddComponent<Image>(Sprite::Shape(sky))->SetPreserveAspect(false);
+    backdrop->AddComponent<RenderLayer>();
+    ShapeStyle tile;
+    tile.cornerRadius = 14;
+    tile.top = Color::Hex(0xffffff, 0.2f);
+    tile.bottom = Color::Hex(0xffee88, 0.6f);
+    tile.borderWidth = 3;
+    tile.border = Color::Hex(0x203040, 0.8f);
+    const float angles[] = {45.0f, 30.0f, -17.5f};
+    for (int i = 0; i < 48; ++i) {
+        GameObject* o = backdrop->CreateChild("Tile");
+        o->SetSize({54 + float(i % 3), 54});
+        o->SetLocalPosition({float(i % 8) * 170.3f - 620.0f, float(i / 8) * 391.7f - 1000.0f});
+        o->SetLocalRotation(angles[i % 3]);
+        o->AddComponent<Image>(Sprite::Shape(tile),
+                               Color::Hex(i % 2 ? 0xffffff : 0xa0ffd0, i % 4 == 3 ? 0.5f : 1.0f));
+    }
+    driver.Frames(1);
+
+    const std::string dir = ::testing::TempDir();
+    std::string error;
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/turned.png", &error)) << error;
+    EXPECT_EQ(backend->Renderer().PicturesTurned(), 3u) << "one a size and angle";
+    // Drawn straight into the frame, SDL turns each tile as it copies it.
+    backdrop->GetComponent<RenderLayer>()->SetEnabled(false);
+    driver.Frames(1);
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/direct.png", &error)) << error;
+
+    PixelImage turned, direct;
+    ASSERT_TRUE(LoadPng(dir + "/turned.png", &turned, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/direct.png", &direct, &error)) << error;
+    ASSERT_EQ(turned.pixels.size(), direct.pixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < direct.pixels.size(); ++i)
+        differing += turned.pixels[i] != direct.pixels[i];
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SdlRendererTest, AChangeInsideALayerRedrawsOnlyTheAreaThatChanged) {
     ASSERT_TRUE(Present());
     const int64_t whole = backend->Renderer().LayerPixelsRedrawn();

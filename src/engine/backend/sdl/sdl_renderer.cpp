@@ -198,6 +198,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
         SDL_DestroyTexture(probe);
     }
     premultipliedMode_ = int(premultiplied);
+    SDL_RendererInfo info;
+    turnsOnCopy_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -337,6 +340,82 @@ void SdlRenderer::DrawBanded(const Strip& strip, const Color& tint, int x, int y
         SDL_RenderCopy(renderer_, t, &area, &dst);
     }
     SDL_DestroyTexture(t);
+}
+
+const SdlRenderer::Cached* SdlRenderer::Turned(uint64_t key, const Cached& tex,
+                                               const SDL_FRect& dst, float angle,
+                                               const SDL_FPoint& centre) {
+    // SDL copies to the whole pixels its float rectangle truncates to and lays the turned
+    // picture at a whole offset from them: the same pixels wherever the rectangle lies.
+    const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    const int reach = int(std::ceil(std::hypot(float(at.w), float(at.h)))) + 2;
+    if (at.w <= 0 || at.h <= 0)
+        return nullptr;
+    const uint64_t turnedKey = Hash()
+                                   .U64(key)
+                                   .U64(uint64_t(at.w))
+                                   .U64(uint64_t(at.h))
+                                   .F(angle)
+                                   .F(centre.x)
+                                   .F(centre.y)
+                                   .Value();
+    if (auto it = cache_.find(turnedKey); it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    // Turned by SDL itself into a clear picture of its own: copied with no blending, the turned
+    // pixels land there as they are.
+    const int side = std::max(at.w, at.h) + 2 * reach;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_Texture* scratch = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, side, side);
+    if (!scratch)
+        return nullptr;
+    SDL_SetRenderTarget(renderer_, scratch);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    currentClip_ = -2;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    const SDL_FRect there{float(reach), float(reach), float(at.w), float(at.h)};
+    const SDL_Rect src{0, 0, tex.width, tex.height};
+    SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex.texture, 255);
+    SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
+    PixelImage turned(side, side);
+    const bool ok = SDL_RenderCopyExF(renderer_, tex.texture, &src, &there, double(angle), &centre,
+                                      SDL_FLIP_NONE) == 0 &&
+                    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                         turned.pixels.data(), side * 4) == 0;
+    SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_DestroyTexture(scratch);
+    if (!ok)
+        return nullptr;
+    // Only what the turn covers; a clear pixel changes nothing where it is copied.
+    Bounds covered;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (AlphaOf(turned.At(x, y)) != 0)
+                covered.Add(float(x), float(y), 1, 1);
+        }
+    }
+    if (covered.Empty())
+        return nullptr;
+    PixelImage picture(covered.x1 - covered.x0, covered.y1 - covered.y0);
+    for (int y = 0; y < picture.height; ++y) {
+        std::memcpy(&picture.At(0, y), &turned.At(covered.x0, covered.y0 + y),
+                    size_t(picture.width) * 4);
+    }
+    const Cached* made = Store(turnedKey, Upload(picture), picture.width, picture.height, 0,
+                               turnedKey, float(at.w), float(at.h));
+    if (!made)
+        return nullptr;
+    Cached& kept = cache_.at(turnedKey);
+    kept.ox = covered.x0 - reach;
+    kept.oy = covered.y0 - reach;
+    picturesTurned_++;
+    return made;
 }
 
 const SdlRenderer::Cached* SdlRenderer::Store(uint64_t key, SDL_Texture* texture, int w, int h,
@@ -556,6 +635,7 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
         return;
 
     const Cached* tex = nullptr;
+    uint64_t pictureKey = 0;
     int padding = 0;
     const int tw = whole.w, th = whole.h;
     if (c.kind == DrawKind::Shape) {
@@ -573,11 +653,13 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
                 return;
             }
             tex = Texture(key, ShapeFamily(style), kShape, c, tw, th, ppu, m.exact);
+            pictureKey = key;
         }
     } else if (c.kind == DrawKind::Emoji) {
-        if (!bounds)
-            tex = Texture(EmojiTextureKey(tw, th, *c.emoji), EmojiFamily(*c.emoji), kEmoji, c, tw,
-                          th, 1, m.exact);
+        if (!bounds) {
+            pictureKey = EmojiTextureKey(tw, th, *c.emoji);
+            tex = Texture(pictureKey, EmojiFamily(*c.emoji), kEmoji, c, tw, th, 1, m.exact);
+        }
     } else if (c.kind == DrawKind::Sparkle) {
         const int size = std::max(tw, th);
         if (!bounds)
@@ -651,6 +733,18 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
                                 (float(th) * 0.5f + float(pad)) * ky};
         const SDL_FRect dst{full.cx - centre.x, full.cy - centre.y, float(src.w) * kx,
                             float(src.h) * ky};
+        // A layer's picture is redrawn in place, so what it turns is turned once and kept.
+        const Cached* turned = turnsOnCopy_ && m.exact && crop >= 1.0f && pictureKey != 0
+                                   ? Turned(pictureKey, *tex, dst, full.angle, centre)
+                                   : nullptr;
+        if (turned) {
+            Tint(turned->texture, c.color);
+            SetClip(list, c.clip, m);
+            const SDL_Rect at{int(dst.x) + turned->ox, int(dst.y) + turned->oy, turned->width,
+                              turned->height};
+            SDL_RenderCopy(renderer_, turned->texture, nullptr, &at);
+            return;
+        }
         SDL_RenderCopyExF(renderer_, tex->texture, &src, &dst, double(full.angle), &centre,
                           SDL_FLIP_NONE);
     }

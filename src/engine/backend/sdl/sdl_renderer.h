@@ -15,6 +15,8 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_FPoint;
 
 namespace engine {
 
@@ -56,6 +58,8 @@ public:
     size_t StripBytes() const { return stripBytes_; }
     // How many pictures have been made so far (a texture widened from a strip is none).
     uint64_t TexturesMade() const { return texturesMade_; }
+    // How many turned pictures inside layers have been turned once and kept.
+    uint64_t PicturesTurned() const { return picturesTurned_; }
 
     // Queues the pictures of a resting draw list (see BuildRestingDrawList) that are not cached
     // yet, to be made by PrepareSome before they are first drawn. They stay until the next
@@ -79,6 +83,9 @@ private:
         float innerWidth = 0;
         float innerHeight = 0;
         uint64_t family = 0;
+        // A picture turned ahead: where it lies from the rectangle it was turned in.
+        int ox = 0;
+        int oy = 0;
     };
     // A picture to make ahead of its first use; owns what it is made from.
     struct Job {
@@ -211,6 +218,10 @@ private:
     // Draws a big shape of a layer from its strip, a band of rows at a time (pixels of the
     // target), so it needs no texture of its own.
     void DrawBanded(const Strip& strip, const Color& tint, int x, int y);
+    // `tex` turned by `angle` about `centre` in `dst`, as SDL's software renderer turns it on
+    // each copy, made once and kept; null where a copy could not land on the same pixels.
+    const Cached* Turned(uint64_t key, const Cached& tex, const SDL_FRect& dst, float angle,
+                         const SDL_FPoint& centre);
     void Evict();
     void Drop(uint64_t key);
     bool Idle(const Cached& c, uint64_t key) const;
@@ -235,6 +246,9 @@ private:
     std::vector<Job> jobs_;
     size_t nextJob_ = 0;
     uint64_t texturesMade_ = 0;
+    uint64_t picturesTurned_ = 0;
+    // SDL turns a picture afresh on every copy (its software renderer).
+    bool turnsOnCopy_ = false;
     // The last frame drew something scaled, so the next must draw even if unchanged.
     bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
