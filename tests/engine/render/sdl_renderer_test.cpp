@@ -107,6 +107,44 @@ TEST_F(SdlRendererTest, ANewSceneIsFirstDrawnOnceItHasSetItselfUp) {
     EXPECT_FALSE(Present()) << "its layer is drawn once";
 }
 
+TEST_F(SdlRendererTest, ANewSceneWaitsOnTheLastFrameUntilThePicturesItDrawsAreMade) {
+    // Big distinct shapes in a layer and outside it: more than one frame's share to make.
+    rt.RegisterScene("Panels", [](Runtime& r) {
+        GameObject* root = r.CreateObject("Panels");
+        root->AddComponent<Canvas>();
+        GameObject* layer = root->CreateChild("Layer");
+        layer->StretchToParent();
+        layer->AddComponent<RenderLayer>();
+        for (int i = 0; i < 12; ++i) {
+            ShapeStyle style;
+            style.cornerRadius = float(20 + i);
+            style.top = Color::Hex(0x204080u + uint32_t(i) * 0x0a0503u, 0.8f);
+            style.bottom = Color::Hex(0xf0c020u - uint32_t(i) * 0x030507u, 0.9f);
+            style.shadowBlur = 12;
+            GameObject* panel = (i % 2 ? root : layer)->CreateChild("Panel");
+            panel->SetSize({float(900 - i * 10), float(1700 - i * 20)});
+            panel->AddComponent<Image>(Sprite::Shape(style));
+        }
+    });
+    ASSERT_TRUE(Present());
+    ASSERT_TRUE(rt.LoadScene("Panels"));
+    driver.Frames(2);  // built, then started
+    const uint64_t before = backend->Renderer().TexturesMade();
+    EXPECT_FALSE(Present()) << "the last frame stays while the pictures are made";
+    EXPECT_TRUE(backend->Renderer().Preparing());
+    int held = 1;
+    uint64_t madeWhileHeld = 0;
+    for (; held < 200; ++held) {
+        driver.Frames(1);
+        madeWhileHeld = backend->Renderer().TexturesMade() - before;
+        if (Present())
+            break;
+    }
+    ASSERT_LT(held, 200) << "drawn after a while in any case";
+    EXPECT_GE(madeWhileHeld, 6u) << "most pictures are made while the last frame stays";
+    EXPECT_EQ(backend->Renderer().TexturesMade() - before, 12u) << "each once";
+}
+
 TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
     // Soft shadows and anti-aliased edges over a coloured backdrop show any alpha mistake made
     // when the layer's picture is composed.

@@ -41,6 +41,18 @@ bool SceneStarting(const Runtime& runtime) {
     return false;
 }
 
+uint64_t SceneId(const Runtime& runtime) {
+    const GameObject* scene = runtime.SceneRoot();
+    return scene->ChildCount() > 0 ? scene->Child(0)->Id() : 0;
+}
+
+// Drawing the frame and making pictures ahead share this much of it, so a frame that makes
+// pictures costs about what a busy one does; at least a little is made in every frame.
+constexpr double kFrameSeconds = 0.003;
+constexpr double kLeastSeconds = 0.001;
+// A scene whose pictures take longer than this many frames to make is drawn anyway.
+constexpr int kMostHeldFrames = 60;
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Runtime& runtime, const SdlBackendOptions& options,
@@ -216,6 +228,8 @@ void SdlBackend::Present(Runtime& runtime) {
         return;
     const double start = Now();
     BuildDrawList(runtime, list_);
+    if (HoldForPictures(runtime, start))
+        return;
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
         forceRedraw_ = false;
         SDL_RenderPresent(sdlRenderer_);
@@ -224,14 +238,33 @@ void SdlBackend::Present(Runtime& runtime) {
     PrepareAhead(runtime, Now() - start);
 }
 
+bool SdlBackend::HoldForPictures(Runtime& runtime, double start) {
+    const uint64_t id = SceneId(runtime);
+    if (id == shownScene_)
+        return false;
+    // Nothing to keep showing, or the window lost it.
+    if (presented_ == 0 || forceRedraw_) {
+        shownScene_ = id;
+        return false;
+    }
+    if (heldScene_ != id) {
+        heldScene_ = id;
+        heldFrames_ = 0;
+        renderer_->Prepare(list_, viewport_);
+    }
+    if (renderer_->Preparing() && heldFrames_ < kMostHeldFrames) {
+        heldFrames_++;
+        renderer_->PrepareSome(std::max(kLeastSeconds, kFrameSeconds - (Now() - start)));
+        if (renderer_->Preparing())
+            return true;
+    }
+    shownScene_ = id;
+    return false;
+}
+
 void SdlBackend::PrepareAhead(Runtime& runtime, double spent) {
-    // Drawing the frame and making pictures ahead share this much of it, so a frame that makes
-    // pictures costs about what a busy one does; at least a little is made in every frame.
-    constexpr double kFrameSeconds = 0.006;
-    constexpr double kLeastSeconds = 0.001;
     const double budget = std::max(kLeastSeconds, kFrameSeconds - spent);
-    const GameObject* scene = runtime.SceneRoot();
-    const uint64_t id = scene->ChildCount() > 0 ? scene->Child(0)->Id() : 0;
+    const uint64_t id = SceneId(runtime);
     if (id != preparedScene_ || !(viewport_ == preparedViewport_)) {
         preparedScene_ = id;
         preparedViewport_ = viewport_;

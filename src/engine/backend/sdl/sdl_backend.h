@@ -75,6 +75,9 @@ private:
     // After a new scene or viewport, queues the pictures of every object, hidden popups
     // included; later frames make them in the time their drawing left (`spent` was used).
     void PrepareAhead(Runtime& runtime, double spent);
+    // A new scene's first frame waits, while the last frame stays on the screen, until the
+    // pictures it draws are made, a share of each frame; true while it waits.
+    bool HoldForPictures(Runtime& runtime, double start);
 
     Runtime& runtime_;
     SDL_Window* window_ = nullptr;
@@ -86,6 +89,10 @@ private:
     DrawList list_;
     uint64_t preparedScene_ = 0;
     Viewport preparedViewport_;
+    // The scene whose frame is on the screen, and the one waiting for its pictures.
+    uint64_t shownScene_ = 0;
+    uint64_t heldScene_ = 0;
+    int heldFrames_ = 0;
     Viewport viewport_;
     Vec2 pixelsPerPoint_{1, 1};
     bool forceRedraw_ = true;

@@ -1255,7 +1255,16 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
         else if (queued.insert(job.key).second)
             jobs_.push_back(std::move(job));
     };
-    for (const DrawCommand& c : resting.commands) {
+    // A frame's list keeps the commands of its layers apart.
+    std::vector<const DrawCommand*> commands;
+    for (const DrawCommand& c : resting.commands)
+        commands.push_back(&c);
+    for (const DrawLayer& layer : resting.layers) {
+        for (const DrawCommand& c : layer.commands)
+            commands.push_back(&c);
+    }
+    for (const DrawCommand* command : commands) {
+        const DrawCommand& c = *command;
         if (c.kind == DrawKind::Text) {
             const Placement box = Place(c, window.dx, window.dy);
             Job job;

@@ -61,10 +61,10 @@ public:
     // How many turned pictures inside layers have been turned once and kept.
     uint64_t PicturesTurned() const { return picturesTurned_; }
 
-    // Queues the pictures of a resting draw list (see BuildRestingDrawList) that are not cached
-    // yet, to be made by PrepareSome before they are first drawn. They stay until the next
-    // Prepare, whatever the cache's size: shapes as strips, whose textures are widened from them
-    // when drawn and go as any other.
+    // Queues the pictures of a resting draw list (see BuildRestingDrawList), or of a frame's, that
+    // are not cached yet, to be made by PrepareSome before they are first drawn. They stay until
+    // the next Prepare, whatever the cache's size: shapes as strips, whose textures are widened
+    // from them when drawn and go as any other.
     void Prepare(const DrawList& resting, const Viewport& viewport);
     // Makes queued pictures for about `seconds`: a large picture is made a band of rows at a
     // time, so the time is kept; true while some remain.
