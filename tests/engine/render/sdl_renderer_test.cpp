@@ -1,8 +1,10 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "engine/backend/input_listener.h"
 #include "engine/backend/null/test_driver.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_png.h"
@@ -143,6 +145,55 @@ TEST_F(SdlRendererTest, ANewSceneWaitsOnTheLastFrameUntilThePicturesItDrawsAreMa
     ASSERT_LT(held, 200) << "drawn after a while in any case";
     EXPECT_GE(madeWhileHeld, 6u) << "most pictures are made while the last frame stays";
     EXPECT_EQ(backend->Renderer().TexturesMade() - before, 12u) << "each once";
+}
+
+TEST_F(SdlRendererTest, APressWhileTheLastSceneStillShowsDoesNotReachTheNewOne) {
+    struct Presses : InputListener {
+        int downs = 0;
+        void OnPointerDown(Vec2) override { ++downs; }
+        void OnPointerMove(Vec2) override {}
+        void OnPointerUp(Vec2) override {}
+        void OnKey(Key, bool) override {}
+        void OnText(const std::string&) override {}
+        void OnPaste(const std::string&) override {}
+    } presses;
+    backend->SetInputListener(&presses);
+    auto press = [&] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 100;
+        e.button.y = 200;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        backend->PumpEvents(rt);
+    };
+    rt.RegisterScene("Big", [](Runtime& r) {
+        GameObject* root = r.CreateObject("Big");
+        root->AddComponent<Canvas>();
+        for (int i = 0; i < 8; ++i) {
+            ShapeStyle style;
+            style.cornerRadius = float(30 + i);
+            style.shadowBlur = 16;
+            style.top = style.bottom = Color::Hex(0x305090u + uint32_t(i) * 0x101010u);
+            GameObject* panel = root->CreateChild("Panel");
+            panel->SetSize({float(1000 - i * 10), float(1800 - i * 20)});
+            panel->AddComponent<Image>(Sprite::Shape(style));
+        }
+    });
+    ASSERT_TRUE(Present());
+    press();
+    EXPECT_EQ(presses.downs, 1) << "a shown scene takes presses";
+    ASSERT_TRUE(rt.LoadScene("Big"));
+    driver.Frames(2);
+    ASSERT_FALSE(Present()) << "held on the last frame";
+    press();
+    EXPECT_EQ(presses.downs, 1) << "not while the last scene is on the screen";
+    for (int i = 0; i < 200 && !Present(); ++i)
+        driver.Frames(1);
+    press();
+    EXPECT_EQ(presses.downs, 2) << "once the new scene shows";
 }
 
 TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {

@@ -211,6 +211,9 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
             forceRedraw_ = true;
+        } else if (holding_ && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
+                                e.type == SDL_KEYDOWN)) {
+            // The screen still shows the last scene: a press aims at that, not at the new one.
         } else {
             input_.Handle(e, runtime, viewport_, pixelsPerPoint_);
         }
@@ -228,7 +231,8 @@ void SdlBackend::Present(Runtime& runtime) {
         return;
     const double start = Now();
     BuildDrawList(runtime, list_);
-    if (HoldForPictures(runtime, start))
+    holding_ = HoldForPictures(runtime, start);
+    if (holding_)
         return;
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
         forceRedraw_ = false;

@@ -93,6 +93,7 @@ private:
     uint64_t shownScene_ = 0;
     uint64_t heldScene_ = 0;
     int heldFrames_ = 0;
+    bool holding_ = false;
     Viewport viewport_;
     Vec2 pixelsPerPoint_{1, 1};
     bool forceRedraw_ = true;
