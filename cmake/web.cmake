@@ -17,6 +17,9 @@ list(PREPEND CMAKE_PREFIX_PATH "${TILETRAY_WEB_DEPS}")
 # not emscripten's SDL 1 headers and its script version.
 add_compile_options(-fexceptions -sUSE_SDL=0)
 add_link_options(-fexceptions -sUSE_SDL=0)
+# This compiler's C++ library has coroutines only under <experimental/coroutine>, which clang 14
+# flags at every coroutine as going away in clang 15; this clang stays 14.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # The fonts the game opens, at the paths it opens them on the desktop.
 set(TILETRAY_WEB_FONTS
