@@ -256,6 +256,11 @@ void SdlBackend::WaitForEvent(double maxSeconds) {
     SDL_WaitEventTimeout(nullptr, ms);
 }
 
+bool SdlBackend::HasPendingInput() {
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
 void SdlBackend::Sleep(double seconds) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -50,6 +50,7 @@ public:
     void Present(Runtime& runtime) override;
     void WaitForEvent(double maxSeconds) override;
     void Sleep(double seconds) override;
+    bool HasPendingInput() override;
     // Also while pictures of the scene are still being made ahead of their first use.
     bool WantsFrames() const override { return input_.PointerHeld() || renderer_->Preparing(); }
 
