@@ -34,7 +34,7 @@ TEST(ClipLibraryTest, TheWorkerMakesTheEffectsButLeavesTheMusic) {
     engine::TestDriver driver;
     ClipLibrary library(driver.GetRuntime());
     const auto music = library.Get("music");
-    library.StartMaking();
+    library.StartMaking(true);
     std::vector<std::shared_ptr<const engine::AudioClip>> effects;
     for (const std::string& name : SynthClips::EffectNames())
         effects.push_back(library.Get(name));

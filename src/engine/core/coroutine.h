@@ -24,3 +24,33 @@ using std::experimental::suspend_never;
 #else
 #error "this standard library has no coroutine support"
 #endif
+
+// Whether an awaiter hands control straight to the next coroutine (symmetric transfer). On
+// WebAssembly that takes tail calls, which older browsers lack; there the next coroutine is
+// resumed from within the awaiter instead, one call deeper, to the same effect.
+#ifndef TILETRAY_SYMMETRIC_TRANSFER
+#if defined(__wasm__) && !defined(__wasm_tail_call__)
+#define TILETRAY_SYMMETRIC_TRANSFER 0
+#else
+#define TILETRAY_SYMMETRIC_TRANSFER 1
+#endif
+#endif
+
+namespace engine::coro {
+
+// What await_suspend returns to pass control on: `return TransferTo(next);`.
+#if TILETRAY_SYMMETRIC_TRANSFER
+using Transfer = coroutine_handle<>;
+inline Transfer TransferTo(coroutine_handle<> next) noexcept {
+    return next;
+}
+#else
+using Transfer = void;
+// Nothing of the awaiter or its coroutine may be touched after this: the next one may have
+// destroyed them.
+inline void TransferTo(coroutine_handle<> next) noexcept {
+    next.resume();
+}
+#endif
+
+}  // namespace engine::coro

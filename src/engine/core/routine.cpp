@@ -12,16 +12,16 @@ namespace {
 constexpr double kTimeSlack = 1e-9;
 }  // namespace
 
-coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+coro::Transfer Routine::promise_type::FinalAwaiter::await_suspend(
     coro::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     RoutineScheduler::Record& rec = p.scheduler->records_[p.record];
     if (p.continuation && !rec.finished) {
         rec.leaf = p.continuation;
-        return p.continuation;
+        return coro::TransferTo(p.continuation);
     }
     rec.finished = true;
-    return coro::noop_coroutine();
+    return coro::TransferTo(coro::noop_coroutine());
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -52,14 +52,14 @@ Routine::~Routine() {
         handle_.destroy();
 }
 
-coro::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
+coro::Transfer Routine::await_suspend(Handle caller) noexcept {
     promise_type& mine = handle_.promise();
     promise_type& theirs = caller.promise();
     mine.scheduler = theirs.scheduler;
     mine.record = theirs.record;
     mine.continuation = caller;
     mine.scheduler->records_[mine.record].leaf = handle_;
-    return handle_;
+    return coro::TransferTo(handle_);
 }
 
 void Seconds::await_suspend(Routine::Handle h) const {

@@ -32,7 +32,7 @@ public:
         coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
+            coro::Transfer await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -51,7 +51,7 @@ public:
 
     // Awaiting a routine runs it as a step of the awaiting routine.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    coro::coroutine_handle<> await_suspend(Handle caller) noexcept;
+    coro::Transfer await_suspend(Handle caller) noexcept;
     void await_resume() const noexcept {}
 
     // Gives up ownership of the coroutine frame to the scheduler.

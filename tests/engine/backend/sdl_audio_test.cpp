@@ -56,7 +56,7 @@ protected:
 TEST_F(SdlAudioTest, APlayWaitsForItsClipAndAStopWhileWaitingSticks) {
     Use("dummy");
     HeldClip held(5.0);
-    SdlAudioOutput out;
+    SdlAudioOutput out(true);
     const int early = out.OpenChannel();
     out.Open();
     out.Play(early, held.clip, 0.5f, true);
@@ -82,7 +82,7 @@ TEST_F(SdlAudioTest, APlayWaitsForItsClipAndAStopWhileWaitingSticks) {
 
 TEST_F(SdlAudioTest, WithoutADeviceItTellsWhyOnceAndKeepsTime) {
     Use("no-such-driver");
-    SdlAudioOutput out;
+    SdlAudioOutput out(true);
     out.Open();
     const int loop = out.OpenChannel(), effect = out.OpenChannel();
     EXPECT_FALSE(out.WaitOpen());
@@ -153,6 +153,25 @@ TEST_F(SdlAudioTest, WithoutThreadsAndWithoutADeviceItTellsWhyAtOnce) {
     out.Play(loop, music, 1.0f, true);
     EXPECT_TRUE(out.IsPlaying(loop));
     EXPECT_FALSE(music->Ready()) << "a loop without a device needs no samples";
+}
+
+// A page in the background holds every sound where it is; back, they play on from there.
+TEST_F(SdlAudioTest, APausedDeviceHoldsEverySoundWhereItIs) {
+    Use("dummy");
+    for (const bool threads : {true, false}) {
+        SdlAudioOutput out(threads);
+        out.SetPaused(true);
+        out.Open();
+        ASSERT_TRUE(out.WaitOpen());
+        EXPECT_TRUE(out.Paused()) << "held from the moment it opened; threads " << threads;
+        const int effect = out.OpenChannel();
+        out.Play(effect, Made(0.05), 1.0f, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(out.IsPlaying(effect)) << "held, not played out; threads " << threads;
+        out.SetPaused(false);
+        EXPECT_FALSE(out.Paused());
+        EXPECT_TRUE(Eventually([&] { return !out.IsPlaying(effect); })) << threads;
+    }
 }
 
 TEST(SdlAudioMixTest, ClipsAddAtTheirVolumesSaturateAndLoopAtTheirEnd) {

@@ -98,7 +98,7 @@ void SdlAudioOutput::Settle(uint32_t device, const std::string& why) {
         voices_.resize(channels_.size());
         for (size_t i = 0; i < channels_.size(); ++i)
             voices_[i].volume = MixerVolume(channels_[i].volume);
-        SDL_PauseAudioDevice(device_, 0);
+        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     } else {
         state_ = State::Failed;
         failure_ = why;
@@ -222,6 +222,18 @@ bool SdlAudioOutput::MixClip(int16_t* out, int frames, const std::vector<int16_t
             return false;
     }
     return true;
+}
+
+void SdlAudioOutput::SetPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+    if (state_ == State::Open)
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+bool SdlAudioOutput::Paused() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Open ? SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED : paused_;
 }
 
 std::optional<std::string> SdlAudioOutput::TakeFailure() {

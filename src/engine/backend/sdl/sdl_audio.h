@@ -35,6 +35,11 @@ public:
     // Waits until the device has opened or failed; true when it works.
     bool WaitOpen();
 
+    // Holds the device where it is, every sound with it, or lets it play on; a device that
+    // opens while held stays held.
+    void SetPaused(bool paused);
+    bool Paused() const;
+
     int OpenChannel() override;
     void CloseChannel(int channel) override;
     void Play(int channel, std::shared_ptr<const AudioClip> clip, float volume, bool loop) override;
@@ -93,6 +98,7 @@ private:
     std::condition_variable settled_;
     State state_ = State::Opening;
     bool stopping_ = false;
+    bool paused_ = false;
     bool started_ = false;
     std::string failure_;
     bool failureTaken_ = false;

@@ -90,7 +90,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         return false;
     }
     fonts_ = std::make_unique<SdlFonts>();
-    if (choice == RendererChoice::Auto) {
+    if (choice == RendererChoice::Auto && options.probeGl) {
         // Asked as late as possible, so the check runs while the window opens.
         std::optional<GlProbe> own;
         GlProbe& probe = options.glProbe ? *options.glProbe : own.emplace("");
@@ -149,6 +149,11 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyWindow(window_);
     // Reference-counted, so another window of the same process (tests, benchmarks) keeps going.
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::PauseSound(bool paused) {
+    if (audio_)
+        audio_->SetPaused(paused);
 }
 
 std::string SdlBackend::RendererName() const {
