@@ -25,7 +25,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // Mounts the browser's storage at the folder and copies its files in; ready once they are.
-  tiletray_storage_mount__deps: ['$tiletrayPage', '$FS', '$IDBFS'],
+  // SDL's audio calls the last two from its own script without asking for them.
+  tiletray_storage_mount__deps: ['$tiletrayPage', '$FS', '$IDBFS', '$autoResumeAudioContext',
+                                 '$dynCall'],
   tiletray_storage_mount: function(folder) {
     var path = UTF8ToString(folder);
     try { FS.mkdir(path); } catch (e) {}
