@@ -1,8 +1,9 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include "engine/core/parse_number.h"
 
 namespace app {
 namespace {
@@ -45,9 +46,7 @@ std::vector<std::string> Words(const std::string& s) {
 }
 
 bool Number(const std::string& s, double& out) {
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    return engine::ParseReal(s, out) && std::isfinite(out);
 }
 
 }  // namespace

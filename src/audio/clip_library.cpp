@@ -26,12 +26,17 @@ std::shared_ptr<const engine::AudioClip> ClipLibrary::Get(const std::string& nam
     return clip;
 }
 
-void ClipLibrary::StartMaking() {
-    if (worker_.joinable())
+void ClipLibrary::StartMaking(bool onThread) {
+    if (started_)
         return;
+    started_ = true;
     std::vector<std::shared_ptr<const engine::AudioClip>> effects;
     for (const std::string& name : SynthClips::EffectNames())
         effects.push_back(Get(name));
+    if (!onThread) {
+        ahead_.assign(effects.rbegin(), effects.rend());
+        return;
+    }
     worker_ = std::thread([this, effects = std::move(effects)] {
         for (const auto& clip : effects) {
             if (stopping_)
@@ -40,6 +45,18 @@ void ClipLibrary::StartMaking() {
                 clip->job->RunIfIdle();
         }
     });
+}
+
+void ClipLibrary::Update(const engine::FrameClock&) {
+    // One a frame keeps each frame's share small: a few milliseconds at most.
+    while (!ahead_.empty()) {
+        const std::shared_ptr<const engine::AudioClip> clip = std::move(ahead_.back());
+        ahead_.pop_back();
+        if (clip->Ready())
+            continue;
+        clip->job->RunIfIdle();
+        return;
+    }
 }
 
 std::vector<Sound> ClipLibrary::SceneSounds() {

@@ -8,6 +8,7 @@
 #include "audio/synth_clips.h"
 #include "engine/audio/audio.h"
 #include "engine/backend/null/test_driver.h"
+#include "engine/fake_wait_backend.h"
 
 namespace game {
 namespace {
@@ -33,7 +34,7 @@ TEST(ClipLibraryTest, TheWorkerMakesTheEffectsButLeavesTheMusic) {
     engine::TestDriver driver;
     ClipLibrary library(driver.GetRuntime());
     const auto music = library.Get("music");
-    library.StartMaking();
+    library.StartMaking(true);
     std::vector<std::shared_ptr<const engine::AudioClip>> effects;
     for (const std::string& name : SynthClips::EffectNames())
         effects.push_back(library.Get(name));
@@ -45,6 +46,38 @@ TEST(ClipLibraryTest, TheWorkerMakesTheEffectsButLeavesTheMusic) {
     for (int i = 0; i < 1000 && !allReady(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(allReady());
+    for (const auto& clip : effects)
+        EXPECT_EQ(clip->samples, SynthClips::Make(clip->name)->samples) << clip->name;
+    EXPECT_FALSE(music->Ready());
+}
+
+// Without threads (a browser page) the effects are made on the main thread, one a frame, and the
+// loop keeps frames coming until they are all made.
+TEST(ClipLibraryTest, WithoutAWorkerTheFramesMakeTheEffectsOneAtATime) {
+    engine::TestDriver driver;
+    engine::Runtime& rt = driver.GetRuntime();
+    ClipLibrary& library = rt.GetSystem<ClipLibrary>();
+    const auto music = library.Get("music");
+    library.StartMaking(false);
+    std::vector<std::shared_ptr<const engine::AudioClip>> effects;
+    for (const std::string& name : SynthClips::EffectNames())
+        effects.push_back(library.Get(name));
+    auto ready = [&] {
+        return std::count_if(effects.begin(), effects.end(),
+                             [](const auto& clip) { return clip->Ready(); });
+    };
+    EXPECT_EQ(ready(), 0) << "nothing is made before a frame";
+    EXPECT_TRUE(library.IsBusy());
+    EXPECT_EQ(rt.SecondsUntilNextDue(), 0) << "frames must come while effects are left";
+    rt.RegisterScene("Still", [](engine::Runtime&) {});
+    ASSERT_TRUE(driver.Boot("Still"));
+    driver.Frames(1);
+    EXPECT_EQ(ready(), 1) << "one a frame";
+    engine::FakeWaitBackend backend;
+    engine::RunFrameLoop(rt, backend);
+    ASSERT_TRUE(backend.FellAsleep());
+    EXPECT_EQ(size_t(ready()), effects.size()) << "the loop slept with effects still to make";
+    EXPECT_FALSE(library.IsBusy());
     for (const auto& clip : effects)
         EXPECT_EQ(clip->samples, SynthClips::Make(clip->name)->samples) << clip->name;
     EXPECT_FALSE(music->Ready());

@@ -174,5 +174,137 @@ TEST(FrameLoop, WakesForEachDueRoutineAndSleepsForeverWhenNothingIsLeft) {
     EXPECT_LT(backend.frames, 20);
 }
 
+// A browser's side of the loop: it calls back once per display frame on its own clock, and the
+// loop must never wait in it.
+class DisplayBackend : public Backend {
+public:
+    static constexpr double kDisplayFrame = 1.0 / 60.0;
+    double now = 0;
+    bool input = false;
+    int inputsRead = 0;
+    int presented = 0;
+
+    double Now() override { return now; }
+    bool PumpEvents(Runtime&) override {
+        inputsRead += input ? 1 : 0;
+        input = false;
+        return true;
+    }
+    void Present(Runtime&) override { presented++; }
+    void WaitForEvent(double) override { ADD_FAILURE() << "a polled loop waited for input"; }
+    void Sleep(double) override { ADD_FAILURE() << "a polled loop slept"; }
+    bool HasPendingInput() override { return input; }
+
+    // One display frame later, the host calls back.
+    bool Callback(FrameLoop& loop) {
+        now += kDisplayFrame;
+        return loop.Poll();
+    }
+};
+
+void RegisterTimers(Runtime& rt, std::vector<double> waits, std::vector<double>* ranAt) {
+    rt.RegisterScene("Timers", [waits, ranAt](Runtime& r) {
+        r.CreateObject("Clock")->AddComponent<RunOnStart>(
+            [waits, ranAt, &r] { return NoteTimes(&r, waits, ranAt); });
+    });
+}
+
+TEST(FrameLoop, PolledAtTheDisplayRateItRunsTheFramesTheBlockingLoopRuns) {
+    std::vector<double> blockingRanAt;
+    {
+        TestDriver driver;
+        RegisterTimers(driver.GetRuntime(), {0.5, 2.0}, &blockingRanAt);
+        ASSERT_TRUE(driver.Boot("Timers"));
+        FakeWaitBackend backend;
+        RunFrameLoop(driver.GetRuntime(), backend);
+    }
+    ASSERT_EQ(blockingRanAt.size(), 2u);
+
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    std::vector<double> ranAt;
+    RegisterTimers(rt, {0.5, 2.0}, &ranAt);
+    ASSERT_TRUE(driver.Boot("Timers"));
+    DisplayBackend display;
+    FrameLoop loop(rt, display);
+    int callbacks = 0;
+    for (; callbacks < 240; ++callbacks)
+        ASSERT_TRUE(display.Callback(loop));
+    ASSERT_EQ(ranAt.size(), 2u);
+    for (size_t i = 0; i < ranAt.size(); ++i)
+        // Each idle wake comes at the first callback after it is due.
+        EXPECT_NEAR(ranAt[i], blockingRanAt[i], 2 * DisplayBackend::kDisplayFrame + 1e-9) << i;
+    // Idle callbacks return at once: a handful of frames, not one per callback.
+    EXPECT_LT(display.presented, 20);
+    EXPECT_TRUE(std::isinf(rt.SecondsUntilNextDue()));
+
+    // Input wakes the idle loop in the very callback that finds it.
+    const int before = display.presented;
+    display.input = true;
+    ASSERT_TRUE(display.Callback(loop));
+    EXPECT_EQ(display.inputsRead, 1);
+    EXPECT_EQ(display.presented, before + 1);
+    ASSERT_TRUE(display.Callback(loop));
+    EXPECT_EQ(display.presented, before + 1) << "idle again";
+
+    rt.Quit();
+    EXPECT_FALSE(display.Callback(loop));
+}
+
+TEST(FrameLoop, PacedFramesComeAtEveryCallback) {
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    rt.RegisterScene("Moving", [](Runtime& r) {
+        r.GetSystem<Tweener>().ScaleTo(r.CreateObject("Box"), {2, 2}, 1.0f);
+    });
+    ASSERT_TRUE(driver.Boot("Moving"));
+    DisplayBackend display;
+    FrameLoop loop(rt, display);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(display.Callback(loop));
+    EXPECT_EQ(display.presented, 30);
+    EXPECT_NEAR(rt.Clock().time, 30 * DisplayBackend::kDisplayFrame, 1e-6);
+}
+
+TEST(FrameLoop, TimeWhileSuspendedDoesNotCount) {
+    // A page in the background is not called back; when it comes back, the game goes on where it
+    // was instead of jumping ahead by what the idle wait allowed.
+    for (const bool suspend : {false, true}) {
+        TestDriver driver;
+        Runtime& rt = driver.GetRuntime();
+        std::vector<double> ranAt;
+        RegisterTimers(rt, {5.0}, &ranAt);
+        ASSERT_TRUE(driver.Boot("Timers"));
+        DisplayBackend display;
+        FrameLoop loop(rt, display);
+        while (display.now < 2.0)
+            ASSERT_TRUE(display.Callback(loop));
+        const int presented = display.presented;
+        if (suspend) {
+            loop.Suspend();
+            for (int i = 0; i < 10; ++i)
+                ASSERT_TRUE(display.Callback(loop));
+        }
+        display.now += 60.0;
+        if (suspend) {
+            EXPECT_EQ(presented, display.presented) << "no frame while suspended";
+            loop.Resume();
+        }
+        ASSERT_TRUE(display.Callback(loop));
+        if (!suspend) {
+            EXPECT_EQ(ranAt.size(), 1u) << "without a suspension the time away counts";
+            continue;
+        }
+        EXPECT_TRUE(ranAt.empty());
+        while (ranAt.empty() && display.now < 80.0)
+            ASSERT_TRUE(display.Callback(loop));
+        ASSERT_EQ(ranAt.size(), 1u);
+        EXPECT_NEAR(ranAt[0], 5.0, 2 * DisplayBackend::kDisplayFrame);
+        const double away = 60.0 + 10 * DisplayBackend::kDisplayFrame;
+        EXPECT_NEAR(display.now, 5.0 + away, 2 * DisplayBackend::kDisplayFrame)
+            << "five seconds of the game's time, not counting the time away";
+    }
+}
+
 }  // namespace
 }  // namespace engine

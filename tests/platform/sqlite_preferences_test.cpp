@@ -456,5 +456,28 @@ TEST(SqlitePreferences, AGroupOfWritesLandsWholeOrNotAtAll) {
     EXPECT_EQ(store.GetInt("lvl"), 0);
 }
 
+// A browser page's store: no shared memory beside the log, and the same file either way.
+TEST(SqlitePreferences, AnExclusiveStoreNeedsNoSharedMemoryAndKeepsItsValues) {
+    tests::TempDir dir;
+    SqlitePreferences::OpenPolicy exclusive;
+    exclusive.exclusive = true;
+    for (int run = 0; run < 2; ++run) {
+        SqlitePreferences store(dir.Path(), exclusive);
+        ASSERT_FALSE(store.InMemory());
+        if (run == 0) {
+            store.SetInt("level", 12);
+            WriteGroup group(store);
+            store.SetString("name", EveryByte());
+            store.SetFloat("volume", 0.25f);
+        }
+        EXPECT_EQ(store.GetInt("level"), 12) << run;
+        EXPECT_EQ(store.GetString("name"), EveryByte()) << run;
+        EXPECT_EQ(store.GetFloat("volume"), 0.25f) << run;
+        EXPECT_FALSE(fs::exists(store.FilePath() + "-shm")) << run;
+    }
+    SqlitePreferences shared(dir.Path());
+    EXPECT_EQ(shared.GetInt("level"), 12) << "the desktop store reads the same file";
+}
+
 }  // namespace
 }  // namespace platform

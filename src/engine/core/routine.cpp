@@ -12,16 +12,16 @@ namespace {
 constexpr double kTimeSlack = 1e-9;
 }  // namespace
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+coro::Transfer Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     RoutineScheduler::Record& rec = p.scheduler->records_[p.record];
     if (p.continuation && !rec.finished) {
         rec.leaf = p.continuation;
-        return p.continuation;
+        return coro::TransferTo(p.continuation);
     }
     rec.finished = true;
-    return std::noop_coroutine();
+    return coro::TransferTo(coro::noop_coroutine());
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -52,14 +52,14 @@ Routine::~Routine() {
         handle_.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
+coro::Transfer Routine::await_suspend(Handle caller) noexcept {
     promise_type& mine = handle_.promise();
     promise_type& theirs = caller.promise();
     mine.scheduler = theirs.scheduler;
     mine.record = theirs.record;
     mine.continuation = caller;
     mine.scheduler->records_[mine.record].leaf = handle_;
-    return handle_;
+    return coro::TransferTo(handle_);
 }
 
 void Seconds::await_suspend(Routine::Handle h) const {
@@ -117,7 +117,7 @@ RoutineId RoutineScheduler::Start(GameObject* owner, Routine routine) {
 void RoutineScheduler::Step(uint32_t index) {
     Record& rec = records_[index];
     rec.waitToken++;  // any entry still queued for this record is now stale
-    std::coroutine_handle<> leaf = rec.leaf;
+    coro::coroutine_handle<> leaf = rec.leaf;
     const uint32_t previous = current_;
     current_ = index;
     leaf.resume();
@@ -182,7 +182,7 @@ void RoutineScheduler::StopRoutinesOfDestroyedOwners() {
     }
 }
 
-void RoutineScheduler::WaitTime(uint32_t index, std::coroutine_handle<> leaf, double seconds,
+void RoutineScheduler::WaitTime(uint32_t index, coro::coroutine_handle<> leaf, double seconds,
                                 bool realtime) {
     Record& rec = records_[index];
     rec.leaf = leaf;
@@ -196,13 +196,13 @@ void RoutineScheduler::WaitTime(uint32_t index, std::coroutine_handle<> leaf, do
     }
 }
 
-void RoutineScheduler::WaitFrames(uint32_t index, std::coroutine_handle<> leaf, int64_t frames) {
+void RoutineScheduler::WaitFrames(uint32_t index, coro::coroutine_handle<> leaf, int64_t frames) {
     Record& rec = records_[index];
     rec.leaf = leaf;
     frameWaits_.push_back({frame_ + frames, index, rec.waitToken});
 }
 
-void RoutineScheduler::WaitUntilTrue(uint32_t index, std::coroutine_handle<> leaf,
+void RoutineScheduler::WaitUntilTrue(uint32_t index, coro::coroutine_handle<> leaf,
                                      std::function<bool()> predicate) {
     Record& rec = records_[index];
     rec.leaf = leaf;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <queue>
 #include <vector>
+
+#include "engine/core/coroutine.h"
 
 namespace engine {
 
@@ -23,22 +24,22 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         uint32_t record = 0;
-        std::coroutine_handle<> continuation;
+        coro::coroutine_handle<> continuation;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            coro::Transfer await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -50,7 +51,7 @@ public:
 
     // Awaiting a routine runs it as a step of the awaiting routine.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    std::coroutine_handle<> await_suspend(Handle caller) noexcept;
+    coro::Transfer await_suspend(Handle caller) noexcept;
     void await_resume() const noexcept {}
 
     // Gives up ownership of the coroutine frame to the scheduler.
@@ -147,7 +148,7 @@ private:
     struct Record {
         GameObject* owner = nullptr;
         Routine::Handle top;
-        std::coroutine_handle<> leaf;
+        coro::coroutine_handle<> leaf;
         std::function<bool()> until;
         uint32_t generation = 0;
         uint32_t waitToken = 0;
@@ -170,9 +171,9 @@ private:
         uint32_t token;
     };
 
-    void WaitTime(uint32_t record, std::coroutine_handle<> leaf, double seconds, bool realtime);
-    void WaitFrames(uint32_t record, std::coroutine_handle<> leaf, int64_t frames);
-    void WaitUntilTrue(uint32_t record, std::coroutine_handle<> leaf, std::function<bool()> p);
+    void WaitTime(uint32_t record, coro::coroutine_handle<> leaf, double seconds, bool realtime);
+    void WaitFrames(uint32_t record, coro::coroutine_handle<> leaf, int64_t frames);
+    void WaitUntilTrue(uint32_t record, coro::coroutine_handle<> leaf, std::function<bool()> p);
     void Finish(uint32_t record);
     void Kill(uint32_t record);
     void Step(uint32_t record);

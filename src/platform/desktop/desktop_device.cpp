@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 
 #include "engine/core/logger.h"
+#include "engine/core/parse_number.h"
 #include "engine/core/routine.h"
 #include "engine/core/runtime.h"
 
@@ -151,9 +151,7 @@ bool ParsePixelRect(std::string_view text, PixelRect& rect, std::string& error) 
             return false;
         }
         const std::string_view part = Trim(rest.substr(0, comma));
-        const char* end = part.data() + part.size();
-        auto [ptr, ec] = std::from_chars(part.data(), end, values[i]);
-        if (part.empty() || ec != std::errc() || ptr != end || !std::isfinite(values[i])) {
+        if (!engine::ParseReal(part, values[i]) || !std::isfinite(values[i])) {
             error = "bad rectangle \"" + std::string(text) + "\": \"" + std::string(part) +
                     "\" is not a number";
             return false;

@@ -75,8 +75,10 @@ bool ToValues(const Json& json, Values& values, std::string& reason) {
 
 Json ToJson(const Values& values) {
     Json json = Json::object();
-    for (const auto& [key, value] : values) {
-        std::visit([&json, &key](auto v) { json[key] = v; }, value);
+    for (const auto& entry : values) {
+        // Not a structured binding: older compilers cannot capture one.
+        const auto& key = entry.first;
+        std::visit([&json, &key](auto v) { json[key] = v; }, entry.second);
     }
     return json;
 }

@@ -111,7 +111,7 @@ bool CheckSchema(sqlite3* db, OpenFailure& failure) {
 
 // Opens and checks a store file; nullptr with the reason when it cannot be used.
 sqlite3* OpenChecked(const std::string& path, bool readOnly, int busyTimeoutMs,
-                     OpenFailure& failure) {
+                     OpenFailure& failure, bool exclusive = false) {
     sqlite3* db = nullptr;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -123,7 +123,12 @@ sqlite3* OpenChecked(const std::string& path, bool readOnly, int busyTimeoutMs,
     sqlite3_busy_timeout(db, busyTimeoutMs);
     // The checks only read, so a file that fails them is set aside untouched.
     std::string answer;
-    bool ok = QueryText(db, "PRAGMA quick_check", answer, failure);
+    bool ok = true;
+    // Held for good, the lock lets the log's index live in this process's memory, with no
+    // shared-memory file beside it; it must be asked for before the first read.
+    if (exclusive && !readOnly)
+        ok = QueryText(db, "PRAGMA locking_mode=EXCLUSIVE", answer, failure);
+    ok = ok && QueryText(db, "PRAGMA quick_check", answer, failure);
     if (ok && answer != "ok")
         ok = Fail(failure, "integrity check failed: " + answer, SQLITE_CORRUPT);
     if (ok)
@@ -163,12 +168,13 @@ bool HasLog(const std::string& path) {
 
 // A new store is made under another name and moved into place whole, so the store's own file is
 // never seen empty: an empty one has lost what it held.
-sqlite3* CreateStore(const std::string& path, int busyTimeoutMs, OpenFailure& failure) {
+sqlite3* CreateStore(const std::string& path, int busyTimeoutMs, OpenFailure& failure,
+                     bool exclusive) {
     const std::string fresh = path + ".new";
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(fresh + suffix, ec);
-    sqlite3* db = OpenChecked(fresh, false, busyTimeoutMs, failure);
+    sqlite3* db = OpenChecked(fresh, false, busyTimeoutMs, failure, exclusive);
     if (!db)
         return nullptr;
     // The last connection to close folds the log into the file and removes it.
@@ -178,7 +184,7 @@ sqlite3* CreateStore(const std::string& path, int busyTimeoutMs, OpenFailure& fa
     if (ec && !fs::exists(path, ec))
         fs::rename(fresh, path, ec);
     fs::remove(fresh, ec);
-    return OpenChecked(path, false, busyTimeoutMs, failure);
+    return OpenChecked(path, false, busyTimeoutMs, failure, exclusive);
 }
 
 std::string AsideName(const std::string& path) {
@@ -295,7 +301,7 @@ struct SqlitePreferences::Statements {
 };
 
 SqlitePreferences::SqlitePreferences(const std::string& dataDir, const OpenPolicy& policy)
-    : path_((fs::path(dataDir) / kFileName).string()) {
+    : path_((fs::path(dataDir) / kFileName).string()), exclusive_(policy.exclusive) {
     status_.file = path_;
     Open(policy);
     if (!statements_)
@@ -314,8 +320,9 @@ void SqlitePreferences::Open(const OpenPolicy& policy) {
     OpenFailure failure;
     for (int attempt = 1;; ++attempt) {
         failure = {};
-        db_ = fs::exists(path_, ec) ? OpenChecked(path_, false, policy.busyTimeoutMs, failure)
-                                    : CreateStore(path_, policy.busyTimeoutMs, failure);
+        db_ = fs::exists(path_, ec)
+                  ? OpenChecked(path_, false, policy.busyTimeoutMs, failure, exclusive_)
+                  : CreateStore(path_, policy.busyTimeoutMs, failure, exclusive_);
         if (db_)
             return;
         if (failure.damaged) {
@@ -341,7 +348,7 @@ void SqlitePreferences::StartAfresh(const std::string& why) {
     Logger::Warning("preferences store ", path_, " is damaged (", why, "); set aside as ", aside,
                     " and starting a fresh store");
     OpenFailure failure;
-    db_ = CreateStore(path_, kBusyTimeoutMs, failure);
+    db_ = CreateStore(path_, kBusyTimeoutMs, failure, exclusive_);
     if (!db_) {
         Logger::Warning("cannot create the preferences store ", path_, " (", failure.message,
                         "); settings will last only for this run");

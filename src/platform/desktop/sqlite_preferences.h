@@ -28,6 +28,9 @@ public:
         int attempts = 3;
         int busyTimeoutMs = 1000;
         int pauseMs = 200;
+        // For a file no other program opens (a browser page's): the store keeps the file locked
+        // while it lives, and its log needs no shared memory, which a browser does not have.
+        bool exclusive = false;
     };
 
     explicit SqlitePreferences(const std::string& dataDir) : SqlitePreferences(dataDir, {}) {}
@@ -78,6 +81,7 @@ private:
                const std::function<int(sqlite3_stmt*)>& bind);
 
     std::string path_;
+    bool exclusive_ = false;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
     bool inMemory_ = false;

@@ -56,7 +56,7 @@ protected:
 TEST_F(SdlAudioTest, APlayWaitsForItsClipAndAStopWhileWaitingSticks) {
     Use("dummy");
     HeldClip held(5.0);
-    SdlAudioOutput out;
+    SdlAudioOutput out(true);
     const int early = out.OpenChannel();
     out.Open();
     out.Play(early, held.clip, 0.5f, true);
@@ -82,7 +82,7 @@ TEST_F(SdlAudioTest, APlayWaitsForItsClipAndAStopWhileWaitingSticks) {
 
 TEST_F(SdlAudioTest, WithoutADeviceItTellsWhyOnceAndKeepsTime) {
     Use("no-such-driver");
-    SdlAudioOutput out;
+    SdlAudioOutput out(true);
     out.Open();
     const int loop = out.OpenChannel(), effect = out.OpenChannel();
     EXPECT_FALSE(out.WaitOpen());
@@ -98,6 +98,80 @@ TEST_F(SdlAudioTest, WithoutADeviceItTellsWhyOnceAndKeepsTime) {
     EXPECT_TRUE(out.IsPlaying(loop));
     EXPECT_FALSE(music.clip->Ready()) << "a loop without a device needs no samples";
     music.Release();
+}
+
+// A clip whose job notes the thread that made it.
+std::shared_ptr<AudioClip> MadeOn(std::thread::id* maker, double seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    AudioClip* target = clip.get();
+    clip->job = std::make_shared<ClipJob>([target, maker, seconds] {
+        *maker = std::this_thread::get_id();
+        target->samples.assign(size_t(seconds * AudioClip::kSampleRate) * 2, 0);
+    });
+    return clip;
+}
+
+// Without threads (a browser page) the device opens within Open and a clip still to be made is
+// made within the play that needs it, on the caller's thread.
+TEST_F(SdlAudioTest, WithoutThreadsItOpensAndMakesClipsOnTheCallersThread) {
+    Use("dummy");
+    SdlAudioOutput out(false);
+    const int early = out.OpenChannel();
+    std::thread::id earlyMaker, laterMaker;
+    const auto earlyClip = MadeOn(&earlyMaker, 5.0);
+    out.Play(early, earlyClip, 0.5f, true);
+    EXPECT_TRUE(out.IsPlaying(early));
+    EXPECT_FALSE(earlyClip->Ready()) << "nothing to play it on yet";
+    out.Open();
+    EXPECT_EQ(out.TakeFailure(), std::nullopt) << "open when Open returns";
+    EXPECT_TRUE(out.WaitOpen());
+    EXPECT_TRUE(earlyClip->Ready()) << "the play asked for before was made as the device opened";
+    EXPECT_EQ(earlyMaker, std::this_thread::get_id());
+    EXPECT_TRUE(out.IsPlaying(early));
+
+    const int later = out.OpenChannel();
+    const auto laterClip = MadeOn(&laterMaker, 0.05);
+    out.Play(later, laterClip, 1.0f, false);
+    EXPECT_TRUE(laterClip->Ready()) << "made within the play";
+    EXPECT_EQ(laterMaker, std::this_thread::get_id());
+    EXPECT_TRUE(out.IsPlaying(later));
+    EXPECT_TRUE(Eventually([&] { return !out.IsPlaying(later); })) << "the device plays it out";
+    EXPECT_TRUE(out.IsPlaying(early));
+}
+
+TEST_F(SdlAudioTest, WithoutThreadsAndWithoutADeviceItTellsWhyAtOnce) {
+    Use("no-such-driver");
+    SdlAudioOutput out(false);
+    out.Open();
+    const std::optional<std::string> why = out.TakeFailure();
+    ASSERT_TRUE(why) << "the failure is known when Open returns";
+    EXPECT_FALSE(why->empty());
+    EXPECT_FALSE(out.WaitOpen());
+    const int loop = out.OpenChannel();
+    std::thread::id maker;
+    const auto music = MadeOn(&maker, 60.0);
+    out.Play(loop, music, 1.0f, true);
+    EXPECT_TRUE(out.IsPlaying(loop));
+    EXPECT_FALSE(music->Ready()) << "a loop without a device needs no samples";
+}
+
+// A page in the background holds every sound where it is; back, they play on from there.
+TEST_F(SdlAudioTest, APausedDeviceHoldsEverySoundWhereItIs) {
+    Use("dummy");
+    for (const bool threads : {true, false}) {
+        SdlAudioOutput out(threads);
+        out.SetPaused(true);
+        out.Open();
+        ASSERT_TRUE(out.WaitOpen());
+        EXPECT_TRUE(out.Paused()) << "held from the moment it opened; threads " << threads;
+        const int effect = out.OpenChannel();
+        out.Play(effect, Made(0.05), 1.0f, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(out.IsPlaying(effect)) << "held, not played out; threads " << threads;
+        out.SetPaused(false);
+        EXPECT_FALSE(out.Paused());
+        EXPECT_TRUE(Eventually([&] { return !out.IsPlaying(effect); })) << threads;
+    }
 }
 
 TEST(SdlAudioMixTest, ClipsAddAtTheirVolumesSaturateAndLoopAtTheirEnd) {

@@ -43,6 +43,18 @@ void SdlAudioOutput::Open() {
     started_ = true;
     if (channels_.size() < size_t(kFirstChannels))
         channels_.resize(size_t(kFirstChannels));
+    if (!threads_) {
+        std::string why;
+        const uint32_t device = OpenDevice(&why);
+        Settle(device, why);
+        // Plays asked for before: their clips are made now, then they start.
+        for (Channel& c : channels_) {
+            if (c.waiting && !CanStart(c.waiting, c.loop))
+                c.waiting->Make();
+        }
+        StartWaiting();
+        return;
+    }
     thread_ = SDL_CreateThread(
         [](void* self) {
             static_cast<SdlAudioOutput*>(self)->Run();
@@ -55,41 +67,49 @@ void SdlAudioOutput::Open() {
     }
 }
 
-void SdlAudioOutput::Run() {
-    std::string why;
-    SDL_AudioDeviceID device = 0;
+uint32_t SdlAudioOutput::OpenDevice(std::string* why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = SDL_GetError();
-    } else {
-        SDL_AudioSpec want{};
-        want.freq = AudioClip::kSampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = AudioClip::kChannels;
-        want.samples = kDeviceFrames;
-        want.callback = Callback;
-        want.userdata = this;
-        // Whatever the device wants, SDL converts to: the clips are in this format.
-        SDL_AudioSpec have{};
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device == 0) {
-            why = SDL_GetError();
-            // Here rather than on the main thread: SDL waits for its device watcher while
-            // quitting.
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+        *why = SDL_GetError();
+        return 0;
     }
-    std::unique_lock lock(mutex_);
+    SDL_AudioSpec want{};
+    want.freq = AudioClip::kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = AudioClip::kChannels;
+    want.samples = kDeviceFrames;
+    want.callback = Callback;
+    want.userdata = this;
+    // Whatever the device wants, SDL converts to: the clips are in this format.
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        *why = SDL_GetError();
+        // Here, on the thread that opened it when there is one: SDL waits for its device watcher
+        // while quitting.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return device;
+}
+
+void SdlAudioOutput::Settle(uint32_t device, const std::string& why) {
     if (device != 0) {
         state_ = State::Open;
         device_ = device;
         voices_.resize(channels_.size());
         for (size_t i = 0; i < channels_.size(); ++i)
             voices_[i].volume = MixerVolume(channels_[i].volume);
-        SDL_PauseAudioDevice(device_, 0);
+        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     } else {
         state_ = State::Failed;
         failure_ = why;
     }
+}
+
+void SdlAudioOutput::Run() {
+    std::string why;
+    const uint32_t device = OpenDevice(&why);
+    std::unique_lock lock(mutex_);
+    Settle(device, why);
     settled_.notify_all();
     while (true) {
         StartWaiting();
@@ -204,6 +224,18 @@ bool SdlAudioOutput::MixClip(int16_t* out, int frames, const std::vector<int16_t
     return true;
 }
 
+void SdlAudioOutput::SetPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+    if (state_ == State::Open)
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+bool SdlAudioOutput::Paused() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Open ? SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED : paused_;
+}
+
 std::optional<std::string> SdlAudioOutput::TakeFailure() {
     std::lock_guard lock(mutex_);
     if (state_ != State::Failed || failureTaken_)
@@ -250,6 +282,8 @@ void SdlAudioOutput::Play(int channel, std::shared_ptr<const AudioClip> clip, fl
     c.volume = std::clamp(volume, 0.0f, 1.0f);
     c.loop = loop;
     c.silentPlaying = false;
+    if (!threads_ && state_ != State::Opening && !CanStart(clip, loop))
+        clip->Make();
     if (CanStart(clip, loop)) {
         Start(channel, clip, loop);
         return;

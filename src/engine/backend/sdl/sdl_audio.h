@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/core/threads.h"
 
 struct SDL_Thread;
 
@@ -17,21 +18,27 @@ namespace engine {
 // Audio on SDL's audio device, mixed here: one channel per audio source, each a clip, a volume
 // and a loop flag, summed as 16-bit stereo with saturation. The device opens on a thread of its
 // own, so start-up does not wait for it; a play asked for before then, or of a clip still to be
-// made, counts as playing at once and starts on that thread as soon as both are there. Without a
+// made, counts as playing at once and starts on that thread as soon as both are there. Without
+// threads the device opens within Open and a clip still to be made is made within Play. Without a
 // device the output stays silent but keeps time, as the silent output does.
 class SdlAudioOutput : public AudioOutput {
 public:
-    SdlAudioOutput() = default;
+    explicit SdlAudioOutput(bool threads = kThreads) : threads_(threads) {}
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
-    // Starts opening the device.
+    // Starts opening the device (opens it, without threads).
     void Open();
     // Why the device did not open, once, after it failed; nothing while it opens or once it works.
     std::optional<std::string> TakeFailure();
     // Waits until the device has opened or failed; true when it works.
     bool WaitOpen();
+
+    // Holds the device where it is, every sound with it, or lets it play on; a device that
+    // opens while held stays held.
+    void SetPaused(bool paused);
+    bool Paused() const;
 
     int OpenChannel() override;
     void CloseChannel(int channel) override;
@@ -69,6 +76,10 @@ private:
     };
 
     void Run();
+    // Opens the device: its id, or 0 with the reason.
+    uint32_t OpenDevice(std::string* why);
+    // With the lock held: the device is open, or failed for that reason.
+    void Settle(uint32_t device, const std::string& why);
     // The device's thread: the playing channels into `out`, `frames` long.
     void MixInto(int16_t* out, int frames);
     // With the lock held: starts the channel's clip on the mixer, or times it without a device.
@@ -81,11 +92,13 @@ private:
     static void Callback(void* self, uint8_t* stream, int bytes);
     static double Now();
 
+    const bool threads_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable settled_;
     State state_ = State::Opening;
     bool stopping_ = false;
+    bool paused_ = false;
     bool started_ = false;
     std::string failure_;
     bool failureTaken_ = false;

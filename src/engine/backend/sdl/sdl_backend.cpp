@@ -102,11 +102,11 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         return false;
     }
     fonts_ = std::make_unique<SdlFonts>();
-    if (choice == RendererChoice::Auto && !GpuDevicePresent()) {
+    if (choice == RendererChoice::Auto && options.probeGl && !GpuDevicePresent()) {
         Logger::Debug("no GPU device, so GL would render on the CPU; using the software renderer");
         choice = RendererChoice::Software;
     }
-    if (choice == RendererChoice::Auto) {
+    if (choice == RendererChoice::Auto && options.probeGl) {
         // Asked as late as possible, so the check runs while the window opens.
         std::optional<GlProbe> own;
         GlProbe& probe = options.glProbe ? *options.glProbe : own.emplace("");
@@ -165,6 +165,11 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyWindow(window_);
     // Reference-counted, so another window of the same process (tests, benchmarks) keeps going.
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::PauseSound(bool paused) {
+    if (audio_)
+        audio_->SetPaused(paused);
 }
 
 std::string SdlBackend::RendererName() const {
@@ -295,6 +300,11 @@ void SdlBackend::WaitForEvent(double maxSeconds) {
         return;
     }
     SDL_WaitEventTimeout(nullptr, ms);
+}
+
+bool SdlBackend::HasPendingInput() {
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 
 void SdlBackend::Sleep(double seconds) {

@@ -31,6 +31,8 @@ struct SdlBackendOptions {
     // With the Auto choice: where the answer of the GL check comes from (started early by the
     // caller, so it runs meanwhile); without one, Open checks in a child itself.
     GlProbe* glProbe = nullptr;
+    // Off where no child process can check GL (a browser page): Auto then means accelerated.
+    bool probeGl = true;
 };
 
 // The desktop window "Tile Tray": an SDL window and renderer, input, fonts, the mixer and
@@ -50,6 +52,7 @@ public:
     void Present(Runtime& runtime) override;
     void WaitForEvent(double maxSeconds) override;
     void Sleep(double seconds) override;
+    bool HasPendingInput() override;
     // Also while pictures of the scene are still being made ahead of their first use.
     bool WantsFrames() const override { return input_.PointerHeld() || renderer_->Preparing(); }
 
@@ -58,6 +61,9 @@ public:
     bool Screenshot(Runtime& runtime, const std::string& path, std::string* error,
                     bool wholeWindow = false);
     void SetInputListener(InputListener* listener) { input_.SetListener(listener); }
+    // Holds every sound where it is (true) or lets it go on, as when the game goes to the
+    // background and back.
+    void PauseSound(bool paused);
     // Makes the next Present draw even if nothing changed (the window lost its picture).
     void Invalidate() { forceRedraw_ = true; }
     // Sets the runtime's screen size from the window now (Create does it once).

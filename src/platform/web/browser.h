@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The safe area's insets from each edge, in CSS pixels: the page's env(safe-area-inset-*).
+struct CssInsets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+};
+
+// What the web platform asks of the browser page. The page's own script answers
+// (browser/page_browser.cpp); tests answer with a fake.
+class Browser {
+public:
+    virtual ~Browser() = default;
+    // navigator.vibrate, where the browser has it.
+    virtual void Vibrate(int milliseconds) = 0;
+    // The address in a new tab; this page stays.
+    virtual void OpenTab(const std::string& url) = 0;
+    virtual CssInsets SafeAreaInsets() = 0;
+    // The canvas's drawing buffer in pixels, and its pixels per CSS pixel.
+    virtual int CanvasWidth() = 0;
+    virtual int CanvasHeight() = 0;
+    virtual float PixelsPerCssPixel() = 0;
+    // navigator.onLine.
+    virtual bool Online() = 0;
+    // A touch screen is the main pointer (a phone or a tablet).
+    virtual bool TouchFirst() = 0;
+    // Copies the files of the persistent folder to the browser's storage; a copy asked for while
+    // one runs follows it.
+    virtual void FlushStorage() = 0;
+    // How many times the Back gesture (or button) was used since the last call.
+    virtual int TakeBackPresses() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#include "platform/web/browser/page_browser.h"
+
+extern "C" {
+void tiletray_storage_mount(const char* folder);
+int tiletray_storage_ready();
+void tiletray_storage_flush();
+void tiletray_vibrate(int milliseconds);
+void tiletray_open_tab(const char* url);
+int tiletray_online();
+int tiletray_touch_first();
+void tiletray_safe_area(float* out);
+void tiletray_canvas_size(float* out);
+void tiletray_back_install();
+int tiletray_back_take();
+}
+
+namespace platform {
+
+PageBrowser::PageBrowser(const char* folder) {
+    tiletray_storage_mount(folder);
+    tiletray_back_install();
+}
+
+bool PageBrowser::StorageReady() const {
+    return tiletray_storage_ready() != 0;
+}
+
+void PageBrowser::Vibrate(int milliseconds) {
+    tiletray_vibrate(milliseconds);
+}
+
+void PageBrowser::OpenTab(const std::string& url) {
+    tiletray_open_tab(url.c_str());
+}
+
+CssInsets PageBrowser::SafeAreaInsets() {
+    float sides[4] = {0, 0, 0, 0};
+    tiletray_safe_area(sides);
+    return {sides[0], sides[1], sides[2], sides[3]};
+}
+
+PageBrowser::Canvas PageBrowser::ReadCanvas() {
+    float size[4] = {0, 0, 0, 0};
+    tiletray_canvas_size(size);
+    return {size[0], size[1], size[2], size[3]};
+}
+
+int PageBrowser::CanvasWidth() {
+    return int(ReadCanvas().width);
+}
+
+int PageBrowser::CanvasHeight() {
+    return int(ReadCanvas().height);
+}
+
+float PageBrowser::PixelsPerCssPixel() {
+    const Canvas c = ReadCanvas();
+    return c.cssWidth > 0 ? c.width / c.cssWidth : 1.0f;
+}
+
+float PageBrowser::CssWidth() {
+    return ReadCanvas().cssWidth;
+}
+
+float PageBrowser::CssHeight() {
+    return ReadCanvas().cssHeight;
+}
+
+bool PageBrowser::Online() {
+    return tiletray_online() != 0;
+}
+
+bool PageBrowser::TouchFirst() {
+    return tiletray_touch_first() != 0;
+}
+
+void PageBrowser::FlushStorage() {
+    tiletray_storage_flush();
+}
+
+int PageBrowser::TakeBackPresses() {
+    return tiletray_back_take();
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/web/browser.h"
+
+namespace platform {
+
+// The browser page, through the functions of page.js.
+class PageBrowser : public Browser {
+public:
+    // Mounts the browser's storage at `folder` and starts reading it in (StorageReady tells when
+    // it is done), asks for storage that is kept, and takes over the Back gesture.
+    explicit PageBrowser(const char* folder);
+    bool StorageReady() const;
+
+    void Vibrate(int milliseconds) override;
+    void OpenTab(const std::string& url) override;
+    CssInsets SafeAreaInsets() override;
+    int CanvasWidth() override;
+    int CanvasHeight() override;
+    float PixelsPerCssPixel() override;
+    bool Online() override;
+    bool TouchFirst() override;
+    void FlushStorage() override;
+    int TakeBackPresses() override;
+    // The canvas's size in CSS pixels.
+    float CssWidth();
+    float CssHeight();
+
+private:
+    struct Canvas {
+        float width, height, cssWidth, cssHeight;
+    };
+    static Canvas ReadCanvas();
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#include "platform/web/web_platform.h"
+
+#include "engine/core/runtime.h"
+
+namespace platform {
+
+SqlitePreferences::OpenPolicy WebPlatform::Policy() {
+    SqlitePreferences::OpenPolicy policy;
+    // Only this page opens its copy of the file; nothing else can hold it, so one try.
+    policy.attempts = 1;
+    policy.exclusive = true;
+    return policy;
+}
+
+WebPlatform::WebPlatform(engine::Runtime& runtime, Browser& browser, const std::string& dataDir)
+    : store_(dataDir, Policy()),
+      preferences_(store_, [&browser] { browser.FlushStorage(); }),
+      device_(runtime, browser),
+      haptics_(browser),
+      timer_(runtime),
+      ads_(runtime),
+      analytics_(runtime, dataDir),
+      attribution_(dataDir) {}
+
+void WebPlatform::Install(engine::Runtime& runtime) {
+    Platform& p = runtime.GetSystem<PlatformLink>().platform;
+    p.preferences = &preferences_;
+    p.device = &device_;
+    p.haptics = &haptics_;
+    p.timer = &timer_;
+    p.ads = &ads_;
+    p.analytics = &analytics_;
+    p.attribution = &attribution_;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/web/browser.h"
+
+namespace platform {
+
+// A browser page whose answers a test sets and whose requests it reads.
+class FakeBrowser : public Browser {
+public:
+    std::vector<int> vibrations;
+    std::vector<std::string> tabs;
+    CssInsets insets;
+    int canvasWidth = 1170, canvasHeight = 2532;
+    float ratio = 3;
+    bool online = true;
+    bool touch = true;
+    int flushes = 0;
+    int backPresses = 0;
+
+    void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+    void OpenTab(const std::string& url) override { tabs.push_back(url); }
+    CssInsets SafeAreaInsets() override { return insets; }
+    int CanvasWidth() override { return canvasWidth; }
+    int CanvasHeight() override { return canvasHeight; }
+    float PixelsPerCssPixel() override { return ratio; }
+    bool Online() override { return online; }
+    bool TouchFirst() override { return touch; }
+    void FlushStorage() override { flushes++; }
+    int TakeBackPresses() override {
+        const int n = backPresses;
+        backPresses = 0;
+        return n;
+    }
+};
+
+}  // namespace platform
