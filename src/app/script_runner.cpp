@@ -1,5 +1,7 @@
 #include "app/script_runner.h"
 
+#include "engine/ui/widget.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_input.h"
+#include "engine/ui/widget.h"
 
 namespace app {
 namespace {
@@ -75,6 +78,9 @@ std::string ScriptRunner::Describe(const engine::GameObject& object) {
                 line += " emoji=" + image->sprite.emoji;
             }
         }
+        if (const auto* widget = dynamic_cast<const engine::Widget*>(c);
+            widget && widget->HasFocus())
+            line += " focused";
         if (const std::string more = c->Describe(); !more.empty())
             line += " " + more;
     }

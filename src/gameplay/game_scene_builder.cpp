@@ -11,6 +11,7 @@
 #include "engine/render/render_layer.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_group.h"
 #include "engine/ui/modal.h"
 #include "engine/ui/particle_burst.h"
 #include "game_screen/game_popups_builder.h"
@@ -129,6 +130,8 @@ void BuildGameScene(engine::Runtime& runtime) {
     GameObject* cardsRect = showMap->CreateChild("CardsRect");
     GameObject* board = cardsRect->CreateChild("Board");
     board->AddComponent<engine::RenderLayer>();
+    // The arrows walk the free cards, and a tapped card hands the focus to its neighbour.
+    board->AddComponent<engine::FocusGroup>();
     auto* cards = board->AddComponent<Cards>();
 
     GameScene* hud = BuildHud(viewObject);

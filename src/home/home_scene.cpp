@@ -1,5 +1,7 @@
 #include "home/home_scene.h"
 
+#include "engine/core/runtime.h"
+#include "engine/ui/ui_input.h"
 #include "ui_kit/style.h"
 
 namespace game {
@@ -12,6 +14,9 @@ void HomeScene::Created() {
         scrollRect->ChangePage(startingPage, false);
     }
     HighlightTab(startingPage);
+    // The keyboard starts where the screen invites: the first Tab lands on Play.
+    if (buttonPlay)
+        GetRuntime().GetSystem<engine::UiInput>().SetDefaultFocus(buttonPlay);
 }
 
 void HomeScene::Initialize(GameMode gameMode) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_tree.h"
 #include "engine/ui/widget.h"
@@ -14,9 +15,14 @@ namespace engine {
 namespace {
 
 constexpr float kDragThresholdUnits = 14.0f;
-constexpr float kRingPadUnits = 10.0f;
-constexpr float kRingBorderUnits = 6.0f;
+constexpr float kRingPadUnits = 12.0f;
+// A dark line inside a light halo, so the ring shows on light and dark backgrounds alike.
+constexpr float kRingHaloUnits = 16.0f;
+constexpr float kRingLineUnits = 8.0f;
+constexpr float kRingInsetUnits = 4.0f;
 constexpr float kRingRadiusUnits = 30.0f;
+constexpr Color kRingHalo = Color::Hex(0xffffff, 0.95f);
+constexpr Color kRingLine = Color::Hex(0x2d5bff);
 
 bool Usable(const Widget* w) {
     return w && !w->Object().IsDestroying() && w->Object().ActiveInHierarchy() && w->Enabled();
@@ -33,6 +39,15 @@ Widget* FocusableOn(GameObject* object) {
     return nullptr;
 }
 
+// The nearest ancestor marked as a focus group.
+GameObject* GroupOf(GameObject* object) {
+    for (GameObject* o = object ? object->Parent() : nullptr; o; o = o->Parent()) {
+        if (const auto* g = o->GetComponent<FocusGroup>(); g && g->Enabled())
+            return o;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 struct UiInput::State {
@@ -42,6 +57,10 @@ struct UiInput::State {
     Widget* press = nullptr;
     Widget* drag = nullptr;
     Widget* focus = nullptr;
+    // The focus's group and where the focus last was on screen, while it was in the group.
+    GameObject* group = nullptr;
+    Vec2 lastCentre{};
+    GameObject* defaultFocus = nullptr;
     bool ringWanted = false;
     GameObject* ring = nullptr;
     std::function<void()> backAction;
@@ -192,14 +211,51 @@ void UiInput::SetFocusWidget(Widget* widget) {
         if (!old->Object().IsDestroying())
             old->FocusChanged(false);
     }
+    s.group = widget ? GroupOf(&widget->Object()) : nullptr;
     if (widget) {
+        s.lastCentre = widget->Object().WorldRect().Center();
         widget->focused_ = true;
         widget->FocusChanged(true);
     }
 }
 
+void UiInput::SetDefaultFocus(GameObject* object) {
+    state_->defaultFocus = object;
+}
+
+void UiInput::KeepFocusInGroup() {
+    State& s = *state_;
+    if (!s.focus || !s.group)
+        return;
+    const bool inGroup = ui_tree::IsUnder(&s.focus->Object(), s.group);
+    if (inGroup && Usable(s.focus) && s.focus->Focusable()) {
+        s.lastCentre = s.focus->Object().WorldRect().Center();
+        return;
+    }
+    s.candidates.clear();
+    ui_tree::CollectFocusable(runtime_, s.group, s.candidates);
+    Widget* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (Widget* w : s.candidates) {
+        if (w == s.focus)
+            continue;
+        const float d = (w->Object().WorldRect().Center() - s.lastCentre).SqrLength();
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = w;
+        }
+    }
+    GameObject* group = s.group;
+    SetFocusWidget(best);
+    if (!best)
+        s.group = nullptr;
+    else
+        s.group = group;
+}
+
 void UiInput::DropStaleFocus(bool checkModal) {
     State& s = *state_;
+    KeepFocusInGroup();
     if (s.focus && (!Usable(s.focus) || !s.focus->Focusable()))
         SetFocusWidget(nullptr);
     if (s.focus && checkModal) {
@@ -221,6 +277,15 @@ void UiInput::MoveFocus(Key key, bool shift) {
         if (list[i] == s.focus)
             current = i;
     }
+    if (current == list.size() && !(key == Key::Tab && shift)) {
+        Widget* first = FocusableOn(s.defaultFocus);
+        for (Widget* w : list) {
+            if (w == first) {
+                SetFocusWidget(w);
+                return;
+            }
+        }
+    }
     if (key == Key::Tab) {
         const size_t n = list.size();
         size_t next;
@@ -241,10 +306,22 @@ void UiInput::MoveFocus(Key key, bool shift) {
                      : key == Key::Up    ? Vec2{0, 1}
                                          : Vec2{0, -1};
     const Vec2 from = s.focus->Object().WorldRect().Center();
+    // Within the focus's group first, then anywhere.
+    Widget* best = s.group ? NearestInDirection(from, dir, s.group) : nullptr;
+    if (!best)
+        best = NearestInDirection(from, dir, nullptr);
+    if (best)
+        SetFocusWidget(best);
+}
+
+Widget* UiInput::NearestInDirection(Vec2 from, Vec2 dir, const GameObject* within) const {
+    const State& s = *state_;
     Widget* best = nullptr;
+    Widget* bestWide = nullptr;
     float bestScore = std::numeric_limits<float>::infinity();
-    for (Widget* w : list) {
-        if (w == s.focus)
+    float bestWideScore = bestScore;
+    for (Widget* w : s.candidates) {
+        if (w == s.focus || (within && !ui_tree::IsUnder(&w->Object(), within)))
             continue;
         const Vec2 d = w->Object().WorldRect().Center() - from;
         const float along = d.x * dir.x + d.y * dir.y;
@@ -253,13 +330,18 @@ void UiInput::MoveFocus(Key key, bool shift) {
         const float across = std::fabs(d.x * dir.y - d.y * dir.x);
         // Straight ahead beats nearer but off to the side.
         const float score = along + 2.0f * across;
-        if (score < bestScore) {
-            bestScore = score;
-            best = w;
+        // Inside a 45-degree cone each side of the arrow; wider only when nothing is inside.
+        if (across <= along) {
+            if (score < bestScore) {
+                bestScore = score;
+                best = w;
+            }
+        } else if (!within && score < bestWideScore) {
+            bestWideScore = score;
+            bestWide = w;
         }
     }
-    if (best)
-        SetFocusWidget(best);
+    return best ? best : bestWide;
 }
 
 void UiInput::KeyDown(Key key, bool shift) {
@@ -297,6 +379,7 @@ void UiInput::KeyDown(Key key, bool shift) {
                     if (c->Enabled() && c->TryPress())
                         break;
                 }
+                KeepFocusInGroup();
             }
             break;
         default:
@@ -355,12 +438,21 @@ void UiInput::UpdateRing() {
         s.ring = runtime_.SurvivorRoot()->CreateChild("UiFocusRing");
         s.ring->SetAnchor({0, 0});
         s.ring->SetPivot({0, 0});
-        ShapeStyle style;
-        style.cornerRadius = kRingRadiusUnits * unit;
-        style.top = style.bottom = Color::Clear();
-        style.borderWidth = kRingBorderUnits * unit;
-        style.border = Color::Hex(0x5b8cff);
-        s.ring->AddComponent<Image>(Sprite::Shape(style))->raycastTarget = false;
+        ShapeStyle halo;
+        halo.cornerRadius = kRingRadiusUnits * unit;
+        halo.top = halo.bottom = Color::Clear();
+        halo.borderWidth = kRingHaloUnits * unit;
+        halo.border = kRingHalo;
+        s.ring->AddComponent<Image>(Sprite::Shape(halo))->raycastTarget = false;
+        GameObject* line = s.ring->CreateChild("Line");
+        line->StretchToParent();
+        const float inset = kRingInsetUnits * unit;
+        line->SetOffsets({inset, inset}, {-inset, -inset});
+        ShapeStyle style = halo;
+        style.cornerRadius = halo.cornerRadius - inset;
+        style.borderWidth = kRingLineUnits * unit;
+        style.border = kRingLine;
+        line->AddComponent<Image>(Sprite::Shape(style))->raycastTarget = false;
     }
     if (!s.ring->ActiveSelf())
         s.ring->SetActive(true);
@@ -410,6 +502,10 @@ void UiInput::OnObjectsDestroying() {
     }
     if (s.ring && s.ring->IsDestroying())
         s.ring = nullptr;
+    if (s.group && s.group->IsDestroying())
+        s.group = nullptr;
+    if (s.defaultFocus && s.defaultFocus->IsDestroying())
+        s.defaultFocus = nullptr;
     // Every top-level scene object going at once is a scene change, even to the same scene.
     GameObject* scene = runtime_.SceneRoot();
     bool allGoing = scene->ChildCount() > 0;

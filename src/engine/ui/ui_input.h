@@ -49,6 +49,9 @@ public:
     // Moves keyboard focus to a focusable widget on this object (nullptr clears it). The ring
     // shows only once the keyboard is used.
     void SetFocus(GameObject* object);
+    // Where the first Tab or arrow lands while nothing has focus (else the first widget in tree
+    // order); scenes bind it, a scene change clears it.
+    void SetDefaultFocus(GameObject* object);
     // The active modal drawn on top, if any.
     GameObject* TopModal() const;
     // The outline drawn around the focused widget after keyboard use (made on first need).
@@ -77,6 +80,9 @@ private:
     void CollectFocusable(GameObject* root) const;
     void MoveFocus(Key key, bool shift);
     void DropStaleFocus(bool checkModal);
+    // Keeps focus inside its focus group when the focused widget leaves it.
+    void KeepFocusInGroup();
+    Widget* NearestInDirection(Vec2 from, Vec2 dir, const GameObject* within) const;
     void UpdateRing();
     Runtime& runtime_;
     std::unique_ptr<State> state_;
