@@ -3,6 +3,7 @@
 #include "audio/audio_service.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
 #include "home/home_view.h"
 #include "home_fixture.h"
 
@@ -62,6 +63,25 @@ TEST_F(HomeScreenTest, TheHomePageLaysItsBlocksOutWithoutOverlap) {
             above = button.y;
         }
         EXPECT_GT(above, stage.y) << "the last button stays on the stage";
+    }
+}
+
+// The keyboard starts on the one action the screen invites, for a new player and after the
+// tutorial, and on a second visit as on the first.
+TEST_F(HomeScreenTest, TheFirstTabLandsOnPlay) {
+    for (const bool adventure : {false, true}) {
+        SCOPED_TRACE(adventure ? "adventure" : "tutorial");
+        if (adventure) {
+            prefs.SetInt("gm", int(GameMode::Adventure));
+            Reopen();
+        } else {
+            Open();
+        }
+        auto& input = game.Runtime().GetSystem<engine::UiInput>();
+        ASSERT_EQ(input.Focused(), nullptr);
+        input.KeyDown(engine::Key::Tab, false);
+        EXPECT_EQ(input.Focused(), Find(std::string(kMain) + "ButtonPlay"));
+        EXPECT_TRUE(input.FocusRingVisible());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/ui/button.h"
+#include "engine/ui/focus_group.h"
 #include "engine/ui/modal.h"
 #include "engine/ui/slider.h"
 #include "ui_fixture.h"
@@ -132,6 +133,104 @@ TEST_F(Focus, FocusIsDroppedWhenTheWidgetGoes) {
     EXPECT_EQ(input.Focused(), nullptr);
     input.KeyDown(Key::Enter, false);
     EXPECT_TRUE(clicked.empty());
+}
+
+// A small board of cards 100 x 110 in a focus group, a tray outside it and a button above it.
+// Centres: k0 (420, 1140) over k1 (300, 1000) and k2 (500, 1000); k3 (380, 890) below them;
+// kLow (540, 860) a little right of k2 but well below; kBlocked (700, 1000) covered; kFar
+// (900, 1000) straight right of k2; hud (300, 1300) outside the board.
+class BoardFocus : public testing::UiFixture {
+protected:
+    GameObject* board = MakeBoard();
+    GameObject* tray = Box(canvas, "Tray", {0, 100, 1080, 200}, false);
+    GameObject* hud = MakeButton(canvas, "Hud", {300, 1300});
+    GameObject* k0 = MakeButton(board, "K0", {420, 1140});
+    GameObject* k1 = MakeButton(board, "K1", {300, 1000});
+    GameObject* k2 = MakeButton(board, "K2", {500, 1000});
+    GameObject* k3 = MakeButton(board, "K3", {380, 890});
+    GameObject* kLow = MakeButton(board, "KLow", {540, 860});
+    GameObject* kBlocked = MakeButton(board, "KBlocked", {700, 1000});
+    GameObject* kFar = MakeButton(board, "KFar", {900, 1000});
+
+    GameObject* MakeBoard() {
+        GameObject* o = Box(canvas, "Board", {0, 0, 1080, 1920}, false);
+        o->AddComponent<FocusGroup>();
+        return o;
+    }
+    GameObject* MakeButton(GameObject* parent, const char* name, Vec2 centre) {
+        GameObject* o = Box(parent, name, {centre.x - 50, centre.y - 55, 100, 110});
+        o->AddComponent<Button>();
+        return o;
+    }
+    void SetUp() override { kBlocked->GetComponent<Button>()->interactable = false; }
+};
+
+TEST_F(BoardFocus, ArrowsWalkTheFreeCardsByPosition) {
+    struct Case {
+        GameObject* from;
+        Key key;
+        GameObject* to;
+        const char* why;
+    };
+    const Case cases[] = {
+        {k1, Key::Right, k2, "the neighbour on the same row"},
+        {k2, Key::Right, kFar, "straight ahead past a blocked card, not the card below"},
+        {kFar, Key::Left, k2, "back, skipping the blocked card"},
+        {k1, Key::Down, k3, "the staggered card below"},
+        {k3, Key::Up, k1, "the nearer of the two above"},
+        {k1, Key::Up, k0, "a card up the board before a button outside it"},
+        {k0, Key::Up, hud, "out of the board when nothing in it lies that way"},
+        {k2, Key::Down, kLow, "the card below, inside the cone"},
+        {k1, Key::Left, k1, "nothing that way: the focus stays"},
+    };
+    for (const Case& c : cases) {
+        input.SetFocus(c.from);
+        input.KeyDown(c.key, false);
+        EXPECT_EQ(input.Focused(), c.to) << c.from->Name() << ": " << c.why;
+    }
+}
+
+TEST_F(BoardFocus, ATappedCardHandsTheFocusToTheNearestFreeCard) {
+    // A tap sends the card to the tray and uncovers the card under it, as the game does.
+    k2->GetComponent<Button>()->AddListener([this] {
+        k2->SetParent(tray, true);
+        kBlocked->GetComponent<Button>()->interactable = true;
+    });
+    input.SetFocus(k2);
+    input.KeyDown(Key::Enter, false);
+    EXPECT_EQ(input.Focused(), kLow) << "the nearest card to where the tapped one was";
+    EXPECT_TRUE(input.FocusRingVisible());
+    const Rect ring = input.FocusRing()->WorldRect();
+    EXPECT_TRUE(ring.Contains(kLow->WorldRect().Center()));
+
+    // A card that goes some other way (hidden, here) does the same, a frame later.
+    input.SetFocus(kFar);
+    kFar->SetActive(false);
+    driver.Frames(1);
+    EXPECT_EQ(input.Focused(), kBlocked);
+    // The last card gone: nothing on the board is left to take the focus.
+    for (GameObject* k : {k0, k1, k3, kLow})
+        k->SetActive(false);
+    kBlocked->SetActive(false);
+    driver.Frames(1);
+    EXPECT_EQ(input.Focused(), nullptr);
+}
+
+TEST_F(BoardFocus, TheFirstTabOrArrowLandsOnTheDefaultFocus) {
+    for (const Key key : {Key::Tab, Key::Down}) {
+        input.SetFocus(nullptr);
+        input.SetDefaultFocus(k3);
+        input.KeyDown(key, false);
+        EXPECT_EQ(input.Focused(), k3);
+    }
+    // Once something has focus, Tab walks on from it.
+    input.KeyDown(Key::Tab, false);
+    EXPECT_NE(input.Focused(), k3);
+    // A default that cannot take focus is passed over.
+    input.SetFocus(nullptr);
+    k3->SetActive(false);
+    input.KeyDown(Key::Tab, false);
+    EXPECT_EQ(input.Focused(), k0) << "the first in tree order";
 }
 
 TEST(FocusBackAction, EscapeRunsTheBackActionUntilTheSceneChanges) {
