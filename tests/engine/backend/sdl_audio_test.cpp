@@ -1,8 +1,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -98,6 +105,42 @@ TEST_F(SdlAudioTest, WithoutADeviceItTellsWhyOnceAndKeepsTime) {
     EXPECT_TRUE(out.IsPlaying(loop));
     EXPECT_FALSE(music.clip->Ready()) << "a loop without a device needs no samples";
     music.Release();
+}
+
+// What a device that does not open prints to stderr: the library's own lookups stay off the
+// terminal, and the reason still comes back, for the game's one warning.
+TEST_F(SdlAudioTest, AnAlsaDeviceThatDoesNotOpenPrintsNothing) {
+    Use("alsa");
+    // A name ALSA cannot know, so the lookup fails whether or not the machine has a sound card.
+    setenv("AUDIODEV", "tiletray-no-such-device", 1);
+    char path[] = "/tmp/tiletray-stderr.XXXXXX";
+    const int capture = mkstemp(path);
+    ASSERT_GE(capture, 0);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(capture, 2);
+    std::optional<std::string> why;
+    bool driverFound = true;
+    {
+        SdlAudioOutput out(true);
+        out.Open();
+        EXPECT_FALSE(out.WaitOpen());
+        why = out.TakeFailure();
+        driverFound = why && why->find("not available") == std::string::npos;
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(capture);
+    unsetenv("AUDIODEV");
+    std::ifstream in(path);
+    const std::string printed((std::istreambuf_iterator<char>(in)), {});
+    std::remove(path);
+    if (!driverFound)
+        GTEST_SKIP() << "no ALSA here: " << why.value_or("");
+    ASSERT_TRUE(why);
+    EXPECT_FALSE(why->empty());
+    EXPECT_EQ(printed, "");
 }
 
 // A clip whose job notes the thread that made it.

@@ -1,10 +1,12 @@
 #include "engine/backend/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -14,6 +16,25 @@ constexpr int kDeviceFrames = 1024;
 
 int MixerVolume(float volume) {
     return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * SdlAudioOutput::kMaxVolume));
+}
+
+// ALSA prints every failed lookup of a device to stderr, a screenful on a machine without a sound
+// card; SDL loads it at run time, so its error handler is set through the same library. Why the
+// device did not open still reaches the player through SDL's error, in one line.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Kept loaded: SDL opens the same library, which keeps the handler.
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa)
+            return;
+        using SetHandler = int (*)(decltype(&IgnoreAlsaError));
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set)
+            set(&IgnoreAlsaError);
+    });
 }
 
 }  // namespace
@@ -68,6 +89,7 @@ void SdlAudioOutput::Open() {
 }
 
 uint32_t SdlAudioOutput::OpenDevice(std::string* why) {
+    SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *why = SDL_GetError();
         return 0;
