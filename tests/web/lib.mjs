@@ -1,0 +1,200 @@
+// What the browser tests and the web benchmark share: the server, Debian's Chromium as a phone,
+// the page's test hook, touches, and a player that clears a board greedily.
+import { spawn } from "node:child_process";
+import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { delimiter, dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const SITE = process.env.TILETRAY_WEB_ROOT || join(ROOT, "build/web");
+export const OUTPUT = join(ROOT, "build/web-tests");
+
+export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+export const MOBILE_UA =
+  "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) " +
+  "Chrome/156.0.0.0 Mobile Safari/537.36";
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Chromium from $CHROMIUM, else the first chromium on PATH.
+export function findChromium() {
+  const candidates = [process.env.CHROMIUM, ...String(process.env.PATH || "").split(delimiter)
+    .flatMap((d) => [join(d, "chromium"), join(d, "chromium-browser")])].filter(Boolean);
+  for (const path of candidates) {
+    try {
+      accessSync(path, constants.X_OK);
+      return path;
+    } catch {
+      // Not this one.
+    }
+  }
+  throw new Error("no chromium found: install Debian's chromium (./dev test does) or set CHROMIUM");
+}
+
+// `node tools/web/serve.mjs --port 0`, resolved once it prints its address.
+export function startServer(root = SITE) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(process.execPath, [join(ROOT, "tools/web/serve.mjs"), "--port", "0", "--root", root],
+      { stdio: ["ignore", "pipe", "pipe"] });
+    let out = "";
+    const timer = setTimeout(() => reject(new Error("the server did not start: " + out)), 10000);
+    const onData = (chunk) => {
+      out += chunk;
+      const m = out.match(/ at (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (m) {
+        clearTimeout(timer);
+        resolvePromise({ url: m[1], pid: child.pid, child });
+      }
+    };
+    child.stdout.on("data", onData);
+    child.stderr.on("data", (c) => (out += c));
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the server stopped (${code}): ${out}`));
+    });
+  });
+}
+
+export async function stopServer(server) {
+  if (!server || server.child.exitCode !== null) return;
+  const gone = new Promise((r) => server.child.once("exit", r));
+  process.kill(server.pid, "SIGTERM");
+  await Promise.race([gone, sleep(3000)]);
+  if (server.child.exitCode === null) process.kill(server.pid, "SIGKILL");
+}
+
+// Headless Chromium on its own profile folder (kept across relaunches when given), software GL.
+export async function launch({ profile, extraArgs = [] } = {}) {
+  const userDataDir = profile || mkdtempSync(join(tmpdir(), "tiletray-chromium-"));
+  const args = [
+    "--headless=new",
+    "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--disable-quic",
+    "--disable-default-apps",
+    "--no-default-browser-check",
+    ...extraArgs,
+  ];
+  // Chromium refuses to start as root with its sandbox on; nobody else needs it off.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    headless: false,
+    args,
+    userDataDir,
+    defaultViewport: null,
+    protocolTimeout: 120000,
+  });
+  return { browser, userDataDir };
+}
+
+export function removeProfile(dir) {
+  rmSync(dir, { recursive: true, force: true });
+}
+
+// A page set up as a phone, its console kept in `log`.
+export async function phonePage(browser, log) {
+  const page = (await browser.pages())[0] || (await browser.newPage());
+  await page.setUserAgent(MOBILE_UA);
+  await page.setViewport(PHONE);
+  page.on("console", (m) => log.push(`[${m.type()}] ${m.text()}`));
+  page.on("pageerror", (e) => log.push(`[pageerror] ${e.message}`));
+  page.on("requestfailed", (r) => log.push(`[requestfailed] ${r.url()} ${r.failure()?.errorText}`));
+  page.on("crash", () => log.push("[crash] the page crashed"));
+  return page;
+}
+
+export function keep(name, text) {
+  mkdirSync(OUTPUT, { recursive: true });
+  const path = join(OUTPUT, name);
+  writeFileSync(path, text);
+  return path;
+}
+
+// The game's state through its test hook; null until the game runs.
+export function state(page) {
+  return page.evaluate(() => (window.Module && Module.tiletrayTest ? Module.tiletrayTest.state() : null));
+}
+
+// Polls the hook until `check(state)` is truthy; fails naming `what`.
+export async function waitFor(page, what, check, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await state(page);
+    if (last) {
+      const ok = check(last);
+      if (ok) return last;
+    }
+    await sleep(100);
+  }
+  const seen = last ? JSON.stringify({ scene: last.scene, popups: last.popups, level: last.level,
+    tray: last.tray, cards: last.cards.length, buttons: last.buttons.map((b) => b.path) }) : "no game state";
+  throw new Error(`timed out waiting for ${what}; last state: ${seen}`);
+}
+
+export const button = (s, path) => s.buttons.find((b) => b.path === path || b.path.endsWith("/" + path));
+
+// A finger on the page at CSS (x, y): down, held for a frame, up.
+export async function touch(page, x, y) {
+  await page.touchscreen.touchStart(x, y);
+  await sleep(50);
+  await page.touchscreen.touchEnd();
+}
+
+export async function tapRect(page, r) {
+  await touch(page, r.x + r.w / 2, r.y + r.h / 2);
+}
+
+export async function tapButton(page, path, timeoutMs = 30000) {
+  const s = await waitFor(page, `the button ${path}`, (st) => {
+    const b = button(st, path);
+    return b && b.on && b.w > 0;
+  }, timeoutMs);
+  await tapRect(page, button(s, path));
+  return s;
+}
+
+// The free card a greedy player takes: a kind already waiting in the tray first, then the kind
+// with the most free cards.
+export function pickCard(s) {
+  const free = s.cards.filter((c) => c.free);
+  if (!free.length) return null;
+  const inTray = {};
+  for (const k of s.tray) inTray[k] = (inTray[k] || 0) + 1;
+  const freeOf = {};
+  for (const c of free) freeOf[c.kind] = (freeOf[c.kind] || 0) + 1;
+  const score = (c) => [inTray[c.kind] || 0, freeOf[c.kind], -c.id];
+  return free.reduce((best, c) => {
+    const a = score(c), b = score(best);
+    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return a[i] > b[i] ? c : best;
+    return best;
+  });
+}
+
+// Until the level ends: taps free cards one at a time and checks that each tap moved exactly
+// that card off the board. Returns the number of taps.
+export async function playLevel(page, { maxTaps = 400 } = {}) {
+  let taps = 0;
+  for (;;) {
+    const s = await waitFor(page, "a card to tap or the level's end", (st) =>
+      !st.level || st.level.ended || (st.popups.length === 0 && st.cards.some((c) => c.free)), 60000);
+    if (!s.level || s.level.ended) return taps;
+    const card = pickCard(s);
+    const before = s.cards.length;
+    await tapRect(page, card);
+    taps++;
+    const after = await waitFor(page, `card ${card.id} to leave the board`, (st) =>
+      !st.level || st.level.ended || !st.cards.some((c) => c.id === card.id), 10000);
+    if (after.level && !after.level.ended && after.cards.length !== before - 1) {
+      throw new Error(`one tap on card ${card.id} took ${before - after.cards.length} cards off the board`);
+    }
+    if (taps > maxTaps) throw new Error(`the level did not end after ${maxTaps} taps`);
+  }
+}
