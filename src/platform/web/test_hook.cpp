@@ -1,5 +1,8 @@
 #include "platform/web/test_hook.h"
 
+// The browser build only; the desktop build globs this folder too.
+#ifdef __EMSCRIPTEN__
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <malloc.h>
@@ -34,10 +37,8 @@ struct ToPage {
     nlohmann::json Rect(const engine::Rect& r) const {
         const double left = (viewport.x + r.x) * cssPerPixelX;
         const double top = (viewport.y + (screenHeight - r.y - r.height)) * cssPerPixelY;
-        return {{"x", left},
-                {"y", top},
-                {"w", r.width * cssPerPixelX},
-                {"h", r.height * cssPerPixelY}};
+        return {
+            {"x", left}, {"y", top}, {"w", r.width * cssPerPixelX}, {"h", r.height * cssPerPixelY}};
     }
 };
 
@@ -109,12 +110,10 @@ nlohmann::json State(engine::Runtime& runtime) {
     const engine::GameObject* game = runtime.Find("Game");
     const auto* controller = game ? game->GetComponent<game::GameController>() : nullptr;
     if (controller) {
-        state["level"] = {{"mode", ModeName(controller->model.Mode)},
-                          {"number", controller->currentLevel},
-                          {"loaded", controller->levelLoaded},
-                          {"ended", controller->isLevelEnd},
-                          {"lost", controller->isGameOver},
-                          {"score", controller->score}};
+        state["level"] = {
+            {"mode", ModeName(controller->model.Mode)}, {"number", controller->currentLevel},
+            {"loaded", controller->levelLoaded},        {"ended", controller->isLevelEnd},
+            {"lost", controller->isGameOver},           {"score", controller->score}};
         if (controller->cards) {
             for (const game::Card* card : controller->cards->lstCard) {
                 nlohmann::json entry = map.Rect(card->Object().WorldRect());
@@ -151,9 +150,11 @@ void InstallTestHook(engine::Runtime& runtime) {
     g_runtime = &runtime;
     EM_ASM({
         Module["tiletrayTest"] = {
-            "state" : function() { return JSON.parse(UTF8ToString(Module["_tiletray_test_state"]())); }
-        };
-    });
+            "state" : function(){return JSON.parse(UTF8ToString(Module["_tiletray_test_state"]())); }
+};
+});
 }
 
 }  // namespace platform::web
+
+#endif  // __EMSCRIPTEN__
