@@ -8,7 +8,7 @@
 //
 // --port 0 takes a free port. Prints "serving ROOT at URL" once it listens; stops on Ctrl-C or
 // SIGTERM.
-import { createReadStream, existsSync, statSync } from "node:fs";
+import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { dirname, extname, join, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -28,6 +28,17 @@ if (!Number.isInteger(port) || port < 0 || port > 65535) {
 if (!existsSync(join(root, "index.html"))) {
   console.error(`serve: ${root} has no index.html: build it first (./dev web)`);
   process.exit(1);
+}
+
+// A packaged build lists its files: only those are served, not what else the build folder holds
+// (the compiler's files, caches).
+function packagedFiles() {
+  try {
+    const list = JSON.parse(readFileSync(join(root, "build.json"), "utf8"));
+    return new Set(list.files.map((f) => f.path));
+  } catch {
+    return null;
+  }
 }
 
 const TYPES = {
@@ -84,7 +95,9 @@ const server = createServer((request, response) => {
   } catch {
     stat = null;
   }
-  if (!stat || !stat.isFile() || /\.(gz|br)$/.test(file)) {
+  const listed = packagedFiles();
+  const served = !listed || listed.has(file.slice(root.length + 1).split(sep).join("/"));
+  if (!stat || !stat.isFile() || /\.(gz|br)$/.test(file) || !served) {
     response.writeHead(404, { "Content-Type": "text/plain; charset=utf-8" }).end("not found\n");
     return;
   }
