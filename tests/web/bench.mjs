@@ -7,7 +7,7 @@
 //   node tests/web/bench.mjs [--runs 7] [--skip-memory]      (./dev bench-web)
 import { join } from "node:path";
 import {
-  MOBILE_UA, OUTPUT, PHONE, button, keep, launch, playLevel, removeProfile, sleep, startServer, state,
+  MOBILE_UA, OUTPUT, PHONE, button, focusOnly, keep, launch, playLevel, removeProfile, sleep, startServer, state,
   stopServer, tapButton, tapRect, waitFor,
 } from "./lib.mjs";
 
@@ -88,7 +88,7 @@ async function frameRuns(browser, url) {
     await tapButton(page, PLAY, 120000);
     await tapButton(page, OK);
     const s = await waitFor(page, "the lifted remove booster", (st) =>
-      st.popups.length === 0 && button(st, "Game/View/FocusParent/Remove"));
+      focusOnly(st) && button(st, "Game/View/FocusParent/Remove"));
     await tapRect(page, button(s, "Game/View/FocusParent/Remove"));
     await sleep(1500);
     rest.push(await record(page, 2000));
@@ -137,7 +137,7 @@ async function memoryRun(browser, url) {
     await waitFor(page, `tutorial level ${level}`, (s) => s.level && s.level.number === level && s.level.loaded, 60000);
     await tapButton(page, OK);
     const s = await waitFor(page, "the lifted booster", (st) =>
-      st.popups.length === 0 && st.buttons.some((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
+      focusOnly(st) && st.buttons.some((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
     await tapRect(page, s.buttons.find((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
     await sleep(700);
     await playLevel(page);

@@ -10,7 +10,7 @@ import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
-  PHONE, ROOT, SITE, button, keep, launch, phonePage, playLevel, removeProfile, sleep, startServer,
+  PHONE, ROOT, SITE, button, focusOnly, keep, launch, phonePage, playLevel, removeProfile, sleep, startServer,
   state, stopServer, tapButton, tapRect, waitFor,
 } from "./lib.mjs";
 
@@ -60,7 +60,7 @@ async function shot(name) {
   const client = await page.createCDPSession();
   const { data } = await client.send("Page.captureScreenshot", {
     format: "png",
-    clip: { x: 0, y: 0, width: vp.width, height: vp.height, scale: 1 / vp.deviceScaleFactor },
+    clip: { x: 0, y: 0, width: vp.width, height: vp.height, scale: 1 },
   });
   await client.detach();
   const { writeFileSync } = await import("node:fs");
@@ -73,7 +73,7 @@ async function playTutorialLevel(number) {
     s.level && s.level.mode === "tutorial" && s.level.number === number && s.level.loaded);
   await tapButton(page, OK);
   const s = await waitFor(page, "the lifted booster", (st) =>
-    st.popups.length === 0 && st.buttons.some((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
+    focusOnly(st) && st.buttons.some((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
   await tapRect(page, s.buttons.find((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
   await sleep(700);
   await playLevel(page);
@@ -121,7 +121,7 @@ step("plays the first tutorial level by touch", async () => {
   await shot("tutorial_describe.png");
   await tapButton(page, OK);
   const s = await waitFor(page, "the lifted remove booster", (st) =>
-    st.popups.length === 0 && button(st, "Game/View/FocusParent/Remove"));
+    focusOnly(st) && button(st, "Game/View/FocusParent/Remove"));
   assert.ok(s.tray.length > 0, "the lesson put cards into the tray");
   const board = s.cards.length;
   await tapRect(page, button(s, "Game/View/FocusParent/Remove"));

@@ -139,6 +139,9 @@ export async function waitFor(page, what, check, timeoutMs = 30000) {
   throw new Error(`timed out waiting for ${what}; last state: ${seen}`);
 }
 
+// The tutorial lifts a booster above a dimmed, modal screen: that is the only panel open.
+export const focusOnly = (s) => s.popups.every((p) => p.endsWith("/FocusParent"));
+
 export const button = (s, path) => s.buttons.find((b) => b.path === path || b.path.endsWith("/" + path));
 
 // A finger on the page at CSS (x, y): down, held for a frame, up.
@@ -152,10 +155,15 @@ export async function tapRect(page, r) {
   await touch(page, r.x + r.w / 2, r.y + r.h / 2);
 }
 
+// Taps a widget once it has settled: a popup that grows in takes taps when it stands still.
 export async function tapButton(page, path, timeoutMs = 30000) {
-  const s = await waitFor(page, `the button ${path}`, (st) => {
+  let last = null;
+  const s = await waitFor(page, `the button ${path} to stand still`, (st) => {
     const b = button(st, path);
-    return b && b.on && b.w > 0;
+    const ready = b && b.on && b.w > 0;
+    const still = ready && last && ["x", "y", "w", "h"].every((k) => Math.abs(b[k] - last[k]) < 0.5);
+    last = ready ? b : null;
+    return still;
   }, timeoutMs);
   await tapRect(page, button(s, path));
   return s;
@@ -182,10 +190,17 @@ export function pickCard(s) {
 // that card off the board. Returns the number of taps.
 export async function playLevel(page, { maxTaps = 400 } = {}) {
   let taps = 0;
+  const noConnection = (st) => st.buttons.find((b) => b.on && b.path.endsWith("/Notice/Frame/Home") && b.text === "OK");
   for (;;) {
     const s = await waitFor(page, "a card to tap or the level's end", (st) =>
-      !st.level || st.level.ended || (st.popups.length === 0 && st.cards.some((c) => c.free)), 60000);
+      !st.level || st.level.ended || noConnection(st) || (st.popups.length === 0 && st.cards.some((c) => c.free)), 60000);
     if (!s.level || s.level.ended) return taps;
+    if (noConnection(s)) {
+      // Without a network the game says that video rewards are off; the player reads it and goes on.
+      await tapButton(page, noConnection(s).path);
+      await waitFor(page, "the notice to close", (st) => !st.popups.some((p) => p.endsWith("/Notice")));
+      continue;
+    }
     const card = pickCard(s);
     const before = s.cards.length;
     await tapRect(page, card);
