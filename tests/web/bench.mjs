@@ -1,10 +1,10 @@
 // The web build's budgets in headless Chromium, each the median of 7 runs (--runs N):
 // bytes a first visit transfers, time from navigation to the first drawn frame with a cold
 // and a warm cache, frame times on the game screen at rest and while cards fly (390x844 at
-// pixel ratio 2), and the page's memory over 10 levels. Prints a table and writes
+// pixel ratio 2), and, once, the page's memory over 10 levels. Prints a table and writes
 // build/web-tests/bench.json.
 //
-//   node tests/web/bench.mjs [--runs 7] [--skip-memory]      (./dev bench-web)
+//   node tests/web/bench.mjs [--runs 7] [--plays 10] [--skip-memory]      (./dev bench-web)
 import { join } from "node:path";
 import {
   MOBILE_UA, OUTPUT, PHONE, button, focusOnly, keep, launch, playLevel, removeProfile, sleep, startServer, state,
@@ -13,6 +13,8 @@ import {
 
 const args = process.argv.slice(2);
 const RUNS = Number(args.includes("--runs") ? args[args.indexOf("--runs") + 1] : 7);
+// How many plays the memory run makes (--plays N).
+const PLAYS = Number(args.includes("--plays") ? args[args.indexOf("--plays") + 1] : 10);
 const PLAY = "Home/Screen/Pages/Content/Main/ButtonPlay";
 const OK = "Game/View/Describe/Frame/ButtonOk";
 
@@ -114,8 +116,10 @@ async function frameRuns(browser, url) {
   };
 }
 
-// Ten levels in a row (the tutorial's four, then the adventure's first six), the page's memory
-// after each: the game's heap in use, the WebAssembly memory and the JavaScript heap.
+// Ten levels in a row after the tutorial: the first adventure level, then nine replays of it, so
+// the pictures and texts the game keeps are the same each time and any growth is a leak. The
+// page's memory after each: the game's heap in use, the WebAssembly memory and the JavaScript
+// heap (after a garbage collection).
 async function memoryRun(browser, url) {
   const context = await browser.createBrowserContext();
   const page = await phone(context);
@@ -141,24 +145,22 @@ async function memoryRun(browser, url) {
     await tapRect(page, s.buttons.find((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
     await sleep(700);
     await playLevel(page);
-    await sample(`tutorial ${level + 1}`);
   }
   await waitFor(page, "home after the tutorial", (s) => s.scene.endsWith("Home") && button(s, PLAY), 60000);
   await tapButton(page, PLAY);
-  for (let level = 0; level < 6; level++) {
-    await waitFor(page, `adventure level ${level + 1}`, (s) =>
-      s.level && s.level.mode === "adventure" && s.level.loaded && !s.level.ended && s.cards.length > 0, 60000);
+  for (let play = 1; play <= PLAYS; play++) {
+    await waitFor(page, `play ${play} of the first level`, (s) =>
+      s.level && s.level.mode === "adventure" && s.level.number === 0 && s.level.loaded && !s.level.ended &&
+      s.cards.length > 0, 60000);
     await sleep(500);
     await playLevel(page);
     const end = await waitFor(page, "the level's end", (s) =>
-      s.buttons.some((b) => b.on && /\/(Cleared|Revive)\//.test(b.path) && /Button(Next|Replay|Close)$/.test(b.path)), 60000);
-    await sample(`adventure ${level + 1}`);
-    const next = ["Cleared/Frame/ButtonNext", "Revive/Frame/ButtonClose", "Cleared/Frame/ButtonReplay"]
-      .map((p) => end.buttons.find((b) => b.on && b.path.endsWith(p))).find(Boolean);
-    await tapRect(page, next);
-    if (next.path.endsWith("ButtonClose")) {
-      await tapButton(page, "Cleared/Frame/ButtonReplay", 30000);
-    }
+      s.buttons.some((b) => b.on && /\/(Cleared|Revive)\/Frame\/Button(Replay|Close)$/.test(b.path)), 60000);
+    await sample(`play ${play}`);
+    if (play === PLAYS) break;
+    const close = end.buttons.find((b) => b.on && b.path.endsWith("Revive/Frame/ButtonClose"));
+    if (close) await tapButton(page, close.path);
+    await tapButton(page, "Cleared/Frame/ButtonReplay", 30000);
   }
   await context.close();
   return samples;
@@ -191,8 +193,8 @@ for (const [name, f] of [["at rest", out.frames.rest], ["cards flying", out.fram
 }
 if (out.memory) {
   const first = out.memory[1], last = out.memory[out.memory.length - 1];
-  console.log(`| game heap in use after level 2 / 10 | ${mb(first.heapUsed)} / ${mb(last.heapUsed)} | no growth |`);
-  console.log(`| WebAssembly memory after level 2 / 10 | ${mb(first.wasmMemory)} / ${mb(last.wasmMemory)} | no growth |`);
-  console.log(`| JavaScript heap after level 2 / 10 | ${mb(first.jsHeap)} / ${mb(last.jsHeap)} | no growth |`);
+  for (const [name, key] of [["game heap in use", "heapUsed"], ["WebAssembly memory", "wasmMemory"], ["JavaScript heap", "jsHeap"]]) {
+    console.log(`| ${name} after level 2 / ${PLAYS} (one run) | ${mb(first[key])} / ${mb(last[key])} | no growth |`);
+  }
 }
 console.log(`(details: ${join(OUTPUT, "bench.json")})`);

@@ -10,7 +10,8 @@ import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
-  PHONE, ROOT, SITE, button, focusOnly, keep, launch, phonePage, playLevel, removeProfile, sleep, startServer,
+  PHONE, ROOT, SITE, button, focusOnly, keep, launch, noConnection, phonePage, playLevel, removeProfile, sleep,
+  startServer,
   state, stopServer, tapButton, tapRect, waitFor,
 } from "./lib.mjs";
 
@@ -199,6 +200,8 @@ step("plays with the network off from the service worker", async () => {
   const s = await waitFor(page, "the home screen offline", (st) => st.scene.endsWith("Home") && button(st, PLAY), 90000);
   assert.equal(button(s, PLAY).text, "Level 2", "the won level is kept");
   await tapButton(page, PLAY);
+  const notice = await waitFor(page, "the game to say that video rewards are off", (st) => noConnection(st));
+  await tapButton(page, noConnection(notice).path);
   const game = await waitFor(page, "the second level offline", (st) =>
     st.level && st.level.loaded && st.level.number === 1 && st.cards.some((c) => c.free) && st.popups.length === 0);
   const card = game.cards.find((c) => c.free);

@@ -169,28 +169,77 @@ export async function tapButton(page, path, timeoutMs = 30000) {
   return s;
 }
 
-// The free card a greedy player takes: a kind already waiting in the tray first, then the kind
-// with the most free cards.
+// The greedy player's order: a kind already waiting in the tray first, then the kind with the
+// most free cards.
+function greedyOrder(free, trayOf) {
+  const freeOf = {};
+  for (const c of free) freeOf[c.kind] = (freeOf[c.kind] || 0) + 1;
+  const score = (c) => [trayOf[c.kind] || 0, freeOf[c.kind], -c.id];
+  return [...free].sort((x, y) => {
+    const a = score(x), b = score(y);
+    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return b[i] - a[i];
+    return 0;
+  });
+}
+
+// Taps that clear the board from this state, found by a depth-first search in the greedy order
+// over the cards each card lies on; never fills the tray. Null when none is found in `budget`
+// steps.
+export function planTaps(s, capacity = 7, budget = 200000) {
+  const cards = new Map(s.cards.map((c) => [c.id, c]));
+  const covering = new Map(s.cards.map((c) => [c.id, 0]));
+  for (const c of s.cards) for (const id of c.over || []) if (cards.has(id)) covering.set(id, covering.get(id) + 1);
+  const tray = {};
+  for (const k of s.tray) tray[k] = (tray[k] || 0) + 1;
+  let count = s.tray.length, steps = 0;
+  const taken = new Set(), path = [], dead = new Set();
+  const search = () => {
+    if (taken.size === cards.size) return true;
+    if (++steps > budget) return false;
+    const key = [...taken].sort((a, b) => a - b).join(",");
+    if (dead.has(key)) return false;
+    const free = [...cards.values()].filter((c) => !taken.has(c.id) && covering.get(c.id) === 0);
+    for (const c of greedyOrder(free, tray)) {
+      const had = tray[c.kind] || 0;
+      if (count + 1 >= capacity) break;
+      taken.add(c.id);
+      tray[c.kind] = (had + 1) % 3;
+      count += had === 2 ? -2 : 1;
+      for (const id of c.over || []) if (cards.has(id)) covering.set(id, covering.get(id) - 1);
+      path.push(c.id);
+      if (search()) return true;
+      path.pop();
+      for (const id of c.over || []) if (cards.has(id)) covering.set(id, covering.get(id) + 1);
+      count -= had === 2 ? -2 : 1;
+      tray[c.kind] = had;
+      taken.delete(c.id);
+    }
+    dead.add(key);
+    return false;
+  };
+  return search() ? path : null;
+}
+
+// The next card to tap: the first of a plan that clears the board, else the greedy choice.
 export function pickCard(s) {
   const free = s.cards.filter((c) => c.free);
   if (!free.length) return null;
-  const inTray = {};
-  for (const k of s.tray) inTray[k] = (inTray[k] || 0) + 1;
-  const freeOf = {};
-  for (const c of free) freeOf[c.kind] = (freeOf[c.kind] || 0) + 1;
-  const score = (c) => [inTray[c.kind] || 0, freeOf[c.kind], -c.id];
-  return free.reduce((best, c) => {
-    const a = score(c), b = score(best);
-    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return a[i] > b[i] ? c : best;
-    return best;
-  });
+  const plan = planTaps(s);
+  const planned = plan && free.find((c) => c.id === plan[0]);
+  if (planned) return planned;
+  const tray = {};
+  for (const k of s.tray) tray[k] = (tray[k] || 0) + 1;
+  return greedyOrder(free, tray)[0];
 }
 
 // Until the level ends: taps free cards one at a time and checks that each tap moved exactly
 // that card off the board. Returns the number of taps.
+// The notice that video rewards are off without a network: its OK button, when it shows.
+export const noConnection = (st) =>
+  st.buttons.find((b) => b.on && b.path.endsWith("/Notice/Frame/Home") && b.text === "OK");
+
 export async function playLevel(page, { maxTaps = 400 } = {}) {
   let taps = 0;
-  const noConnection = (st) => st.buttons.find((b) => b.on && b.path.endsWith("/Notice/Frame/Home") && b.text === "OK");
   for (;;) {
     const s = await waitFor(page, "a card to tap or the level's end", (st) =>
       !st.level || st.level.ended || noConnection(st) || (st.popups.length === 0 && st.cards.some((c) => c.free)), 60000);

@@ -7,8 +7,11 @@
 #include <emscripten/html5.h>
 #include <malloc.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/game_mode.h"
 #include "engine/core/object.h"
@@ -78,6 +81,27 @@ void Walk(const engine::GameObject& object, const ToPage& map, nlohmann::json& b
         Walk(*object.Child(i), map, buttons, popups);
 }
 
+// For each card in the board's graph, the cards it lies on, so a test can plan its taps.
+std::map<int, std::vector<int>> CardsBelow(const game::Node* root) {
+    std::map<int, std::vector<int>> below;
+    std::set<const game::Node*> seen;
+    std::vector<const game::Node*> open;
+    for (const game::NodeRef& node : root->Childrens)
+        open.push_back(node.get());
+    while (!open.empty()) {
+        const game::Node* node = open.back();
+        open.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        std::vector<int>& ids = below[node->Id];
+        for (const game::NodeRef& child : node->Childrens) {
+            ids.push_back(child->Id);
+            open.push_back(child.get());
+        }
+    }
+    return below;
+}
+
 const char* ModeName(game::GameMode mode) {
     switch (mode) {
         case game::GameMode::Tutorial:
@@ -115,11 +139,16 @@ nlohmann::json State(engine::Runtime& runtime) {
             {"loaded", controller->levelLoaded},        {"ended", controller->isLevelEnd},
             {"lost", controller->isGameOver},           {"score", controller->score}};
         if (controller->cards) {
+            const std::map<int, std::vector<int>> below = controller->cards->root
+                                                              ? CardsBelow(controller->cards->root)
+                                                              : std::map<int, std::vector<int>>{};
             for (const game::Card* card : controller->cards->lstCard) {
                 nlohmann::json entry = map.Rect(card->Object().WorldRect());
                 entry["id"] = card->Id;
                 entry["kind"] = int(card->Type);
                 entry["free"] = card->Interactable();
+                const auto it = below.find(card->Id);
+                entry["over"] = it == below.end() ? std::vector<int>{} : it->second;
                 cards.push_back(std::move(entry));
             }
         }
@@ -145,6 +174,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tiletray_test_state() {
 }
 
 namespace platform::web {
+
+void RemoveTestHook() {
+    g_runtime = nullptr;
+}
 
 void InstallTestHook(engine::Runtime& runtime) {
     g_runtime = &runtime;
