@@ -4,7 +4,7 @@
 // pixel ratio 2), and, once, the page's memory over 10 levels. Prints a table and writes
 // build/web-tests/bench.json.
 //
-//   node tests/web/bench.mjs [--runs 7] [--plays 10] [--skip-memory]      (./dev bench-web)
+//   node tests/web/bench.mjs [--runs 7] [--plays 10] [--skip-memory | --memory-only]   (./dev bench-web)
 import { join } from "node:path";
 import {
   MOBILE_UA, OUTPUT, PHONE, button, focusOnly, keep, launch, playLevel, removeProfile, sleep, startServer, state,
@@ -170,8 +170,10 @@ const server = await startServer();
 const { browser, userDataDir } = await launch({ extraArgs: ["--enable-precise-memory-info"] });
 const out = { runs: RUNS };
 try {
-  out.load = await loadRuns(browser, server.url);
-  out.frames = await frameRuns(browser, server.url);
+  if (!args.includes("--memory-only")) {
+    out.load = await loadRuns(browser, server.url);
+    out.frames = await frameRuns(browser, server.url);
+  }
   if (!args.includes("--skip-memory")) out.memory = await memoryRun(browser, server.url);
 } finally {
   await browser.close().catch(() => {});
@@ -184,10 +186,12 @@ const ms = (v) => (Number.isFinite(v) ? v.toFixed(1) + " ms" : "-");
 const mb = (v) => (v / 1048576).toFixed(2) + " MiB";
 console.log(`| measure (median of ${RUNS}) | value | goal |`);
 console.log("| --- | --- | --- |");
-console.log(`| first visit, bytes transferred | ${mb(median(out.load.bytes))} | <= 4 MB |`);
-console.log(`| navigation to first frame, cold cache | ${ms(median(out.load.cold))} | |`);
-console.log(`| navigation to first frame, warm cache | ${ms(median(out.load.warm))} | <= 1.5 s |`);
-for (const [name, f] of [["at rest", out.frames.rest], ["cards flying", out.frames.flying]]) {
+if (out.load) {
+  console.log(`| first visit, bytes transferred | ${mb(median(out.load.bytes))} | <= 4 MB |`);
+  console.log(`| navigation to first frame, cold cache | ${ms(median(out.load.cold))} | |`);
+  console.log(`| navigation to first frame, warm cache | ${ms(median(out.load.warm))} | <= 1.5 s |`);
+}
+for (const [name, f] of out.frames ? [["at rest", out.frames.rest], ["cards flying", out.frames.flying]] : []) {
   console.log(`| game screen ${name}: work of a drawn frame (p95) | ${ms(f.drawn.median)} (${ms(f.drawn.p95)}), ${f.drawn.frames} drawn | <= 16.7 ms |`);
   console.log(`| game screen ${name}: time between display frames (p95) | ${ms(f.interval.median)} (${ms(f.interval.p95)}) | |`);
 }

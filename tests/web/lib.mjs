@@ -251,8 +251,15 @@ export async function playLevel(page, { maxTaps = 400 } = {}) {
       continue;
     }
     const card = pickCard(s);
-    const before = s.cards.length;
-    await tapRect(page, card);
+    // A card still moving (dealt, shuffled, sent back) is tapped where it comes to rest.
+    const now = await state(page);
+    const there = now && now.cards.find((c) => c.id === card.id);
+    if (!there || !there.free || ["x", "y", "w", "h"].some((k) => Math.abs(there[k] - card[k]) >= 0.5)) {
+      await sleep(100);
+      continue;
+    }
+    const before = now.cards.length;
+    await tapRect(page, there);
     taps++;
     const after = await waitFor(page, `card ${card.id} to leave the board`, (st) =>
       !st.level || st.level.ended || !st.cards.some((c) => c.id === card.id), 10000);
