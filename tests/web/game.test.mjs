@@ -2,7 +2,7 @@
 // through a reload and a killed browser, a level won to its result, a second visit with the
 // network off, installability, and landscape. The steps run in order on one profile; a failed
 // step names itself, keeps the browser's console log and a screenshot in build/web-tests/, and
-// the steps after it are skipped.
+// the steps after it are skipped. Screenshots of the way go to $TILETRAY_WEB_SHOTS.
 //
 //   node --test tests/web/game.test.mjs        (./dev test-web builds and runs it)
 import assert from "node:assert/strict";
@@ -15,7 +15,9 @@ import {
   state, stopServer, tapButton, tapRect, waitFor,
 } from "./lib.mjs";
 
-const SHOTS = process.env.TILETRAY_WEB_SHOTS || join(ROOT, "docs/screens/web");
+// The README's pictures come from `./dev test-web --screens` (docs/screens/web); a plain run
+// keeps its own.
+const SHOTS = process.env.TILETRAY_WEB_SHOTS || join(ROOT, "build/web-tests/screens");
 const PLAY = "Home/Screen/Pages/Content/Main/ButtonPlay";
 const OK = "Game/View/Describe/Frame/ButtonOk";
 
@@ -110,8 +112,7 @@ step("loads and draws the home screen at the phone's pixel ratio", async () => {
   assert.deepEqual([s.screen.w, s.screen.h], [canvas.w, canvas.h], "the game draws on the whole canvas");
   assert.equal(canvas.scrollable, false);
   assert.ok(canvas.firstFrame > 0, "the first frame was drawn");
-  await waitFor(page, "the loading bar to go", () => true);
-  assert.ok(await page.$eval("#loading", (e) => e.classList.contains("done")), "the loading bar is gone");
+  await page.waitForFunction(() => document.getElementById("loading").hidden, { timeout: 5000 });
   assert.equal(button(s, PLAY).text, "Tutorial");
   await shot("home.png");
 });
