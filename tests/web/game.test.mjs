@@ -6,7 +6,9 @@
 //
 //   node --test tests/web/game.test.mjs        (./dev test-web builds and runs it)
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
@@ -21,7 +23,7 @@ const SHOTS = process.env.TILETRAY_WEB_SHOTS || join(ROOT, "build/web-tests/scre
 const PLAY = "Home/Screen/Pages/Content/Main/ButtonPlay";
 const OK = "Game/View/Describe/Frame/ButtonOk";
 
-let server, browser, profile, page;
+let server, browser, profile, page, site;
 const log = [];
 let broken = null;
 
@@ -85,7 +87,10 @@ async function playTutorialLevel(number) {
 before(async () => {
   assert.ok(existsSync(join(SITE, "index.html")) && existsSync(join(SITE, "game.wasm")),
     `no web build in ${SITE}: run ./dev web`);
-  server = await startServer();
+  // A copy of the build, so a step can put a new build in its place.
+  site = mkdtempSync(join(tmpdir(), "tiletray-site-"));
+  cpSync(SITE, site, { recursive: true, filter: (p) => !/CMakeFiles|\.ninja|CMakeCache|\.o$/.test(p) });
+  server = await startServer(site);
   ({ browser, userDataDir: profile } = await launch());
   page = await phonePage(browser, log);
 });
@@ -94,6 +99,7 @@ after(async () => {
   await browser?.close().catch(() => {});
   await stopServer(server);
   if (profile) removeProfile(profile);
+  if (site) rmSync(site, { recursive: true, force: true });
   if (broken === null) keep("console.log", log.join("\n") + "\n");
 });
 
@@ -184,6 +190,31 @@ step("installs as an app", async () => {
   const { installabilityErrors } = await client.send("Page.getInstallabilityErrors");
   await client.detach();
   assert.deepEqual(installabilityErrors, [], "Chromium finds the app installable");
+});
+
+step("takes a new build in place of the one it keeps", async () => {
+  const kept = async () => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith("tiletray-")));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const before = await kept();
+  assert.equal(before.length, 1, "one build is kept");
+  // A new build: the same game with one changed file, packaged again.
+  const pageDir = mkdtempSync(join(tmpdir(), "tiletray-page-"));
+  cpSync(join(ROOT, "web"), pageDir, { recursive: true });
+  const manifest = JSON.parse(readFileSync(join(pageDir, "manifest.webmanifest"), "utf8"));
+  manifest.description += " ";
+  writeFileSync(join(pageDir, "manifest.webmanifest"), JSON.stringify(manifest));
+  execFileSync(process.execPath, [join(ROOT, "tools/web/package.mjs"), "--out", site, "--page", pageDir]);
+  rmSync(pageDir, { recursive: true, force: true });
+  await page.reload({ waitUntil: "load" });
+  await waitFor(page, "the home screen", (st) => st.scene.endsWith("Home"), 90000);
+  const end = Date.now() + 30000;
+  let after = before;
+  while (Date.now() < end && (after.length !== 1 || after[0] === before[0])) {
+    await sleep(200);
+    after = await kept();
+  }
+  assert.equal(after.length, 1, "the old build's files are gone");
+  assert.notEqual(after[0], before[0], "the new build is kept");
 });
 
 step("plays with the network off from the service worker", async () => {

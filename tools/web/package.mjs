@@ -4,7 +4,7 @@
 // the build's files with their content hashes (so a new build replaces what browsers keep),
 // and stores gzip and brotli copies beside every file that compresses, for the server.
 //
-//   node tools/web/package.mjs [--out build/web]
+//   node tools/web/package.mjs [--out build/web] [--page web]
 //
 // Prints each file with its size, compressed sizes and the total a first visit downloads.
 import { createHash } from "node:crypto";
@@ -20,7 +20,7 @@ const option = (name, fallback) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
 const OUT = resolve(option("--out", join(ROOT, "build/web")));
-const PAGE = join(ROOT, "web");
+const PAGE = resolve(option("--page", join(ROOT, "web")));
 // The linker's outputs; game.data holds the packed assets and fonts.
 const GAME = ["game.js", "game.wasm", "game.data"];
 const COMPRESSIBLE = /\.(js|wasm|data|html|webmanifest|json)$/;
