@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the game's fonts cut down to the characters the game can show, for the web build.
 
-The characters are every printable ASCII one (numbers, names and typed text) and every other
-character of the game's texts: the string literals of src/ (comments left out) and the strings
+The characters are every printable ASCII one (numbers, names and typed text), the f-ligatures,
+and every other character of the game's texts: the string literals of src/ (comments left out) and the strings
 of the JSON files under assets/. Each face is subset with fonttools into
 OUT/<the face's path as the game opens it>, so the packed files sit where the desktop build reads
 them. Run from the repository root:
@@ -101,6 +101,9 @@ def json_strings(value):
 
 def game_characters(root):
     chars = {chr(c) for c in range(0x20, 0x7F)}
+    # The ligatures (ff, fi, fl, ffi, ffl): the text's "fi" is drawn with the face's own glyph,
+    # which it finds through these.
+    chars.update(chr(c) for c in range(0xFB00, 0xFB05))
     for top, ext in (("src", (".cpp", ".h")), ("assets", (".json",))):
         for folder, _, files in os.walk(os.path.join(root, top)):
             for name in files:
