@@ -39,7 +39,7 @@ self.addEventListener("fetch", (event) => {
   const scope = new URL(self.registration.scope);
   const path = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : "";
   if (request.mode === "navigate" || path === "" || path === PAGE) {
-    // The page of this build, whatever its query (launch options) says.
+    // The page of this build, whatever its query says.
     event.respondWith(
       caches.open(CACHE).then((cache) => cache.match(PAGE)).then((hit) => hit || fetch(request)));
     return;
