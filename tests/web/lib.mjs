@@ -155,16 +155,31 @@ export async function tapRect(page, r) {
   await touch(page, r.x + r.w / 2, r.y + r.h / 2);
 }
 
-// Taps a widget once it has settled: a popup that grows in takes taps when it stands still.
-export async function tapButton(page, path, timeoutMs = 30000) {
-  let last = null;
-  const s = await waitFor(page, `the button ${path} to stand still`, (st) => {
-    const b = button(st, path);
-    const ready = b && b.on && b.w > 0;
-    const still = ready && last && ["x", "y", "w", "h"].every((k) => Math.abs(b[k] - last[k]) < 0.5);
-    last = ready ? b : null;
-    return still;
+// Waits until `find(state)` gives a rectangle that stands still: nothing in the game moves, or
+// it stayed put over two frames. A slow machine draws few frames, so a card on its way can look
+// still between two quick looks; frames, not time, tell.
+// `stop(state)` ends the wait early (the level ended meanwhile).
+export async function waitStill(page, what, find, { timeoutMs = 30000, stop = () => false } = {}) {
+  let first = null;
+  return waitFor(page, `${what} to stand still`, (st) => {
+    if (stop(st)) return st;
+    const r = find(st);
+    if (!r || !(r.w > 0)) {
+      first = null;
+      return false;
+    }
+    const same = first && ["x", "y", "w", "h"].every((k) => Math.abs(r[k] - first.rect[k]) < 0.5);
+    if (!same) first = { rect: r, frame: st.frame };
+    return (!st.busy || (same && st.frame - first.frame >= 2)) ? st : false;
   }, timeoutMs);
+}
+
+// Taps a widget once it stands still: a popup that grows in takes taps when it has grown.
+export async function tapButton(page, path, timeoutMs = 30000) {
+  const s = await waitStill(page, `the button ${path}`, (st) => {
+    const b = button(st, path);
+    return b && b.on ? b : null;
+  }, { timeoutMs });
   await tapRect(page, button(s, path));
   return s;
 }
@@ -252,12 +267,12 @@ export async function playLevel(page, { maxTaps = 400 } = {}) {
     }
     const card = pickCard(s);
     // A card still moving (dealt, shuffled, sent back) is tapped where it comes to rest.
-    const now = await state(page);
-    const there = now && now.cards.find((c) => c.id === card.id);
-    if (!there || !there.free || ["x", "y", "w", "h"].some((k) => Math.abs(there[k] - card[k]) >= 0.5)) {
-      await sleep(100);
-      continue;
-    }
+    const now = await waitStill(page, `card ${card.id}`, (st) => {
+      const c = st.cards.find((x) => x.id === card.id);
+      return c && c.free ? c : null;
+    }, { stop: (st) => !st.level || st.level.ended });
+    if (!now.level || now.level.ended) continue;
+    const there = now.cards.find((c) => c.id === card.id);
     const before = now.cards.length;
     await tapRect(page, there);
     taps++;

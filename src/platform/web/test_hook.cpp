@@ -118,6 +118,9 @@ nlohmann::json State(engine::Runtime& runtime) {
     nlohmann::json state;
     state["scene"] = runtime.CurrentSceneName();
     state["loading"] = runtime.IsSceneLoadPending();
+    // Whether anything moves, and the frames run so far: a test taps what stands still.
+    state["busy"] = runtime.IsBusy();
+    state["frame"] = runtime.Clock().frameCount;
     const engine::Vec2 screen = runtime.ScreenSize();
     state["screen"] = {{"w", screen.x}, {"h", screen.y}};
     nlohmann::json buttons = nlohmann::json::array();
