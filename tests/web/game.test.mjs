@@ -164,6 +164,8 @@ step("finishes the tutorial by touch", async () => {
 });
 
 step("keeps the progress through a reload", async () => {
+  // The browser's storage is written in the background: a player reloads a moment later.
+  await sleep(1500);
   await page.reload({ waitUntil: "load" });
   const s = await waitFor(page, "the home screen", (st) => st.scene.endsWith("Home") && button(st, PLAY), 90000);
   assert.equal(button(s, PLAY).text, "Level 1");
