@@ -27,18 +27,22 @@ set(TILETRAY_WEB_FONTS
     /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
     /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 
+# The fonts cut down to the game's characters (tools/web/subset_fonts.py), under the same paths.
+set(TILETRAY_WEB_FONT_ROOT "" CACHE PATH "Where the subset fonts are, empty for the whole fonts")
+
 # game.js, game.wasm and game.data (the assets and fonts) in the build folder.
 function(tiletray_web_page target)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${TILETRAY_ASSET_DIR}/*")
   set(pack "--preload-file=${TILETRAY_ASSET_DIR}@/assets")
   foreach(font IN LISTS TILETRAY_WEB_FONTS)
-    if(NOT EXISTS "${font}")
-      message(FATAL_ERROR "${font} is missing: run ./dev setup")
+    if(NOT EXISTS "${TILETRAY_WEB_FONT_ROOT}${font}")
+      message(FATAL_ERROR "${TILETRAY_WEB_FONT_ROOT}${font} is missing: run ./dev web")
     endif()
-    list(APPEND pack "--preload-file=${font}@${font}")
+    list(APPEND pack "--preload-file=${TILETRAY_WEB_FONT_ROOT}${font}@${font}")
+    list(APPEND packed_fonts "${TILETRAY_WEB_FONT_ROOT}${font}")
   endforeach()
   set_target_properties(${target} PROPERTIES OUTPUT_NAME game SUFFIX ".js"
-                        LINK_DEPENDS "${assets};${TILETRAY_WEB_FONTS}")
+                        LINK_DEPENDS "${assets};${packed_fonts}")
   target_link_options(${target} PRIVATE
     ${pack}
     -sENVIRONMENT=web

@@ -16,6 +16,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "platform/web/browser/page_browser.h"
+#include "platform/web/test_hook.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 
@@ -78,6 +79,7 @@ std::unique_ptr<WebGame> Start(platform::PageBrowser& page) {
     g->platform->Install(runtime);
     if (!runtime.LoadSceneNow(app::Options{}.scene))
         return nullptr;
+    platform::web::InstallTestHook(runtime);
     g->loop = std::make_unique<engine::FrameLoop>(runtime, *g->backend);
     engine::SdlBackend* backend = g->backend.get();
     g->page = std::make_unique<platform::WebPage>(
@@ -102,6 +104,7 @@ void Frame() {
     }
     if (!game->page->Frame()) {
         emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+        platform::web::RemoveTestHook();
         game.reset();
         emscripten_cancel_main_loop();
     }

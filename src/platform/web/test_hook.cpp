@@ -1,0 +1,196 @@
+#include "platform/web/test_hook.h"
+
+// The browser build only; the desktop build globs this folder too.
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <malloc.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/game_mode.h"
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+#include "engine/render/viewport.h"
+#include "engine/ui/modal.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "gameplay/card.h"
+#include "gameplay/cards.h"
+#include "gameplay/game_controller.h"
+
+namespace platform::web {
+namespace {
+
+engine::Runtime* g_runtime = nullptr;
+constexpr const char* kCanvas = "#canvas";
+
+// From the game's pixels (y up from the viewport's bottom) to the page's CSS pixels.
+struct ToPage {
+    engine::Viewport viewport;
+    float screenHeight = 0;
+    double cssPerPixelX = 1;
+    double cssPerPixelY = 1;
+
+    nlohmann::json Rect(const engine::Rect& r) const {
+        const double left = (viewport.x + r.x) * cssPerPixelX;
+        const double top = (viewport.y + (screenHeight - r.y - r.height)) * cssPerPixelY;
+        return {
+            {"x", left}, {"y", top}, {"w", r.width * cssPerPixelX}, {"h", r.height * cssPerPixelY}};
+    }
+};
+
+ToPage PageMapping(const engine::Runtime& runtime) {
+    int pixelsWide = 0, pixelsHigh = 0;
+    double cssWide = 0, cssHigh = 0;
+    emscripten_get_canvas_element_size(kCanvas, &pixelsWide, &pixelsHigh);
+    emscripten_get_element_css_size(kCanvas, &cssWide, &cssHigh);
+    ToPage map;
+    map.viewport = engine::FitPortrait(pixelsWide, pixelsHigh);
+    map.screenHeight = runtime.ScreenSize().y;
+    if (pixelsWide > 0 && pixelsHigh > 0) {
+        map.cssPerPixelX = cssWide / pixelsWide;
+        map.cssPerPixelY = cssHigh / pixelsHigh;
+    }
+    return map;
+}
+
+// Every active pressable widget and modal panel under `object`, cards left out (they are listed
+// with the board).
+void Walk(const engine::GameObject& object, const ToPage& map, nlohmann::json& buttons,
+          nlohmann::json& popups) {
+    if (!object.ActiveInHierarchy() || object.IsDestroying())
+        return;
+    if (object.GetComponent<engine::Modal>())
+        popups.push_back(object.Path());
+    const auto* widget = object.GetComponent<engine::Selectable>();
+    if (widget && widget->Enabled() && !object.GetComponent<game::Card>()) {
+        nlohmann::json entry = map.Rect(object.WorldRect());
+        entry["path"] = object.Path();
+        entry["on"] = widget->interactable;
+        if (const auto* label = object.GetComponentInChildren<engine::Text>())
+            entry["text"] = label->text;
+        buttons.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i)
+        Walk(*object.Child(i), map, buttons, popups);
+}
+
+// For each card in the board's graph, the cards it lies on, so a test can plan its taps.
+std::map<int, std::vector<int>> CardsBelow(const game::Node* root) {
+    std::map<int, std::vector<int>> below;
+    std::set<const game::Node*> seen;
+    std::vector<const game::Node*> open;
+    for (const game::NodeRef& node : root->Childrens)
+        open.push_back(node.get());
+    while (!open.empty()) {
+        const game::Node* node = open.back();
+        open.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        std::vector<int>& ids = below[node->Id];
+        for (const game::NodeRef& child : node->Childrens) {
+            ids.push_back(child->Id);
+            open.push_back(child.get());
+        }
+    }
+    return below;
+}
+
+const char* ModeName(game::GameMode mode) {
+    switch (mode) {
+        case game::GameMode::Tutorial:
+            return "tutorial";
+        case game::GameMode::Rank:
+            return "rank";
+        default:
+            return "adventure";
+    }
+}
+
+nlohmann::json State(engine::Runtime& runtime) {
+    const ToPage map = PageMapping(runtime);
+    nlohmann::json state;
+    state["scene"] = runtime.CurrentSceneName();
+    state["loading"] = runtime.IsSceneLoadPending();
+    // Whether anything moves, and the frames run so far: a test taps what stands still.
+    state["busy"] = runtime.IsBusy();
+    state["frame"] = runtime.Clock().frameCount;
+    const engine::Vec2 screen = runtime.ScreenSize();
+    state["screen"] = {{"w", screen.x}, {"h", screen.y}};
+    nlohmann::json buttons = nlohmann::json::array();
+    nlohmann::json popups = nlohmann::json::array();
+    for (const engine::GameObject* root : {runtime.SceneRoot(), runtime.SurvivorRoot()}) {
+        for (size_t i = 0; root && i < root->ChildCount(); ++i)
+            Walk(*root->Child(i), map, buttons, popups);
+    }
+    state["buttons"] = std::move(buttons);
+    state["popups"] = std::move(popups);
+
+    nlohmann::json cards = nlohmann::json::array();
+    nlohmann::json tray = nlohmann::json::array();
+    const engine::GameObject* game = runtime.Find("Game");
+    const auto* controller = game ? game->GetComponent<game::GameController>() : nullptr;
+    if (controller) {
+        state["level"] = {
+            {"mode", ModeName(controller->model.Mode)}, {"number", controller->currentLevel},
+            {"loaded", controller->levelLoaded},        {"ended", controller->isLevelEnd},
+            {"lost", controller->isGameOver},           {"score", controller->score}};
+        if (controller->cards) {
+            const std::map<int, std::vector<int>> below = controller->cards->root
+                                                              ? CardsBelow(controller->cards->root)
+                                                              : std::map<int, std::vector<int>>{};
+            for (const game::Card* card : controller->cards->lstCard) {
+                nlohmann::json entry = map.Rect(card->Object().WorldRect());
+                entry["id"] = card->Id;
+                entry["kind"] = int(card->Type);
+                entry["free"] = card->Interactable();
+                const auto it = below.find(card->Id);
+                entry["over"] = it == below.end() ? std::vector<int>{} : it->second;
+                cards.push_back(std::move(entry));
+            }
+        }
+        for (const game::Card* card : controller->listCardOnTheTray)
+            tray.push_back(int(card->Type));
+    }
+    state["cards"] = std::move(cards);
+    state["tray"] = std::move(tray);
+    const struct mallinfo heap = mallinfo();
+    state["heap"] = {{"used", size_t(heap.uordblks)}, {"arena", size_t(heap.arena)}};
+    return state;
+}
+
+}  // namespace
+}  // namespace platform::web
+
+// The page reaches the hook through this export; the string lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tiletray_test_state() {
+    static std::string text;
+    text = platform::web::g_runtime ? platform::web::State(*platform::web::g_runtime).dump()
+                                    : std::string("null");
+    return text.c_str();
+}
+
+namespace platform::web {
+
+void RemoveTestHook() {
+    g_runtime = nullptr;
+}
+
+void InstallTestHook(engine::Runtime& runtime) {
+    g_runtime = &runtime;
+    EM_ASM({
+        Module["tiletrayTest"] = {
+            "state" : function(){return JSON.parse(UTF8ToString(Module["_tiletray_test_state"]())); }
+};
+});
+}
+
+}  // namespace platform::web
+
+#endif  // __EMSCRIPTEN__

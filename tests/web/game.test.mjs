@@ -1,0 +1,263 @@
+// The web build in headless Chromium as a phone: a new player's tutorial by touch, progress kept
+// through a reload and a killed browser, a level won to its result, a second visit with the
+// network off, installability, and landscape. The steps run in order on one profile; a failed
+// step names itself, keeps the browser's console log and a screenshot in build/web-tests/, and
+// the steps after it are skipped. Screenshots of the way go to $TILETRAY_WEB_SHOTS.
+//
+//   node --test tests/web/game.test.mjs        (./dev test-web builds and runs it)
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import {
+  PHONE, ROOT, SITE, button, focusOnly, keep, launch, noConnection, phonePage, playLevel, removeProfile, sleep,
+  startServer,
+  state, stopServer, tapButton, tapRect, waitFor,
+} from "./lib.mjs";
+
+// The README's pictures come from `./dev test-web --screens` (docs/screens/web); a plain run
+// keeps its own.
+const SHOTS = process.env.TILETRAY_WEB_SHOTS || join(ROOT, "build/web-tests/screens");
+const PLAY = "Home/Screen/Pages/Content/Main/ButtonPlay";
+const OK = "Game/View/Describe/Frame/ButtonOk";
+
+let server, browser, profile, page, site;
+const log = [];
+let broken = null;
+
+// A test step that names itself on failure and keeps what the browser said.
+function step(name, body) {
+  test(name, async (t) => {
+    if (broken) {
+      t.skip(`after the failed step "${broken}"`);
+      return;
+    }
+    try {
+      await body();
+    } catch (e) {
+      broken = name;
+      const slug = name.replace(/[^a-z0-9]+/gi, "-").toLowerCase();
+      const logFile = keep(`${slug}.console.log`, log.join("\n") + "\n");
+      let shot = "";
+      try {
+        shot = join(ROOT, "build/web-tests", `${slug}.png`);
+        await page.screenshot({ path: shot });
+      } catch {
+        shot = "(no screenshot)";
+      }
+      throw new Error(`step "${name}" failed: ${e.message}\n  console log: ${logFile}\n  screenshot: ${shot}`,
+        { cause: e });
+    }
+  });
+}
+
+async function open(query = "") {
+  await page.goto(server.url + query, { waitUntil: "load" });
+  return waitFor(page, "the home screen", (s) => s.scene.endsWith("Home") && button(s, PLAY), 90000);
+}
+
+// The phone's picture at CSS size (one pixel per CSS pixel keeps the files small).
+async function shot(name) {
+  mkdirSync(SHOTS, { recursive: true });
+  const vp = page.viewport();
+  const client = await page.createCDPSession();
+  const { data } = await client.send("Page.captureScreenshot", {
+    format: "png",
+    clip: { x: 0, y: 0, width: vp.width, height: vp.height, scale: 1 },
+  });
+  await client.detach();
+  const { writeFileSync } = await import("node:fs");
+  writeFileSync(join(SHOTS, name), Buffer.from(data, "base64"));
+}
+
+// One tutorial level: its booster's description, the booster where it is lifted, then the board.
+async function playTutorialLevel(number) {
+  await waitFor(page, `tutorial level ${number}`, (s) =>
+    s.level && s.level.mode === "tutorial" && s.level.number === number && s.level.loaded);
+  await tapButton(page, OK);
+  const s = await waitFor(page, "the lifted booster", (st) =>
+    focusOnly(st) && st.buttons.some((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
+  await tapRect(page, s.buttons.find((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
+  await sleep(700);
+  await playLevel(page);
+}
+
+before(async () => {
+  assert.ok(existsSync(join(SITE, "index.html")) && existsSync(join(SITE, "game.wasm")),
+    `no web build in ${SITE}: run ./dev web`);
+  // A copy of the build, so a step can put a new build in its place.
+  site = mkdtempSync(join(tmpdir(), "tiletray-site-"));
+  cpSync(SITE, site, { recursive: true, filter: (p) => !/CMakeFiles|\.ninja|CMakeCache|\.o$/.test(p) });
+  server = await startServer(site);
+  ({ browser, userDataDir: profile } = await launch());
+  page = await phonePage(browser, log);
+});
+
+after(async () => {
+  await browser?.close().catch(() => {});
+  await stopServer(server);
+  if (profile) removeProfile(profile);
+  if (site) rmSync(site, { recursive: true, force: true });
+  if (broken === null) keep("console.log", log.join("\n") + "\n");
+});
+
+step("loads and draws the home screen at the phone's pixel ratio", async () => {
+  const s = await open();
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, cssW: r.width, cssH: r.height,
+      scrollable: document.scrollingElement.scrollHeight > innerHeight,
+      loaderHidden: document.getElementById("loading").classList.contains("done"),
+      firstFrame: window.tiletrayPerf.firstFrame };
+  });
+  assert.deepEqual([canvas.cssW, canvas.cssH], [PHONE.width, PHONE.height], "the canvas fills the page");
+  assert.deepEqual([canvas.w, canvas.h], [PHONE.width * 3, PHONE.height * 3], "the canvas is sharp at 3x");
+  assert.deepEqual([s.screen.w, s.screen.h], [canvas.w, canvas.h], "the game draws on the whole canvas");
+  assert.equal(canvas.scrollable, false);
+  assert.ok(canvas.firstFrame > 0, "the first frame was drawn");
+  await page.waitForFunction(() => document.getElementById("loading").hidden, { timeout: 5000 });
+  assert.equal(button(s, PLAY).text, "Tutorial");
+  await shot("home.png");
+});
+
+step("plays the first tutorial level by touch", async () => {
+  await tapButton(page, PLAY);
+  await waitFor(page, "the first description", (s) => s.popups.some((p) => p.endsWith("Describe")));
+  await shot("tutorial_describe.png");
+  await tapButton(page, OK);
+  const s = await waitFor(page, "the lifted remove booster", (st) =>
+    focusOnly(st) && button(st, "Game/View/FocusParent/Remove"));
+  assert.ok(s.tray.length > 0, "the lesson put cards into the tray");
+  const board = s.cards.length;
+  await tapRect(page, button(s, "Game/View/FocusParent/Remove"));
+  const back = await waitFor(page, "the tray's cards back on the board", (st) => st.tray.length === 0);
+  assert.equal(back.cards.length, board + s.tray.length, "remove put every tray card back on the board");
+  await sleep(700);
+  await shot("tutorial_board.png");
+  const taps = await playLevel(page);
+  assert.ok(taps >= back.cards.length, `the board was cleared by taps (${taps})`);
+  await waitFor(page, "the second tutorial level", (st) => st.level && st.level.number === 1);
+});
+
+step("keeps the tutorial's progress when the browser is killed", async () => {
+  // The store is written when the level ends; give the browser's storage a moment as a player would.
+  await sleep(1500);
+  browser.process().kill("SIGKILL");
+  await new Promise((r) => browser.process().once("exit", r));
+  ({ browser } = await launch({ profile }));
+  page = await phonePage(browser, log);
+  await open();
+  await tapButton(page, PLAY);
+  const s = await waitFor(page, "a tutorial level", (st) => st.level && st.level.loaded);
+  assert.equal(s.level.mode, "tutorial");
+  assert.equal(s.level.number, 1, "the second tutorial level opens, the first is done");
+});
+
+step("finishes the tutorial by touch", async () => {
+  for (let level = 1; level < 4; level++) await playTutorialLevel(level);
+  const s = await waitFor(page, "the home screen after the tutorial", (st) =>
+    st.scene.endsWith("Home") && button(st, PLAY) && button(st, PLAY).text === "Level 1", 60000);
+  assert.equal(button(s, PLAY).text, "Level 1");
+});
+
+step("keeps the progress through a reload", async () => {
+  // The browser's storage is written in the background: a player reloads a moment later.
+  await sleep(1500);
+  await page.reload({ waitUntil: "load" });
+  const s = await waitFor(page, "the home screen", (st) => st.scene.endsWith("Home") && button(st, PLAY), 90000);
+  assert.equal(button(s, PLAY).text, "Level 1");
+});
+
+step("wins the first level and sees the result", async () => {
+  await tapButton(page, PLAY);
+  await waitFor(page, "the first adventure level", (s) =>
+    s.level && s.level.mode === "adventure" && s.level.number === 0 && s.level.loaded && s.cards.length > 0);
+  await sleep(500);
+  await shot("game.png");
+  await playLevel(page);
+  const s = await waitFor(page, "the result", (st) => st.popups.some((p) => p.endsWith("/Cleared")), 60000);
+  assert.equal(s.level.lost, false, "the level was won");
+  await sleep(2500);
+  await shot("result.png");
+});
+
+step("installs as an app", async () => {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const client = await page.createCDPSession();
+  const manifest = await client.send("Page.getAppManifest");
+  assert.deepEqual(manifest.errors, [], "the manifest parses");
+  const { installabilityErrors } = await client.send("Page.getInstallabilityErrors");
+  await client.detach();
+  assert.deepEqual(installabilityErrors, [], "Chromium finds the app installable");
+});
+
+step("takes a new build in place of the one it keeps", async () => {
+  const kept = async () => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith("tiletray-")));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const before = await kept();
+  assert.equal(before.length, 1, "one build is kept");
+  // A new build: the same game with one changed file, packaged again.
+  const pageDir = mkdtempSync(join(tmpdir(), "tiletray-page-"));
+  cpSync(join(ROOT, "web"), pageDir, { recursive: true });
+  const manifest = JSON.parse(readFileSync(join(pageDir, "manifest.webmanifest"), "utf8"));
+  manifest.description += " ";
+  writeFileSync(join(pageDir, "manifest.webmanifest"), JSON.stringify(manifest));
+  execFileSync(process.execPath, [join(ROOT, "tools/web/package.mjs"), "--out", site, "--page", pageDir]);
+  rmSync(pageDir, { recursive: true, force: true });
+  await page.reload({ waitUntil: "load" });
+  await waitFor(page, "the home screen", (st) => st.scene.endsWith("Home"), 90000);
+  const end = Date.now() + 30000;
+  let after = before;
+  while (Date.now() < end && (after.length !== 1 || after[0] === before[0])) {
+    await sleep(200);
+    after = await kept();
+  }
+  assert.equal(after.length, 1, "the old build's files are gone");
+  assert.notEqual(after[0], before[0], "the new build is kept");
+});
+
+step("plays with the network off from the service worker", async () => {
+  await page.reload({ waitUntil: "load" });
+  await waitFor(page, "the home screen", (st) => st.scene.endsWith("Home"), 90000);
+  const cached = await page.evaluate(async () => ({
+    controlled: !!navigator.serviceWorker.controller,
+    caches: await caches.keys(),
+  }));
+  assert.ok(cached.controlled, "the service worker controls the page");
+  assert.equal(cached.caches.filter((k) => k.startsWith("tiletray-")).length, 1, "one build is cached");
+  await stopServer(server);
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: "load" });
+  const s = await waitFor(page, "the home screen offline", (st) => st.scene.endsWith("Home") && button(st, PLAY), 90000);
+  assert.equal(button(s, PLAY).text, "Level 2", "the won level is kept");
+  await tapButton(page, PLAY);
+  const notice = await waitFor(page, "the game to say that video rewards are off", (st) => noConnection(st));
+  await tapButton(page, noConnection(notice).path);
+  const game = await waitFor(page, "the second level offline", (st) =>
+    st.level && st.level.loaded && st.level.number === 1 && st.cards.some((c) => c.free) && st.popups.length === 0);
+  const card = game.cards.find((c) => c.free);
+  await tapRect(page, card);
+  await waitFor(page, "the tapped card in the tray", (st) => st.tray.length === game.tray.length + 1);
+  await sleep(500);
+  await shot("offline.png");
+});
+
+step("turns to landscape and keeps the game portrait in the middle", async () => {
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
+  const expectW = Math.floor((PHONE.width * 3 * 9 + 8) / 16);
+  const s = await waitFor(page, "the game to follow the rotation", (st) => st.screen.h === PHONE.width * 3);
+  assert.equal(s.screen.w, expectW, "portrait game area in a landscape canvas");
+  const canvas = await page.$eval("#canvas", (c) => [c.width, c.height]);
+  assert.deepEqual(canvas, [PHONE.height * 3, PHONE.width * 3]);
+  const card = s.cards.find((c) => c.free);
+  assert.ok(card && card.x > PHONE.height / 2 - 120 && card.x < PHONE.height / 2 + 120, "cards sit in the middle");
+  await tapRect(page, card);
+  await waitFor(page, "the tapped card in the tray", (st) => st.tray.length === s.tray.length + 1 ||
+    !st.cards.some((c) => c.id === card.id));
+  await sleep(500);
+  await shot("landscape.png");
+  assert.ok((await state(page)).level.loaded);
+});
