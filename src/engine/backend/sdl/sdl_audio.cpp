@@ -1,7 +1,9 @@
 #include "engine/backend/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,10 @@ int MixerVolume(float volume) {
     return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * SdlAudioOutput::kMaxVolume));
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser's sound has no ALSA, nor a dynamic loader.
+void SilenceAlsa() {}
+#else
 // ALSA prints every failed lookup of a device to stderr, a screenful on a machine without a sound
 // card; SDL loads it at run time, so its error handler is set through the same library. Why the
 // device did not open still reaches the player through SDL's error, in one line.
@@ -36,6 +42,7 @@ void SilenceAlsa() {
             set(&IgnoreAlsaError);
     });
 }
+#endif
 
 }  // namespace
 
