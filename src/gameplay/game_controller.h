@@ -214,6 +214,11 @@ public:
     // Closes every popup.
     void ButtonX();
     void ButtonYesQuit();
+    // The pause's restart: asks first, then charges what a quit charges and plays the level anew.
+    void ButtonRestart();
+    void ButtonYesRestart();
+    // What leaving an attempt early costs, by quit or restart.
+    void ChargeLeaving();
     void OpenTerm();
     void OpenPrivacy();
     void SaveMusicVolume(float volume);

@@ -36,9 +36,29 @@ void GameController::ButtonX() {
 void GameController::ButtonYesQuit() {
     if (audioGame)
         audioGame->PlayButton2();
+    ChargeLeaving();
+    OnButtonQuitToExitGame();
+}
+
+void GameController::ButtonRestart() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (view)
+        view->OpenPopup(UIPopups::Restart);
+}
+
+void GameController::ButtonYesRestart() {
+    if (audioGame)
+        audioGame->PlayButton2();
+    ChargeLeaving();
+    if (view)
+        view->ReLoadScene();
+}
+
+void GameController::ChargeLeaving() {
+    // The boosters spent in the attempt stay spent.
     if (model.Mode == GameMode::Adventure && playerService)
         playerService->SaveQuantityBoosterAdventure(adventureBooster);
-    OnButtonQuitToExitGame();
 }
 
 void GameController::OpenTerm() {

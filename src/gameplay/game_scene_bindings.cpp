@@ -28,12 +28,17 @@ void BindGameScene(GameController& controller, GameView& view) {
         settings->onButtonSoundChange = [c](float volume) { c->SaveSoundVolume(volume); };
         settings->onButtonExit = [c] { c->ButtonX(); };
         settings->onButtonQuit = [c] { c->ButtonQuit(); };
+        settings->onButtonRestart = [c] { c->ButtonRestart(); };
         settings->onButtonTerms = [c] { c->OpenTerm(); };
         settings->onButtonPrivacy = [c] { c->OpenPrivacy(); };
     }
     if (QuitPopup* quit = view.quitPopups) {
         quit->onButtonQuitGame = [c] { c->ButtonYesQuit(); };
         quit->onButtonExit = [c] { c->ButtonX(); };
+    }
+    if (QuitPopup* restart = view.restartPopups) {
+        restart->onButtonQuitGame = [c] { c->ButtonYesRestart(); };
+        restart->onButtonExit = [c] { c->ButtonX(); };
     }
     if (BoostersPopups* boosters = view.boostersPopups) {
         boosters->OnButtonGetBooster = [c](Booster booster) { c->ButtonClaim(booster); };

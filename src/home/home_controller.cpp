@@ -114,6 +114,37 @@ void HomeController::OpenSetting() {
     view->OpenPopup(UIPopups::Settings);
 }
 
+void HomeController::AskQuitGame() {
+    if (view->AnyPopupOpen())
+        return;
+    audioGame->PlayButton1();
+    view->OpenPopup(UIPopups::QuitGame);
+}
+
+void HomeController::ButtonYesQuitGame() {
+    audioGame->PlayButton2();
+    GetRuntime().Quit();
+}
+
+void HomeController::ButtonResetProgress() {
+    audioGame->PlayButton1();
+    view->OpenPopup(UIPopups::ResetProgress);
+}
+
+void HomeController::ButtonYesResetProgress() {
+    audioGame->PlayButton1();
+    view->OpenPopup(UIPopups::ResetConfirm);
+}
+
+void HomeController::ButtonYesResetConfirm() {
+    audioGame->PlayButton2();
+    playerService->ResetProgress();
+    // The volumes go back to their first values with the rest.
+    audioService->SetMusicVolume(playerService->GetMusicVolume());
+    audioService->SetSoundVolume(playerService->GetSoundVolume());
+    GetRuntime().LoadScene("Home");
+}
+
 void HomeController::SaveMusicVolume(float volume) {
     audioGame->PlaySliderStep();
     playerService->SetMusicVolume(volume);

@@ -319,7 +319,10 @@ void BuildHomeScene(engine::Runtime& runtime) {
     auto* canvas = root->AddComponent<engine::Canvas>();
 
     BuildBackdrop(root, kHomeBackdrop);
-    root->AddComponent<BackKey>();
+    root->AddComponent<BackKey>()->fallbackAction = [root] {
+        if (auto* c = root->GetComponent<HomeController>())
+            c->AskQuitGame();
+    };
 
     GameObject* soundObject = root->CreateChild("Sounds");
     auto* sounds =

@@ -127,8 +127,11 @@ TEST_F(BoostersTest, TheTimelineStaysHeldWhileSettingsAreOpenWhateverElseEndsMea
         Advance(1.0);
         EXPECT_FLOAT_EQ(timeline->fillAmount, held);
         ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonClose"));
+        // A score step due under the pause lands after it and fills the timeline anew.
         Advance(0.5);
-        EXPECT_LT(timeline->fillAmount, held) << "runs again once settings close";
+        const float resumed = timeline->fillAmount;
+        Advance(0.5);
+        EXPECT_LT(timeline->fillAmount, resumed) << "runs again once settings close";
     }
 }
 
