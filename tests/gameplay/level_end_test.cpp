@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
+#include "game_screen/quit_popup.h"
 #include "gameplay/cleared.h"
 #include "gameplay/gift_booster.h"
 #include "gameplay/level_end_fixture.h"
@@ -234,9 +235,9 @@ TEST_F(LevelEndTest, TheBonusBoosterIsSavedAtOnceAndReportedAsFromTheResultPopup
 }
 
 TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHoweverTheAttemptEnds) {
-    enum class Exit { Quit, DefeatAndReplay, DefeatAndHome };
+    enum class Exit { Quit, Restart, DefeatAndReplay, DefeatAndHome };
     WritePacks(1, 7);
-    for (Exit exit : {Exit::Quit, Exit::DefeatAndReplay, Exit::DefeatAndHome}) {
+    for (Exit exit : {Exit::Quit, Exit::Restart, Exit::DefeatAndReplay, Exit::DefeatAndHome}) {
         SCOPED_TRACE(int(exit));
         Fresh();
         ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
@@ -255,6 +256,11 @@ TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHowever
             Ctl().ButtonSettings();
             ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonQuit"));
             ASSERT_TRUE(F().game.driver.Press("Game/View/Quit/Frame/ButtonYes"));
+        } else if (exit == Exit::Restart) {
+            Ctl().ButtonSettings();
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonRestart"));
+            ASSERT_TRUE(Shown(View().restartPopups)) << "asks first";
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Restart/Frame/ButtonYes"));
         } else {
             Ctl().isRevive = true;  // straight to the result
             FillTray();
@@ -266,7 +272,7 @@ TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHowever
         }
         Advance(0.1);
         EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{1, 1, 0, 0}));
-        if (exit == Exit::DefeatAndReplay) {
+        if (exit == Exit::DefeatAndReplay || exit == Exit::Restart) {
             EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{1, 1, 0, 0}))
                 << "the replay deals with what is left";
         }

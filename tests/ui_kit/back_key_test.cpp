@@ -27,10 +27,16 @@ TEST_F(BackKeyHomeTest, EscapeClosesThePopupOnTopAndLeavesAChoiceOpen) {
     ASSERT_TRUE(Shown("Settings"));
     Escape(game);
     EXPECT_FALSE(Shown("Settings"));
-    // Nothing open on the home screen: Escape does nothing, and the screen stays.
+    // Nothing open on the home screen: Escape asks before the game closes; Escape there stays.
     Escape(game);
     EXPECT_FALSE(Shown("Settings"));
-    EXPECT_NE(Find("Home"), nullptr);
+    ASSERT_TRUE(Shown("QuitGame"));
+    Escape(game);
+    EXPECT_FALSE(Shown("QuitGame"));
+    EXPECT_FALSE(game.Runtime().QuitRequested());
+    Escape(game);
+    ASSERT_TRUE(game.driver.Press("Home/Popups/QuitGame/Frame/ButtonYes"));
+    EXPECT_TRUE(game.Runtime().QuitRequested());
 }
 
 TEST(BackKeyGameTest, EscapeOpensTheSettingsAndClosesWhatIsOnTop) {
