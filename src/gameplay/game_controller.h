@@ -202,6 +202,8 @@ public:
     void ButtonReplayLevel();
     void ButtonNextLevel();
     void OnButtonQuitToExitGame();
+    // The end of a ranked run: the name entry, told how the run ended.
+    void OpenNameEntry(bool lost);
     // The result popup's booster for a rewarded ad; a failed ad leaves for home.
     void ButtonGetBoosterAdsRewars(Booster bonusBooster);
     // A valid name ends the ranked run: it goes on the local leaderboard, then home.

@@ -64,6 +64,11 @@ void BindGameScene(GameController& controller, GameView& view) {
     }
     if (Username* username = view.usernamePopups) {
         username->onButtonSave = [c](const std::string& name) { c->OnButtonSaveName(name); };
+        username->onButtonSkip = [c] {
+            if (c->audioGame)
+                c->audioGame->PlayButton2();
+            c->OnButtonQuitToExitGame();
+        };
         username->onNameRefused = [c] {
             if (c->audioGame)
                 c->audioGame->PlayButton1();
