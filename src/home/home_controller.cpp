@@ -86,6 +86,7 @@ void HomeController::ShowProgress() {
             ? "Tutorial"
             : "Level " + std::to_string(int64_t(playerService->GetHighestLevel()) + 1));
     TotalStarsOnMap();
+    view->GetHomeScene()->SetBoosterStock(playerService->GetDataAdventureMode());
     FillLeaderBoard();
     FillCollection();
 }
@@ -200,6 +201,9 @@ void HomeController::ButtonClaim() {
         for (size_t i = 0; i + 1 < stock.size(); ++i)
             stock[i] = SaturatingAdd(stock[i], 1);
         playerService->SaveQuantityBoosterAdventure(stock);
+        // The gift's pictures fly to the stock on the home page, so the player sees where they
+        // went.
+        view->GetHomeScene()->FlyBoosters(view->GetDailyGiftPopup()->boosters, stock);
         const int64_t stored = playerService->GetDate();
         if (giftDay > stored) {
             playerService->SetDate(giftDay);

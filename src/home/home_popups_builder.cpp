@@ -193,7 +193,8 @@ void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
         GameObject* cell = Place(popup.frame, std::string("Booster") + std::to_string(i), {0.5f, 0},
                                  {float(i - 1) * 230.0f, 280}, {200, 200});
         Fill(cell, Rounded(kWellTop, kWellBottom, kCardRadius, 0))->raycastTarget = false;
-        Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 8}, 124);
+        gift->boosters[size_t(i)] =
+            &Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 8}, 124)->Object();
         GameObject* countArea = Place(cell, "CountArea", {1, 0}, {10, -10}, {100, 66});
         engine::ShapeStyle badge = Rounded(kPrimary.top, kPrimary.bottom, 33, 8);
         badge.borderWidth = 4;

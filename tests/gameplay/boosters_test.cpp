@@ -135,6 +135,22 @@ TEST_F(BoostersTest, TheTimelineStaysHeldWhileSettingsAreOpenWhateverElseEndsMea
     }
 }
 
+TEST_F(BoostersTest, OnlyARankedRunSaysItsBoostersAreNotAdventures) {
+    for (GameMode mode : {GameMode::Adventure, GameMode::Rank}) {
+        SCOPED_TRACE(int(mode));
+        Fresh();
+        OpenWithStock(mode, {1, 1, 1, 0});
+        engine::GameObject* note = F().game.driver.Find("Game/View/Hud/RankNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->ActiveInHierarchy(), mode == GameMode::Rank);
+        EXPECT_EQ(F().Hud().starArea->ActiveInHierarchy(), mode != GameMode::Rank);
+        if (mode == GameMode::Rank) {
+            EXPECT_NE(note->GetComponentInChildren<engine::Text>()->text.find("separate"),
+                      std::string::npos);
+        }
+    }
+}
+
 TEST_F(BoostersTest, RankStatesShowOneOrPlusAndAUsedBoosterGoesInert) {
     OpenWithStock(GameMode::Rank, {1, 2, 0, 0});
     EXPECT_EQ(Counts()[0], "1");

@@ -116,6 +116,34 @@ TEST_F(HomeScreenTest, DayCountAndDailyGiftFollowTheCalendar) {
     }
 }
 
+TEST_F(HomeScreenTest, TheClaimedGiftFliesToTheBoosterStockOnTheHomePage) {
+    StoreDate(Ticks(2024, 2, 20));
+    PlayerService(prefs).SaveQuantityBoosterAdventure({2, 0, 5, 0});
+    Open();
+    auto counts = [this] {
+        std::array<std::string, 3> texts;
+        for (size_t i = 0; i < 3; ++i)
+            texts[i] = game.driver
+                           .Get<engine::Text>(std::string(kMain) + "Boosters/Booster" +
+                                              std::to_string(i) + "/CountArea/Count")
+                           ->text;
+        return texts;
+    };
+    EXPECT_EQ(counts(), (std::array<std::string, 3>{"2", "0", "5"})) << "the stock is on show";
+    ASSERT_TRUE(Shown("DailyGift"));
+    ASSERT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+    engine::GameObject* flights = Find("Home/Flights");
+    ASSERT_NE(flights, nullptr);
+    EXPECT_EQ(flights->ChildCount(), 3u) << "one picture per booster on its way";
+    EXPECT_EQ(counts(), (std::array<std::string, 3>{"2", "0", "5"})) << "counted as they land";
+    const engine::Vec2 start = flights->Child(0)->WorldPosition();
+    game.driver.Advance(0.3);
+    EXPECT_NE(flights->Child(0)->WorldPosition().y, start.y) << "it moves";
+    game.driver.Advance(1.0);
+    EXPECT_EQ(counts(), (std::array<std::string, 3>{"3", "1", "6"}));
+    EXPECT_EQ(flights->ChildCount(), 0u) << "landed and gone";
+}
+
 TEST_F(HomeScreenTest, SecondVisitOnTheSameDayGivesNoSecondGift) {
     StoreDate(Ticks(2024, 2, 29));
     prefs.SetString("udt", "1");
