@@ -33,6 +33,7 @@ QuitPopup* BuildConfirm(GameObject* parent, const ConfirmText& text) {
     GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -335}, {740, 130});
     engine::Text* hint = Label(hintArea, "Hint", text.hint, kBodySize, kInk);
     hint->SetWrap(true);
+    quit->hint = hint;
     MakeButton(popup.frame, "ButtonNo", {0.5f, 0}, {-190, 60}, {340, 140}, kPrimary, text.no, "",
                [quit] { quit->ButtonNo(); });
     MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kCaution, text.yes, "",

@@ -116,7 +116,7 @@ void HomeController::OpenSetting() {
 }
 
 void HomeController::AskQuitGame() {
-    if (view->AnyPopupOpen())
+    if (view->AnyPopupOpen() || !GetRuntime().GetSystem<platform::PlatformLink>().platform.canQuit)
         return;
     audioGame->PlayButton1();
     view->OpenPopup(UIPopups::QuitGame);

@@ -318,6 +318,27 @@ TEST_F(LevelEndTest, RankCarriesScoreAndStockSetsTheRateFlagAndEndsInNameEntry) 
     EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
 }
 
+TEST_F(LevelEndTest, RestartingARankedLevelStartsANewRunAsQuittingWould) {
+    WritePacks(4, 7);
+    ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+    ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
+    // Two levels into a run, with its score and stock.
+    Player().SetCurrentLevel(2);
+    Player().SaveDataRankMode(120, {1, 1, 0, 0});
+    F().game.Runtime().LoadScene("Game");
+    Advance(0.1);
+    ASSERT_EQ(Ctl().score, 120);
+    Ctl().ButtonSettings();
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonRestart"));
+    EXPECT_NE(View().restartPopups->hint->text.find("run starts over"), std::string::npos);
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Restart/Frame/ButtonYes"));
+    Advance(0.1);
+    EXPECT_EQ(Ctl().currentLevel, 0);
+    EXPECT_EQ(Ctl().score, 0);
+    EXPECT_EQ(Ctl().rankBooster, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Player().GetScoreRankMode(), 0);
+}
+
 TEST_F(LevelEndTest, ARankDefeatOpensNameEntryWithoutWritingTheRun) {
     WritePacks(2, 7);
     ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
