@@ -153,6 +153,18 @@ int PrefsCommand(std::vector<std::string> args) {
     return app::RunPrefsCommand(dir, std::cout);
 }
 
+// `tiletray reset [--data-dir DIR]`: a fresh start.
+int ResetCommand(const std::vector<std::string>& args) {
+    const app::ParseResult parsed = app::ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tiletray reset: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const std::string dir =
+        parsed.options.dataDir.empty() ? app::DefaultDataDir() : parsed.options.dataDir;
+    return app::RunResetCommand(dir, std::cout, std::cerr);
+}
+
 engine::RendererChoice Choice(const std::string& name) {
     if (name == "software")
         return engine::RendererChoice::Software;
@@ -170,6 +182,8 @@ int main(int argc, char** argv) {
         return engine::RunGlProbeChild();
     if (!args.empty() && args[0] == "prefs")
         return PrefsCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "reset")
+        return ResetCommand({args.begin() + 1, args.end()});
     const app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tiletray: %s\n\n%s", parsed.error.c_str(), app::Usage().c_str());

@@ -176,7 +176,8 @@ std::string Usage() {
         "usage: tiletray [OPTIONS]\n"
         "       tiletray prefs [--data-dir DIR]   print every stored preference as JSON\n"
         "       tiletray prefs set KEY TYPE VALUE [--data-dir DIR]   store one (int, float,\n"
-        "                                         string or hex)\n\n"
+        "                                         string or hex)\n"
+        "       tiletray reset [--data-dir DIR]   erase all saved progress: a fresh start\n\n"
         "options:\n";
     for (const OptionRule& s : Rules()) {
         std::string left = std::string("  ") + s.name;

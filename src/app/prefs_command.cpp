@@ -102,7 +102,8 @@ bool ParseHex(const std::string& text, std::string& bytes) {
 // Writes through the store only when it opened the player's file: a store that had to set the
 // file aside or runs in memory would report success for a value that is not kept.
 int Store(const std::string& dataDir, std::ostream& err,
-          const std::function<void(platform::Preferences&)>& write) {
+          const std::function<void(platform::Preferences&)>& write,
+          const std::string& command = "tiletray prefs set") {
     // A damaged file stays where it is for the player to recover; opening it to write would set
     // it aside.
     std::error_code ec;
@@ -111,14 +112,14 @@ int Store(const std::string& dataDir, std::ostream& err,
         std::vector<platform::Preferences::Entry> entries;
         std::string error;
         if (!platform::SqlitePreferences::ReadEntries(dataDir, entries, error)) {
-            err << "tiletray prefs set: " << error << "\n";
+            err << command << ": " << error << "\n";
             return 1;
         }
     }
     platform::SqlitePreferences store(dataDir);
     const platform::StoreStatus status = store.Status();
     if (status.start != platform::StoreStart::Opened) {
-        err << "tiletray prefs set: the store " << status.file << " cannot be written";
+        err << command << ": the store " << status.file << " cannot be written";
         if (!status.reason.empty())
             err << " (" << status.reason << ")";
         if (!status.aside.empty())
@@ -131,6 +132,25 @@ int Store(const std::string& dataDir, std::ostream& err,
 }
 
 }  // namespace
+
+int RunResetCommand(const std::string& dataDir, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::exists(
+            std::filesystem::path(dataDir) / platform::SqlitePreferences::kFileName, ec)) {
+        out << "Nothing to reset: no saved progress in " << dataDir << "\n";
+        return 0;
+    }
+    const int code = Store(
+        dataDir, err,
+        [](platform::Preferences& p) {
+            platform::WriteGroup group(p);
+            p.RemoveAll();
+        },
+        "tiletray reset");
+    if (code == 0)
+        out << "Progress reset: the next start is a first start (" << dataDir << ")\n";
+    return code;
+}
 
 int RunPrefsSet(const std::string& dataDir, const std::string& key, const std::string& type,
                 const std::string& value, std::ostream& err) {

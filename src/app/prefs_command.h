@@ -20,4 +20,9 @@ int RunPrefsCommand(const std::string& dataDir, std::ostream& out, std::ostream&
 int RunPrefsSet(const std::string& dataDir, const std::string& key, const std::string& type,
                 const std::string& value, std::ostream& err = std::cerr);
 
+// `tiletray reset`: a fresh start. Removes every entry of the store in `dataDir` in one commit
+// (a kill keeps all or none) and says so on `out`. A missing store is already fresh; a damaged
+// one is left where it is. Returns 0, or 1 with a message on `err`.
+int RunResetCommand(const std::string& dataDir, std::ostream& out, std::ostream& err = std::cerr);
+
 }  // namespace app

@@ -20,6 +20,10 @@ enum class UIPopups {
     GiftBooster,
     Notice,
     DailyGift,
+    Restart,
+    QuitGame,
+    ResetProgress,
+    ResetConfirm,
 };
 
 }  // namespace game

@@ -22,24 +22,24 @@ std::function<void()> CallOn(GameObject* parent, std::string name, void (Popup::
     };
 }
 
-QuitPopup* BuildQuit(GameObject* parent) {
-    MadePopup popup = MakePopup(parent, "Quit", {860, 700}, "Quit level?",
-                                CallOn(parent, "Quit", &QuitPopup::ButtonNo));
+}  // namespace
+
+QuitPopup* BuildConfirm(GameObject* parent, const ConfirmText& text) {
+    MadePopup popup = MakePopup(parent, text.name, {860, 700}, text.title,
+                                CallOn(parent, text.name, &QuitPopup::ButtonNo));
     auto* quit = popup.root->AddComponent<QuitPopup>();
     quit->frame = popup.frame;
-    Emoji(popup.frame, "Icon", "🚪", {0.5f, 1}, {0, -170}, 150);
+    Emoji(popup.frame, "Icon", text.icon, {0.5f, 1}, {0, -170}, 150);
     GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -335}, {740, 130});
-    engine::Text* hint =
-        Label(hintArea, "Hint", "You will lose your progress\nin this level.", kBodySize, kInk);
+    engine::Text* hint = Label(hintArea, "Hint", text.hint, kBodySize, kInk);
     hint->SetWrap(true);
-    MakeButton(popup.frame, "ButtonNo", {0.5f, 0}, {-190, 60}, {340, 140}, kPrimary, "Stay", "",
+    quit->hint = hint;
+    MakeButton(popup.frame, "ButtonNo", {0.5f, 0}, {-190, 60}, {340, 140}, kPrimary, text.no, "",
                [quit] { quit->ButtonNo(); });
-    MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kCaution, "Quit", "",
+    MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kCaution, text.yes, "",
                [quit] { quit->ButtonYes(); });
     return quit;
 }
-
-}  // namespace
 
 void BuildGamePopups(GameObject* parent, GameView* view) {
     view->giftBoosterPopups = BuildGiftBooster(parent);
@@ -50,7 +50,12 @@ void BuildGamePopups(GameObject* parent, GameView* view) {
     view->descibeBoosterPopups = BuildDescibeBooster(parent);
     view->settingsPopups =
         BuildSettingsPopup(parent, CallOn(parent, "Settings", &SettingsPopup::ButtonExit), true);
-    view->quitPopups = BuildQuit(parent);
+    view->quitPopups =
+        BuildConfirm(parent, {"Quit", "Quit level?", "🚪",
+                              "You will lose your progress\nin this level.", "Stay", "Quit"});
+    view->restartPopups =
+        BuildConfirm(parent, {"Restart", "Restart level?", "🔄",
+                              "You will lose your progress\nin this level.", "Stay", "Restart"});
 }
 
 NoticePopup* BuildNotice(GameObject* parent) {

@@ -1,10 +1,26 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/object.h"
 #include "game_screen/game_view.h"
 #include "game_screen/notice_popup.h"
 
 namespace game {
+
+class QuitPopup;
+
+// The words of a yes-or-no popup; `name` is its object's name under the parent.
+struct ConfirmText {
+    std::string name;
+    std::string title;
+    std::string icon;
+    std::string hint;
+    std::string no;
+    std::string yes;
+};
+// A hidden yes-or-no popup: its close button and "ButtonNo" say no, "ButtonYes" says yes.
+QuitPopup* BuildConfirm(engine::GameObject* parent, const ConfirmText& text);
 
 // Every popup of the game screen under `parent`, hidden, handed to the view's fields. The
 // scene binds their events to the controller.

@@ -37,13 +37,27 @@ void GameView::Awake() {
         rectTransform = &Object();
 }
 
+void GameView::OnDestroy() {
+    // A scene left from the pause must not leave the next one frozen.
+    SetPaused(false);
+}
+
+void GameView::SetPaused(bool pause) {
+    if (paused == pause)
+        return;
+    paused = pause;
+    GetRuntime().SetTimeScale(pause ? 0.0f : 1.0f);
+}
+
 void GameView::OpenPopup(UIPopups popups) {
     if (levelEnding) {
         switch (popups) {
             case UIPopups::Game:
                 // The end's popups stay, and so does the held timeline under them.
+                SetPaused(false);
                 SetShown(settingsPopups, false);
                 SetShown(quitPopups, false);
+                SetShown(restartPopups, false);
                 SetShown(boostersPopups, false);
                 SetShown(descibeBoosterPopups, false);
                 SetShown(noticePopups, false);
@@ -61,8 +75,10 @@ void GameView::OpenPopup(UIPopups popups) {
         case UIPopups::Game:
             if (gameScene)
                 gameScene->ContinueCombo();
+            SetPaused(false);
             SetShown(settingsPopups, false);
             SetShown(quitPopups, false);
+            SetShown(restartPopups, false);
             SetShown(boostersPopups, false);
             SetShown(usernamePopups, false);
             SetShown(clearedPopups, false);
@@ -74,13 +90,22 @@ void GameView::OpenPopup(UIPopups popups) {
         case UIPopups::Settings:
             if (gameScene)
                 gameScene->Pause();
+            SetPaused(true);
             Show(settingsPopups);
             break;
         case UIPopups::Quit:
             if (gameScene)
                 gameScene->Pause();
+            SetPaused(true);
             SetShown(settingsPopups, false);
             Show(quitPopups);
+            break;
+        case UIPopups::Restart:
+            if (gameScene)
+                gameScene->Pause();
+            SetPaused(true);
+            SetShown(settingsPopups, false);
+            Show(restartPopups);
             break;
         case UIPopups::Booster:
             if (gameScene)
@@ -116,9 +141,9 @@ void GameView::OpenPopup(UIPopups popups) {
 }
 
 bool GameView::AnyPopupOpen() const {
-    const engine::Component* popups[] = {settingsPopups, quitPopups,    boostersPopups,
-                                         usernamePopups, clearedPopups, descibeBoosterPopups,
-                                         revivePopup,    noticePopups,  giftBoosterPopups};
+    const engine::Component* popups[] = {
+        settingsPopups, quitPopups,           restartPopups, boostersPopups, usernamePopups,
+        clearedPopups,  descibeBoosterPopups, revivePopup,   noticePopups,   giftBoosterPopups};
     for (const engine::Component* popup : popups) {
         if (popup && popup->Object().ActiveSelf())
             return true;

@@ -24,6 +24,8 @@ public:
     game::GameScene* gameScene = nullptr;
     game::SettingsPopup* settingsPopups = nullptr;
     game::QuitPopup* quitPopups = nullptr;
+    // Asks before the level starts again from the pause.
+    game::QuitPopup* restartPopups = nullptr;
     game::BoostersPopups* boostersPopups = nullptr;
     game::Username* usernamePopups = nullptr;
     game::Cleared* clearedPopups = nullptr;
@@ -35,6 +37,7 @@ public:
     game::GameScene* GameScene() const { return gameScene; }
     game::SettingsPopup* SettingsPopup() const { return settingsPopups; }
     game::QuitPopup* QuitPopup() const { return quitPopups; }
+    game::QuitPopup* RestartPopup() const { return restartPopups; }
     game::BoostersPopups* BoostersPopup() const { return boostersPopups; }
     game::BoostersPopups* BoostersPopups() const { return boostersPopups; }
     game::Username* UsernamePopup() const { return usernamePopups; }
@@ -59,10 +62,17 @@ public:
     // Whether any popup of this screen is showing.
     bool AnyPopupOpen() const;
 
+    // Whether the game's time stands still for the pause (settings and its confirmations).
+    bool Paused() const { return paused; }
+
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     bool levelEnding = false;
+    bool paused = false;
+    // Stops or restarts the game's clock: cards in flight, score steps and the timeline wait.
+    void SetPaused(bool pause);
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/object.h"
+#include "engine/ui/text.h"
 
 namespace game {
 
@@ -10,6 +11,8 @@ namespace game {
 class QuitPopup : public engine::Component {
 public:
     engine::GameObject* frame = nullptr;
+    // What the answer costs, in words.
+    engine::Text* hint = nullptr;
     std::function<void()> onButtonQuitGame;
     std::function<void()> onButtonExit;
 

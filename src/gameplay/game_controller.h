@@ -202,6 +202,8 @@ public:
     void ButtonReplayLevel();
     void ButtonNextLevel();
     void OnButtonQuitToExitGame();
+    // The end of a ranked run: the name entry, told how the run ended.
+    void OpenNameEntry(bool lost);
     // The result popup's booster for a rewarded ad; a failed ad leaves for home.
     void ButtonGetBoosterAdsRewars(Booster bonusBooster);
     // A valid name ends the ranked run: it goes on the local leaderboard, then home.
@@ -214,6 +216,11 @@ public:
     // Closes every popup.
     void ButtonX();
     void ButtonYesQuit();
+    // The pause's restart: asks first, then charges what a quit charges and plays the level anew.
+    void ButtonRestart();
+    void ButtonYesRestart();
+    // What leaving an attempt early costs, by quit or restart.
+    void ChargeLeaving();
     void OpenTerm();
     void OpenPrivacy();
     void SaveMusicVolume(float volume);

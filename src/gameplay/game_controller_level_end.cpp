@@ -10,6 +10,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gift_booster.h"
+#include "gameplay/username.h"
 #include "platform/platform.h"
 #include "player/bounded.h"
 #include "player/local_leaderboard.h"
@@ -36,8 +37,7 @@ engine::Routine GameController::ClearedAllCard() {
     switch (model.Mode) {
         case GameMode::Rank:
             if (IsLastLevel()) {
-                if (view)
-                    view->OpenPopup(UIPopups::Username);
+                OpenNameEntry(false);
                 co_return;
             }
             {
@@ -145,8 +145,7 @@ engine::Routine GameController::GameOver() {
     co_await engine::Seconds(model.timeShowPopup);
     if (model.Mode == GameMode::Rank) {
         // The run ends here: neither its score nor its stock is written.
-        if (view)
-            view->OpenPopup(UIPopups::Username);
+        OpenNameEntry(true);
         co_return;
     }
     if (model.Mode == GameMode::Tutorial) {
@@ -273,6 +272,14 @@ void GameController::ButtonGetBoosterAdsRewars(Booster bonusBooster) {
                                }),
                                WhileAlive([this] { OnButtonQuitToExitGame(); }));
     adsService->ShowRewardedAd();
+}
+
+void GameController::OpenNameEntry(bool lost) {
+    if (!view)
+        return;
+    if (view->usernamePopups)
+        view->usernamePopups->ShowRun(lost, score);
+    view->OpenPopup(UIPopups::Username);
 }
 
 void GameController::OnButtonSaveName(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
 #include "game_screen/game_view.h"
+#include "game_screen/quit_popup.h"
 #include "gameplay/game_controller.h"
 #include "home/game_service.h"
 #include "home/settings_popup.h"
@@ -36,9 +37,41 @@ void GameController::ButtonX() {
 void GameController::ButtonYesQuit() {
     if (audioGame)
         audioGame->PlayButton2();
+    ChargeLeaving();
+    OnButtonQuitToExitGame();
+}
+
+void GameController::ButtonRestart() {
+    if (audioGame)
+        audioGame->PlayButton1();
+    if (!view)
+        return;
+    if (view->restartPopups && view->restartPopups->hint) {
+        view->restartPopups->hint->SetText(
+            model.Mode == GameMode::Rank ? "Your ranked run starts over\nfrom its first level."
+                                         : "You will lose your progress\nin this level.");
+    }
+    view->OpenPopup(UIPopups::Restart);
+}
+
+void GameController::ButtonYesRestart() {
+    if (audioGame)
+        audioGame->PlayButton2();
+    ChargeLeaving();
+    if (model.Mode == GameMode::Rank && playerService) {
+        // Leaving a ranked level gives up the run, so starting again starts a new run.
+        const auto group = playerService->Group();
+        playerService->SetCurrentLevel(0);
+        playerService->SaveDataRankMode(0, {0, 0, 0, 0});
+    }
+    if (view)
+        view->ReLoadScene();
+}
+
+void GameController::ChargeLeaving() {
+    // The boosters spent in the attempt stay spent.
     if (model.Mode == GameMode::Adventure && playerService)
         playerService->SaveQuantityBoosterAdventure(adventureBooster);
-    OnButtonQuitToExitGame();
 }
 
 void GameController::OpenTerm() {

@@ -85,6 +85,18 @@ void BuildStarBar(GameObject* hud, GameScene* scene) {
     }
 }
 
+// Where the star bar sits in adventure: a ranked run has no stars, and says instead whose
+// boosters it plays with.
+void BuildRankNote(GameObject* hud, GameScene* scene) {
+    GameObject* area = Place(hud->CreateChild("RankNote"), kTop, {0, -212}, {900, 80});
+    Panel(area, Rounded(36.0f, Faded(kit::kWhite, 0.85f), Faded(kit::kWhite, 0.7f), 0.0f,
+                        Faded(kit::kWhite, 0.9f)));
+    Label(area, "Text", "Ranked boosters are separate from adventure's", kit::kCaptionSize,
+          kit::kInk, {0, 0}, {860, 64});
+    area->SetActive(false);
+    scene->rankNote = area;
+}
+
 void BuildCombo(GameObject* hud, GameScene* scene) {
     GameObject* area = Place(hud->CreateChild("Combo"), kTop, {0, -315}, {760, 70});
     // Cooler to hotter as the combo climbs.
@@ -171,6 +183,7 @@ GameScene* BuildHud(GameObject* view) {
     auto* scene = hud->AddComponent<GameScene>();
     BuildTopBar(hud, scene);
     BuildStarBar(hud, scene);
+    BuildRankNote(hud, scene);
     BuildCombo(hud, scene);
     BuildBoosters(hud, scene);
     return scene;

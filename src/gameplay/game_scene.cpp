@@ -19,6 +19,8 @@ void GameScene::Initialize(game::GameMode mode, float timeFillScore, int comboTw
     timeFill = timeFillScore;
     if (starArea)
         starArea->SetActive(mode != game::GameMode::Rank);
+    if (rankNote)
+        rankNote->SetActive(mode == game::GameMode::Rank);
     if (areaLevel)
         areaLevel->SetActive(mode != game::GameMode::Tutorial);
     if (mode == game::GameMode::Tutorial) {

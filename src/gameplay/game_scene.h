@@ -25,6 +25,8 @@ public:
     engine::Text* txtCurrentLevel = nullptr;
     engine::GameObject* areaLevel = nullptr;
     engine::GameObject* starArea = nullptr;
+    // A ranked run's note in the star bar's place: its boosters are not adventure's.
+    engine::GameObject* rankNote = nullptr;
     // The bar's fill; its width is set by code, its height stays 32.
     engine::GameObject* fillScore = nullptr;
     // The lit stars, in order one, two, three, and the markers that carry them along the bar.

@@ -28,12 +28,17 @@ void BindGameScene(GameController& controller, GameView& view) {
         settings->onButtonSoundChange = [c](float volume) { c->SaveSoundVolume(volume); };
         settings->onButtonExit = [c] { c->ButtonX(); };
         settings->onButtonQuit = [c] { c->ButtonQuit(); };
+        settings->onButtonRestart = [c] { c->ButtonRestart(); };
         settings->onButtonTerms = [c] { c->OpenTerm(); };
         settings->onButtonPrivacy = [c] { c->OpenPrivacy(); };
     }
     if (QuitPopup* quit = view.quitPopups) {
         quit->onButtonQuitGame = [c] { c->ButtonYesQuit(); };
         quit->onButtonExit = [c] { c->ButtonX(); };
+    }
+    if (QuitPopup* restart = view.restartPopups) {
+        restart->onButtonQuitGame = [c] { c->ButtonYesRestart(); };
+        restart->onButtonExit = [c] { c->ButtonX(); };
     }
     if (BoostersPopups* boosters = view.boostersPopups) {
         boosters->OnButtonGetBooster = [c](Booster booster) { c->ButtonClaim(booster); };
@@ -59,6 +64,11 @@ void BindGameScene(GameController& controller, GameView& view) {
     }
     if (Username* username = view.usernamePopups) {
         username->onButtonSave = [c](const std::string& name) { c->OnButtonSaveName(name); };
+        username->onButtonSkip = [c] {
+            if (c->audioGame)
+                c->audioGame->PlayButton2();
+            c->OnButtonQuitToExitGame();
+        };
         username->onNameRefused = [c] {
             if (c->audioGame)
                 c->audioGame->PlayButton1();

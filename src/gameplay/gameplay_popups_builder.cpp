@@ -177,8 +177,9 @@ Username* BuildUsername(GameObject* parent) {
     MadePopup popup = MakePopup(parent, "Username", {940, 960}, "Run complete!", nullptr);
     auto* username = popup.root->AddComponent<Username>();
     username->frame = popup.frame;
-    Emoji(popup.frame, "Icon", "🏅", {0.5f, 1}, {0, -150}, 140);
-    Hint(popup.frame, "Enter your name for the leaderboard", -305, {760, 130});
+    username->txtTitle = popup.title;
+    username->medal = &Emoji(popup.frame, "Icon", "🏅", {0.5f, 1}, {0, -150}, 140)->Object();
+    username->txtHint = Hint(popup.frame, "Enter your name for the leaderboard", -305, {760, 130});
 
     GameObject* field = Place(popup.frame, "EnterName", {0.5f, 1}, {0, -460}, {720, 120});
     engine::ShapeStyle box = Rounded(Color::Hex(0xfaf7fd), Color::Hex(0xf1ebfa), 30, 0);
@@ -200,15 +201,25 @@ Username* BuildUsername(GameObject* parent) {
         }
     }
     username->enterName = input;
+    input->onValueChanged.AddListener(
+        [username](const std::string& name) { username->NameChanged(name); });
+    input->onSubmit.AddListener([username](const std::string&) { username->ButtonSave(); });
 
     // One line that stays inside the panel when it pulses to 1.2 times its size.
     GameObject* warning = Place(popup.frame, "Warning", {0.5f, 1}, {0, -605}, {720, 80});
-    Label(warning, "Text",
-          "Letters and digits only, up to " + std::to_string(kMaxNameLength) + " characters",
-          kCaptionSize, kWarning);
+    username->warningLabel =
+        Label(warning, "Text",
+              "Letters and digits only, up to " + std::to_string(kMaxNameLength) + " characters",
+              kCaptionSize, kSoftInk);
+    username->ruleColor = kSoftInk;
+    username->brokenRuleColor = kWarning;
     username->warningText = warning;
-    MakeButton(popup.frame, "ButtonSave", {0.5f, 0}, {0, 70}, {520, 150}, kPrimary, "Save", "",
-               [username] { username->ButtonSave(); });
+    username->buttonSkip = MakeButton(popup.frame, "ButtonSkip", {0.5f, 0}, {-250, 70}, {340, 150},
+                                      kChip, "Skip", "", [username] { username->ButtonSkip(); })
+                               .object;
+    username->buttonSave = MakeButton(popup.frame, "ButtonSave", {0.5f, 0}, {190, 70}, {460, 150},
+                                      kPrimary, "Save", "", [username] { username->ButtonSave(); })
+                               .object;
     return username;
 }
 

@@ -9,6 +9,38 @@ void Username::ShowPopup() {
     PopIn(frame);
 }
 
+void Username::ShowRun(bool lost, int score) {
+    const std::string points = std::to_string(score) + (score == 1 ? " point" : " points");
+    if (txtTitle)
+        txtTitle->SetText((lost ? "Run lost: " : "Run complete: ") + points);
+    const bool entered = score > 0;
+    if (txtHint) {
+        txtHint->SetText(entered ? "Enter your name for the leaderboard"
+                                 : "No points this run, so nothing goes\non the leaderboard");
+    }
+    for (engine::GameObject* o : {medal, buttonSave, warningText}) {
+        if (o)
+            o->SetActive(entered);
+    }
+    if (enterName)
+        enterName->Object().SetActive(entered);
+    if (buttonSkip) {
+        // Alone, the way out takes the middle.
+        buttonSkip->SetAnchoredPosition({entered ? -250.0f : 0.0f, 70});
+    }
+    NameChanged(enterName ? enterName->Value() : std::string());
+}
+
+void Username::NameChanged(const std::string& name) {
+    if (warningLabel)
+        warningLabel->SetColor(name.empty() || IsValidName(name) ? ruleColor : brokenRuleColor);
+}
+
+void Username::ButtonSkip() {
+    if (onButtonSkip)
+        onButtonSkip();
+}
+
 bool Username::IsValidName(std::string_view name) {
     if (name.empty())
         return false;
@@ -30,6 +62,8 @@ void Username::ButtonSave() {
     }
     if (onNameRefused)
         onNameRefused();
+    if (warningLabel)
+        warningLabel->SetColor(brokenRuleColor);
     if (!warningText)
         return;
     engine::GameObject* warning = warningText;

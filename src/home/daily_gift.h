@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "engine/core/object.h"
@@ -10,6 +11,8 @@ namespace game {
 class DailyGift : public engine::Component {
 public:
     engine::GameObject* frame = nullptr;
+    // The three boosters it gives, remove, undo and shuffle, where their flights start.
+    std::array<engine::GameObject*, 3> boosters{};
     std::function<void()> OnButtonClaim;
 
     void ShowPopup();

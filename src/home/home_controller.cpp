@@ -86,6 +86,7 @@ void HomeController::ShowProgress() {
             ? "Tutorial"
             : "Level " + std::to_string(int64_t(playerService->GetHighestLevel()) + 1));
     TotalStarsOnMap();
+    view->GetHomeScene()->SetBoosterStock(playerService->GetDataAdventureMode());
     FillLeaderBoard();
     FillCollection();
 }
@@ -112,6 +113,37 @@ void HomeController::OpenSetting() {
     view->GetSettingsPopup()->LoadSetting(playerService->GetMusicVolume(),
                                           playerService->GetSoundVolume());
     view->OpenPopup(UIPopups::Settings);
+}
+
+void HomeController::AskQuitGame() {
+    if (view->AnyPopupOpen() || !GetRuntime().GetSystem<platform::PlatformLink>().platform.canQuit)
+        return;
+    audioGame->PlayButton1();
+    view->OpenPopup(UIPopups::QuitGame);
+}
+
+void HomeController::ButtonYesQuitGame() {
+    audioGame->PlayButton2();
+    GetRuntime().Quit();
+}
+
+void HomeController::ButtonResetProgress() {
+    audioGame->PlayButton1();
+    view->OpenPopup(UIPopups::ResetProgress);
+}
+
+void HomeController::ButtonYesResetProgress() {
+    audioGame->PlayButton1();
+    view->OpenPopup(UIPopups::ResetConfirm);
+}
+
+void HomeController::ButtonYesResetConfirm() {
+    audioGame->PlayButton2();
+    playerService->ResetProgress();
+    // The volumes go back to their first values with the rest.
+    audioService->SetMusicVolume(playerService->GetMusicVolume());
+    audioService->SetSoundVolume(playerService->GetSoundVolume());
+    GetRuntime().LoadScene("Home");
 }
 
 void HomeController::SaveMusicVolume(float volume) {
@@ -169,6 +201,9 @@ void HomeController::ButtonClaim() {
         for (size_t i = 0; i + 1 < stock.size(); ++i)
             stock[i] = SaturatingAdd(stock[i], 1);
         playerService->SaveQuantityBoosterAdventure(stock);
+        // The gift's pictures fly to the stock on the home page, so the player sees where they
+        // went.
+        view->GetHomeScene()->FlyBoosters(view->GetDailyGiftPopup()->boosters, stock);
         const int64_t stored = playerService->GetDate();
         if (giftDay > stored) {
             playerService->SetDate(giftDay);

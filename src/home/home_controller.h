@@ -52,6 +52,13 @@ public:
     void SaveSoundVolume(float volume);
     void OpenTerm();
     void OpenPrivacy();
+    // Escape with nothing open: asks before the game closes.
+    void AskQuitGame();
+    void ButtonYesQuitGame();
+    // Reset progress: asked twice, then every stored value goes and the home screen starts anew.
+    void ButtonResetProgress();
+    void ButtonYesResetProgress();
+    void ButtonYesResetConfirm();
     void OpenLeaderBoard();
     void OpenCollection();
     void OpenRateUs();

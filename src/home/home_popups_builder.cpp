@@ -4,6 +4,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "game_screen/game_popups_builder.h"
 #include "home/home_controller.h"
 #include "home/home_scene_builder.h"
 #include "home/home_view.h"
@@ -35,6 +36,7 @@ void BuildSettings(GameObject* root, GameObject* parent, HomeView* view) {
     settings->onButtonExit = [root] { Call(root, &HomeController::ClosePopups); };
     settings->onButtonTerms = [root] { Call(root, &HomeController::OpenTerm); };
     settings->onButtonPrivacy = [root] { Call(root, &HomeController::OpenPrivacy); };
+    settings->onButtonReset = [root] { Call(root, &HomeController::ButtonResetProgress); };
     view->settingsPopup = settings;
 }
 
@@ -191,7 +193,8 @@ void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
         GameObject* cell = Place(popup.frame, std::string("Booster") + std::to_string(i), {0.5f, 0},
                                  {float(i - 1) * 230.0f, 280}, {200, 200});
         Fill(cell, Rounded(kWellTop, kWellBottom, kCardRadius, 0))->raycastTarget = false;
-        Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 8}, 124);
+        gift->boosters[size_t(i)] =
+            &Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 8}, 124)->Object();
         GameObject* countArea = Place(cell, "CountArea", {1, 0}, {10, -10}, {100, 66});
         engine::ShapeStyle badge = Rounded(kPrimary.top, kPrimary.bottom, 33, 8);
         badge.borderWidth = 4;
@@ -229,12 +232,36 @@ void BuildStoreNotice(GameObject* root, GameObject* parent, HomeView* view) {
 
 }  // namespace
 
+void BuildConfirms(GameObject* root, GameObject* parent, HomeView* view) {
+    auto close = [root] { Call(root, &HomeController::ClosePopups); };
+    view->quitGamePopup = BuildConfirm(
+        parent, {"QuitGame", "Quit the game?", "🚪", "Your progress is saved.", "Stay", "Quit"});
+    view->quitGamePopup->onButtonExit = close;
+    view->quitGamePopup->onButtonQuitGame = [root] {
+        Call(root, &HomeController::ButtonYesQuitGame);
+    };
+    view->resetPopup = BuildConfirm(
+        parent, {"ResetProgress", "Reset progress?", "⚠",
+                 "Levels, stars, scores and boosters\nall start over.", "Keep", "Reset"});
+    view->resetPopup->onButtonExit = close;
+    view->resetPopup->onButtonQuitGame = [root] {
+        Call(root, &HomeController::ButtonYesResetProgress);
+    };
+    view->resetConfirmPopup = BuildConfirm(
+        parent, {"ResetConfirm", "Are you sure?", "⚠", "This cannot be undone.", "Keep", "Reset"});
+    view->resetConfirmPopup->onButtonExit = close;
+    view->resetConfirmPopup->onButtonQuitGame = [root] {
+        Call(root, &HomeController::ButtonYesResetConfirm);
+    };
+}
+
 void BuildPopups(GameObject* root, GameObject* parent, HomeView* view) {
     BuildLevelSelect(root, parent, view);
     BuildSettings(root, parent, view);
     BuildDailyGift(root, parent, view);
     BuildRateUs(root, parent, view);
     BuildStoreNotice(root, parent, view);
+    BuildConfirms(root, parent, view);
 }
 
 }  // namespace game::home_build

@@ -2,9 +2,52 @@
 
 #include "engine/core/runtime.h"
 #include "engine/ui/ui_input.h"
+#include "engine/tween/tween.h"
 #include "ui_kit/style.h"
+#include "ui_kit/widgets.h"
 
 namespace game {
+
+namespace {
+
+constexpr const char* kBoosterPictures[3] = {"🧹", "↩️", "🔀"};
+
+}  // namespace
+
+void HomeScene::SetBoosterStock(const std::array<int, 4>& stock) {
+    for (size_t i = 0; i < boosterCounts.size(); ++i) {
+        if (boosterCounts[i])
+            boosterCounts[i]->SetText(std::to_string(stock[i]));
+    }
+}
+
+void HomeScene::FlyBoosters(const std::array<engine::GameObject*, 3>& from,
+                            const std::array<int, 4>& stock) {
+    for (size_t i = 0; i < boosterSlots.size(); ++i) {
+        engine::GameObject* slot = boosterSlots[i];
+        engine::Text* count = boosterCounts[i];
+        if (!flightLayer || !slot || !from[i]) {
+            if (count)
+                count->SetText(std::to_string(stock[i]));
+            continue;
+        }
+        engine::GameObject* flight = &ui_kit::Emoji(flightLayer, "Flight" + std::to_string(i),
+                                                    kBoosterPictures[i], {0.5f, 0.5f}, {0, 0}, 124)
+                                          ->Object();
+        flight->SetWorldPosition(from[i]->WorldPosition());
+        // One after another, so the eye can follow each to its place.
+        engine::Tweens(*flight)
+            .MoveWorld(flight, slot->WorldPosition(), kFlightSeconds, engine::Ease::InOutQuad)
+            .SetDelay(0.12f * float(i))
+            .OnComplete([flight, slot, count, value = stock[i]] {
+                if (count)
+                    count->SetText(std::to_string(value));
+                flight->Destroy();
+                slot->SetLocalScale({1.25f, 1.25f});
+                engine::Tweens(*slot).ScaleTo(slot, {1, 1}, 0.15f);
+            });
+    }
+}
 
 void HomeScene::Created() {
     for (engine::GameObject* tab : tabGroup)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ public:
     engine::GameObject* buttonSelectLevel = nullptr;
     engine::Text* playLabel = nullptr;
     engine::GameObject* buttonPlay = nullptr;
+    // The adventure's booster stock: remove, undo, shuffle.
+    std::array<engine::GameObject*, 3> boosterSlots{};
+    std::array<engine::Text*, 3> boosterCounts{};
+    // Over the popups: where claimed boosters fly to their stock.
+    engine::GameObject* flightLayer = nullptr;
+    static constexpr float kFlightSeconds = 0.6f;
 
     std::function<void()> onButtonRanked;
     std::function<void()> onButtonPlay;
@@ -55,6 +62,11 @@ public:
     void ChangeTab(int i);
     void SetTotalStarsOnMap(int number, int total);
     void SetPlayLabel(const std::string& label);
+    void SetBoosterStock(const std::array<int, 4>& stock);
+    // Each booster picture flies from `from` to its stock, whose count becomes the new one as it
+    // lands.
+    void FlyBoosters(const std::array<engine::GameObject*, 3>& from,
+                     const std::array<int, 4>& stock);
     void ButtonRanked();
     void ButtonPlay();
     void ButtonSelectLevel();

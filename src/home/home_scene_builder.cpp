@@ -166,6 +166,20 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
     MakeButton(page, "ButtonSetting", {1, 1}, {-40, -40}, {130, 130}, kChip, "", "⚙️",
                [scene] { scene->ButtonSetting(); });
 
+    // The adventure's boosters, where the daily gift flies to.
+    GameObject* boosters = Place(page, "Boosters", {0.5f, 1}, {100, -40}, {500, 120});
+    Fill(boosters, Rounded(Faded(kWhite, 0.92f), Faded(kWhite, 0.8f), 60, 12))->raycastTarget =
+        false;
+    const char* pictures[3] = {"🧹", "↩️", "🔀"};
+    for (size_t i = 0; i < 3; ++i) {
+        GameObject* slot = Place(boosters, "Booster" + std::to_string(i), {0, 0.5f},
+                                 {20.0f + float(i) * 160.0f, 0}, {150, 100});
+        Emoji(slot, "Icon", pictures[i], {0, 0.5f}, {0, 0}, 84);
+        GameObject* countArea = Stretch(slot, "CountArea", 84, 10, 0, 10);
+        scene->boosterCounts[i] = Label(countArea, "Count", "0", 52, kInk);
+        scene->boosterSlots[i] = slot;
+    }
+
     GameObject* logo = Place(page, "Logo", {0.5f, 0.71f}, {0, 40}, {960, 460});
     const char* tiles[] = {"🍎", "🍇", "🍪"};
     for (int i = 0; i < 3; ++i) {
@@ -319,7 +333,10 @@ void BuildHomeScene(engine::Runtime& runtime) {
     auto* canvas = root->AddComponent<engine::Canvas>();
 
     BuildBackdrop(root, kHomeBackdrop);
-    root->AddComponent<BackKey>();
+    root->AddComponent<BackKey>()->fallbackAction = [root] {
+        if (auto* c = root->GetComponent<HomeController>())
+            c->AskQuitGame();
+    };
 
     GameObject* soundObject = root->CreateChild("Sounds");
     auto* sounds =
@@ -338,6 +355,7 @@ void BuildHomeScene(engine::Runtime& runtime) {
     view->homeScene = pages.scene;
     GameObject* popups = Stretch(root, "Popups");
     home_build::BuildPopups(root, popups, view);
+    pages.scene->flightLayer = Stretch(root, "Flights");
 
     pages.scene->Created();
 

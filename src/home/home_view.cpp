@@ -18,6 +18,26 @@ void HomeView::OpenPopup(UIPopups popup) {
             Show(rateUsPopup, false);
             Show(dailyGiftPopup, false);
             Show(noticePopup, false);
+            Show(quitGamePopup, false);
+            Show(resetPopup, false);
+            Show(resetConfirmPopup, false);
+            break;
+        case UIPopups::QuitGame:
+            Show(quitGamePopup, true);
+            if (quitGamePopup)
+                quitGamePopup->ShowPopup();
+            break;
+        case UIPopups::ResetProgress:
+            Show(settingsPopup, false);
+            Show(resetPopup, true);
+            if (resetPopup)
+                resetPopup->ShowPopup();
+            break;
+        case UIPopups::ResetConfirm:
+            Show(resetPopup, false);
+            Show(resetConfirmPopup, true);
+            if (resetConfirmPopup)
+                resetConfirmPopup->ShowPopup();
             break;
         case UIPopups::LevelSelect:
             Show(levelSelect, true);
@@ -43,6 +63,17 @@ void HomeView::OpenPopup(UIPopups popup) {
         default:
             break;
     }
+}
+
+bool HomeView::AnyPopupOpen() const {
+    const engine::Component* popups[] = {settingsPopup,  levelSelect,      rateUsPopup,
+                                         dailyGiftPopup, noticePopup,      quitGamePopup,
+                                         resetPopup,     resetConfirmPopup};
+    for (const engine::Component* popup : popups) {
+        if (popup && popup->Object().ActiveSelf())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "app/ui_popups.h"
 #include "engine/core/object.h"
+#include "game_screen/quit_popup.h"
 #include "home/daily_gift.h"
 #include "home/home_scene.h"
 #include "home/level_select.h"
@@ -20,6 +21,10 @@ public:
     RateUs* rateUsPopup = nullptr;
     DailyGift* dailyGiftPopup = nullptr;
     StoreNotice* noticePopup = nullptr;
+    // Yes-or-no popups: leave the game; reset the progress, asked twice.
+    QuitPopup* quitGamePopup = nullptr;
+    QuitPopup* resetPopup = nullptr;
+    QuitPopup* resetConfirmPopup = nullptr;
 
     HomeScene* GetHomeScene() const { return homeScene; }
     SettingsPopup* GetSettingsPopup() const { return settingsPopup; }
@@ -30,6 +35,8 @@ public:
 
     // Main hides every popup; the others show one popup over whatever is open.
     void OpenPopup(UIPopups popup);
+    // Whether any popup of the home screen is showing.
+    bool AnyPopupOpen() const;
 };
 
 }  // namespace game

@@ -16,8 +16,10 @@ void SettingsPopup::LoadSetting(float music, float sound) {
 }
 
 void SettingsPopup::EnableButtonQuit() {
-    if (buttonQuit)
-        buttonQuit->SetActive(false);
+    for (engine::GameObject* button : {buttonQuit, buttonResume, buttonRestart}) {
+        if (button)
+            button->SetActive(false);
+    }
 }
 
 void SettingsPopup::SliderMusic(const engine::Slider& slider) {
@@ -38,6 +40,16 @@ void SettingsPopup::ButtonExit() {
 void SettingsPopup::ButtonQuit() {
     if (onButtonQuit)
         onButtonQuit();
+}
+
+void SettingsPopup::ButtonRestart() {
+    if (onButtonRestart)
+        onButtonRestart();
+}
+
+void SettingsPopup::ButtonReset() {
+    if (onButtonReset)
+        onButtonReset();
 }
 
 void SettingsPopup::ButtonTerms() {

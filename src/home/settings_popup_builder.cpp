@@ -50,8 +50,9 @@ engine::Slider* VolumeSlider(GameObject* parent, const std::string& name, const 
 
 SettingsPopup* BuildSettingsPopup(GameObject* parent, std::function<void()> onClose,
                                   bool withQuit) {
-    // The quit button needs a row of its own under the sliders.
-    const float height = withQuit ? 900.0f : 740.0f;
+    // In a game the pause's three ways on take two rows under the sliders; at home the reset
+    // takes one.
+    const float height = withQuit ? 1050.0f : 900.0f;
     MadePopup popup = MakePopup(parent, "Settings", {860, height}, "Settings", std::move(onClose));
     auto* settings = popup.root->AddComponent<SettingsPopup>();
     settings->frame = popup.frame;
@@ -61,9 +62,27 @@ SettingsPopup* BuildSettingsPopup(GameObject* parent, std::function<void()> onCl
         [settings](float) { settings->SliderMusic(*settings->musicSlider); });
     settings->soundSlider->onValueChanged.AddListener(
         [settings](float) { settings->SliderSound(*settings->soundSlider); });
-    settings->buttonQuit = MakeButton(popup.frame, "ButtonQuit", {0.5f, 0}, {0, 190}, {520, 120},
-                                      kCaution, "Quit", "🚪", [settings] { settings->ButtonQuit(); })
-                               .object;
+    // Built on both screens; the home screen hides them (EnableButtonQuit).
+    {
+        settings->buttonResume =
+            MakeButton(popup.frame, "ButtonResume", {0.5f, 0}, {0, 340}, {720, 130}, kPrimary,
+                       "Resume", "▶", [settings] { settings->ButtonExit(); })
+                .object;
+        settings->buttonRestart =
+            MakeButton(popup.frame, "ButtonRestart", {0.5f, 0}, {-185, 190}, {350, 120}, kChip,
+                       "Restart level", "", [settings] { settings->ButtonRestart(); })
+                .object;
+        settings->buttonQuit =
+            MakeButton(popup.frame, "ButtonQuit", {0.5f, 0}, {185, 190}, {350, 120}, kCaution,
+                       "Home", "🏠", [settings] { settings->ButtonQuit(); })
+                .object;
+    }
+    if (!withQuit) {
+        settings->buttonReset =
+            MakeButton(popup.frame, "ButtonReset", {0.5f, 0}, {0, 190}, {520, 120}, kCaution,
+                       "Reset progress", "", [settings] { settings->ButtonReset(); })
+                .object;
+    }
     MakeButton(popup.frame, "ButtonTerms", {0.5f, 0}, {-185, 50}, {340, 110}, kChip, "Terms", "📄",
                [settings] { settings->ButtonTerms(); });
     MakeButton(popup.frame, "ButtonPrivacy", {0.5f, 0}, {185, 50}, {340, 110}, kChip, "Privacy",

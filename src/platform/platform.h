@@ -20,6 +20,8 @@ struct Platform {
     AdSdk* ads = nullptr;
     Analytics* analytics = nullptr;
     Attribution* attribution = nullptr;
+    // Whether the game can close itself: a browser page has no way out but its tab.
+    bool canQuit = true;
 };
 
 // The runtime's link to the platform: start-up (or a test) fills it before the first scene, and

@@ -53,6 +53,8 @@ public:
     virtual void Save() = 0;
     // Every entry, sorted by key; for support tools.
     virtual std::vector<Entry> AllEntries() const = 0;
+    // Removes every entry at once, as if the store had just been made; a kill keeps all or none.
+    virtual void RemoveAll() = 0;
     // Writes between BeginGroup and the matching EndGroup reach the disk together when the
     // outermost group ends; a kill in between keeps none of them. Groups nest. Prefer WriteGroup.
     virtual void BeginGroup() = 0;

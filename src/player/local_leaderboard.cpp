@@ -60,7 +60,8 @@ bool LocalLeaderboard::IsValidName(std::string_view name) {
 }
 
 bool LocalLeaderboard::Add(std::string_view name, int score, platform::LocalDate date) {
-    if (!IsValidName(name) || score < 0)
+    // A run without points earns no place, least of all the first.
+    if (!IsValidName(name) || score <= 0)
         return false;
     std::vector<Entry> entries = Entries();
     // After every equal score: the one who got there first stays ahead.

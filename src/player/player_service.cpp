@@ -218,6 +218,11 @@ void PlayerService::StoreNoticeSeen() {
     storeNoticeSeen_ = true;
 }
 
+void PlayerService::ResetProgress() {
+    platform::WriteGroup group(store_);
+    store_.RemoveAll();
+}
+
 void PlayerService::SaveDataRankMode(int rankScore, const BoosterStock& quantity) {
     platform::WriteGroup group(store_);
     store_.SetInt(rankScoreKey, rankScore);

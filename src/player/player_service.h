@@ -118,6 +118,9 @@ public:
     std::optional<platform::StoreStatus> StoreNotice() const;
     void StoreNoticeSeen();
 
+    // A fresh start: every stored value goes, in one commit, as if the game had never run.
+    void ResetProgress();
+
     void SaveDataRankMode(int rankScore, const BoosterStock& quantity);
     int GetScoreRankMode() const;
     BoosterStock GetDataRankMode() const;

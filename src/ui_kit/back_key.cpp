@@ -24,6 +24,8 @@ void BackKey::Back() {
     }
     if (!fallbackButton.empty())
         Press(Object().FindChild(fallbackButton));
+    else if (fallbackAction)
+        fallbackAction();
 }
 
 void BackKey::Start() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -13,6 +14,8 @@ namespace game::ui_kit {
 class BackKey : public engine::Component {
 public:
     std::string fallbackButton;
+    // With no popup open and no fallback button: what Escape does instead.
+    std::function<void()> fallbackAction;
 
     // What one press of Escape does now.
     void Back();

@@ -8,7 +8,8 @@ void PopIn(engine::GameObject* frame) {
     if (!frame)
         return;
     frame->SetLocalScale({0, 0});
-    engine::Tweens(*frame).ScaleTo(frame, {1, 1}, 0.1f);
+    // Unscaled: the pause popup opens while the game's time stands still.
+    engine::Tweens(*frame).ScaleTo(frame, {1, 1}, 0.1f).SetUnscaled();
 }
 
 }  // namespace game

@@ -88,6 +88,43 @@ TEST(PrefsCommand, MissingStoreIsEmptyAndDamagedStoreFailsWithoutBeingMoved) {
     EXPECT_EQ(files, 1u);
 }
 
+TEST(PrefsCommand, ResetEmptiesTheStoreAndLeavesAMissingOrDamagedOneAlone) {
+    enum class Start { Saved, Missing, Damaged };
+    for (Start start : {Start::Saved, Start::Missing, Start::Damaged}) {
+        SCOPED_TRACE(int(start));
+        tests::TempDir dir;
+        if (start == Start::Saved) {
+            platform::SqlitePreferences store(dir.Path());
+            store.SetInt("lvl", 12);
+            store.SetString("str", "\x33\x30");
+            store.SetFloat("mvl", 0.25f);
+        } else if (start == Start::Damaged) {
+            dir.Write("prefs.sqlite3", "not a database");
+        }
+        std::ostringstream out, err;
+        const int code = RunResetCommand(dir.Path(), out, err);
+        switch (start) {
+            case Start::Saved: {
+                EXPECT_EQ(code, 0) << err.str();
+                std::vector<platform::Preferences::Entry> entries;
+                std::string error;
+                ASSERT_TRUE(platform::SqlitePreferences::ReadEntries(dir.Path(), entries, error));
+                EXPECT_TRUE(entries.empty());
+                break;
+            }
+            case Start::Missing:
+                EXPECT_EQ(code, 0);
+                EXPECT_FALSE(std::filesystem::exists(dir.File("prefs.sqlite3")));
+                break;
+            case Start::Damaged:
+                EXPECT_EQ(code, 1);
+                EXPECT_NE(err.str().find("tiletray reset"), std::string::npos) << err.str();
+                EXPECT_EQ(dir.Read("prefs.sqlite3"), "not a database");
+                break;
+        }
+    }
+}
+
 TEST(PrefsCommand, SetStoresEachTypeAndRefusesWhatItCannotRead) {
     tests::TempDir dir;
     std::ostringstream err;

@@ -127,8 +127,27 @@ TEST_F(BoostersTest, TheTimelineStaysHeldWhileSettingsAreOpenWhateverElseEndsMea
         Advance(1.0);
         EXPECT_FLOAT_EQ(timeline->fillAmount, held);
         ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonClose"));
+        // A score step due under the pause lands after it and fills the timeline anew.
         Advance(0.5);
-        EXPECT_LT(timeline->fillAmount, held) << "runs again once settings close";
+        const float resumed = timeline->fillAmount;
+        Advance(0.5);
+        EXPECT_LT(timeline->fillAmount, resumed) << "runs again once settings close";
+    }
+}
+
+TEST_F(BoostersTest, OnlyARankedRunSaysItsBoostersAreNotAdventures) {
+    for (GameMode mode : {GameMode::Adventure, GameMode::Rank}) {
+        SCOPED_TRACE(int(mode));
+        Fresh();
+        OpenWithStock(mode, {1, 1, 1, 0});
+        engine::GameObject* note = F().game.driver.Find("Game/View/Hud/RankNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->ActiveInHierarchy(), mode == GameMode::Rank);
+        EXPECT_EQ(F().Hud().starArea->ActiveInHierarchy(), mode != GameMode::Rank);
+        if (mode == GameMode::Rank) {
+            EXPECT_NE(note->GetComponentInChildren<engine::Text>()->text.find("separate"),
+                      std::string::npos);
+        }
     }
 }
 

@@ -54,7 +54,8 @@ TEST_F(LevelEndGuardTest, OnceTheLevelIsDecidedOnlyItsOwnPopupsOpenAndTheWayOnSt
          "ButtonRevive"},
         {"before the defeat", GameMode::Adventure, 0, End::Fill, false, 0.8, "Cleared",
          "ButtonHome"},
-        {"a ranked defeat", GameMode::Rank, 0, End::Fill, false, 0.3, "Username", "ButtonSave"},
+        // A defeat without a triple has no points: nothing to enter, only the way out.
+        {"a ranked defeat", GameMode::Rank, 0, End::Fill, false, 0.3, "Username", "ButtonSkip"},
         {"the last ranked level", GameMode::Rank, 5, End::Clear, false, 0.2, "Username",
          "ButtonSave"},
     };
@@ -84,8 +85,9 @@ TEST_F(LevelEndGuardTest, OnceTheLevelIsDecidedOnlyItsOwnPopupsOpenAndTheWayOnSt
             View().usernamePopups->enterName->SetValue("Ada");
         EXPECT_TRUE(F().game.driver.Press(popup + "/Frame/" + c.wayOn));
         if (c.mode == GameMode::Rank) {
-            EXPECT_EQ(LocalLeaderboard(F().game.fake.preferences).Entries().size(), 1u)
-                << "the run reaches the leaderboard";
+            EXPECT_EQ(LocalLeaderboard(F().game.fake.preferences).Entries().size(),
+                      Ctl().score > 0 ? 1u : 0u)
+                << "a run with points reaches the leaderboard";
         }
     }
 }

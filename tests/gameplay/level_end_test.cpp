@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui_input.h"
+
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
+#include "game_screen/quit_popup.h"
 #include "gameplay/cleared.h"
 #include "gameplay/gift_booster.h"
 #include "gameplay/level_end_fixture.h"
@@ -234,9 +237,9 @@ TEST_F(LevelEndTest, TheBonusBoosterIsSavedAtOnceAndReportedAsFromTheResultPopup
 }
 
 TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHoweverTheAttemptEnds) {
-    enum class Exit { Quit, DefeatAndReplay, DefeatAndHome };
+    enum class Exit { Quit, Restart, DefeatAndReplay, DefeatAndHome };
     WritePacks(1, 7);
-    for (Exit exit : {Exit::Quit, Exit::DefeatAndReplay, Exit::DefeatAndHome}) {
+    for (Exit exit : {Exit::Quit, Exit::Restart, Exit::DefeatAndReplay, Exit::DefeatAndHome}) {
         SCOPED_TRACE(int(exit));
         Fresh();
         ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
@@ -255,6 +258,11 @@ TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHowever
             Ctl().ButtonSettings();
             ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonQuit"));
             ASSERT_TRUE(F().game.driver.Press("Game/View/Quit/Frame/ButtonYes"));
+        } else if (exit == Exit::Restart) {
+            Ctl().ButtonSettings();
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonRestart"));
+            ASSERT_TRUE(Shown(View().restartPopups)) << "asks first";
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Restart/Frame/ButtonYes"));
         } else {
             Ctl().isRevive = true;  // straight to the result
             FillTray();
@@ -266,7 +274,7 @@ TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHowever
         }
         Advance(0.1);
         EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{1, 1, 0, 0}));
-        if (exit == Exit::DefeatAndReplay) {
+        if (exit == Exit::DefeatAndReplay || exit == Exit::Restart) {
             EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{1, 1, 0, 0}))
                 << "the replay deals with what is left";
         }
@@ -310,6 +318,27 @@ TEST_F(LevelEndTest, RankCarriesScoreAndStockSetsTheRateFlagAndEndsInNameEntry) 
     EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
 }
 
+TEST_F(LevelEndTest, RestartingARankedLevelStartsANewRunAsQuittingWould) {
+    WritePacks(4, 7);
+    ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+    ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
+    // Two levels into a run, with its score and stock.
+    Player().SetCurrentLevel(2);
+    Player().SaveDataRankMode(120, {1, 1, 0, 0});
+    F().game.Runtime().LoadScene("Game");
+    Advance(0.1);
+    ASSERT_EQ(Ctl().score, 120);
+    Ctl().ButtonSettings();
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonRestart"));
+    EXPECT_NE(View().restartPopups->hint->text.find("run starts over"), std::string::npos);
+    ASSERT_TRUE(F().game.driver.Press("Game/View/Restart/Frame/ButtonYes"));
+    Advance(0.1);
+    EXPECT_EQ(Ctl().currentLevel, 0);
+    EXPECT_EQ(Ctl().score, 0);
+    EXPECT_EQ(Ctl().rankBooster, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Player().GetScoreRankMode(), 0);
+}
+
 TEST_F(LevelEndTest, ARankDefeatOpensNameEntryWithoutWritingTheRun) {
     WritePacks(2, 7);
     ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
@@ -335,6 +364,81 @@ TEST_F(LevelEndTest, TheTutorialMovesOnAndItsLastLevelHandsOverToAdventure) {
     EXPECT_EQ(Player().GetGameMode(), int(GameMode::Adventure));
     EXPECT_EQ(Player().GetHighestLevel(), 0);
     EXPECT_EQ(Count("tutorial_step"), 2);
+}
+
+TEST_F(LevelEndTest, RankedNameEntrySaysHowTheRunEndedAndEntersOnlyARunWithPoints) {
+    enum class Run { LossWithoutPoints, LossWithPoints, Win };
+    enum class Leave { Skip, Enter };
+    const struct {
+        Run run;
+        Leave leave;
+        const char* title;
+    } cases[] = {
+        {Run::LossWithoutPoints, Leave::Skip, "Run lost: 0 points"},
+        {Run::LossWithPoints, Leave::Enter, "Run lost: "},
+        {Run::Win, Leave::Skip, "Run complete: "},
+    };
+    WritePacks(6, 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Fresh();
+        ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
+        ASSERT_TRUE(OpenPack(GameMode::Rank, c.run == Run::Win ? 5 : 0));
+        if (c.run == Run::Win) {
+            ClearBoard();
+        } else {
+            if (c.run == Run::LossWithPoints) {
+                const Type kind = F().KindsOnBoard().front();
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_TRUE(F().TapKind(kind));
+                Advance(1.0);
+            }
+            FillTray();
+        }
+        Advance(1.5);
+        Username& username = *View().usernamePopups;
+        ASSERT_TRUE(Shown(&username));
+        const int score = Ctl().score;
+        ASSERT_EQ(score > 0, c.run != Run::LossWithoutPoints);
+        EXPECT_EQ(username.txtTitle->text.rfind(c.title, 0), 0u) << username.txtTitle->text;
+        EXPECT_NE(username.txtTitle->text.find(std::to_string(score)), std::string::npos);
+        EXPECT_EQ(username.medal->ActiveSelf(), score > 0) << "no medal for nothing";
+        EXPECT_EQ(username.buttonSave->ActiveSelf(), score > 0);
+
+        // The rule reads neutral until the typed name breaks it.
+        EXPECT_EQ(username.warningLabel->color, username.ruleColor);
+        username.enterName->SetValue("no spaces");
+        EXPECT_EQ(username.warningLabel->color, username.brokenRuleColor);
+        username.enterName->SetValue("Ada");
+        EXPECT_EQ(username.warningLabel->color, username.ruleColor);
+
+        auto& input = F().game.Runtime().GetSystem<engine::UiInput>();
+        if (c.leave == Leave::Enter) {
+            input.SetFocus(&username.enterName->Object());
+            input.KeyDown(engine::Key::Enter, false);
+        } else {
+            ASSERT_TRUE(F().game.driver.Press("Game/View/Username/Frame/ButtonSkip"));
+        }
+        const std::vector<LocalLeaderboard::Entry> entries =
+            LocalLeaderboard(F().game.fake.preferences).Entries();
+        if (c.leave == Leave::Enter) {
+            ASSERT_EQ(entries.size(), 1u) << "Enter saves";
+            EXPECT_EQ(entries[0].name, "Ada");
+        } else {
+            EXPECT_TRUE(entries.empty()) << "Skip enters nothing";
+        }
+        Advance(0.1);
+        EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
+    }
+}
+
+TEST(LocalLeaderboardZeroTest, ARunWithoutPointsTakesNoPlace) {
+    platform::FakePreferences store;
+    LocalLeaderboard board(store);
+    EXPECT_FALSE(board.Add("Ada", 0, {2024, 3, 1}));
+    EXPECT_TRUE(board.Entries().empty()) << "no rank 1 for nothing";
+    EXPECT_TRUE(board.Add("Bob", 1, {2024, 3, 1}));
+    EXPECT_EQ(board.Entries().size(), 1u);
 }
 
 TEST(UsernameTest, TheNamePatternTakesAsciiLettersAndDigitsOnly) {

@@ -91,6 +91,9 @@ TEST_F(HomeRenderTest, EveryPageAndPopupIsDrawnAtPhoneSize) {
 
     Shot("home_daily_gift");
     ASSERT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+    // Half a second on, the gift's boosters are on their way to the stock; half a second more
+    // and they are in it.
+    Shot("home_gift_flight");
     const engine::PixelImage home = Shot("home_main");
     EXPECT_TRUE(Greenish(PixelAt(home, Find(std::string(kMain) + "ButtonPlay"), 0.1f, 0.5f)));
 

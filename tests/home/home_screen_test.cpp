@@ -136,6 +136,34 @@ TEST_F(HomeScreenTest, DayCountAndDailyGiftFollowTheCalendar) {
     }
 }
 
+TEST_F(HomeScreenTest, TheClaimedGiftFliesToTheBoosterStockOnTheHomePage) {
+    StoreDate(Ticks(2024, 2, 20));
+    PlayerService(prefs).SaveQuantityBoosterAdventure({2, 0, 5, 0});
+    Open();
+    auto counts = [this] {
+        std::array<std::string, 3> texts;
+        for (size_t i = 0; i < 3; ++i)
+            texts[i] = game.driver
+                           .Get<engine::Text>(std::string(kMain) + "Boosters/Booster" +
+                                              std::to_string(i) + "/CountArea/Count")
+                           ->text;
+        return texts;
+    };
+    EXPECT_EQ(counts(), (std::array<std::string, 3>{"2", "0", "5"})) << "the stock is on show";
+    ASSERT_TRUE(Shown("DailyGift"));
+    ASSERT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+    engine::GameObject* flights = Find("Home/Flights");
+    ASSERT_NE(flights, nullptr);
+    EXPECT_EQ(flights->ChildCount(), 3u) << "one picture per booster on its way";
+    EXPECT_EQ(counts(), (std::array<std::string, 3>{"2", "0", "5"})) << "counted as they land";
+    const engine::Vec2 start = flights->Child(0)->WorldPosition();
+    game.driver.Advance(0.3);
+    EXPECT_NE(flights->Child(0)->WorldPosition().y, start.y) << "it moves";
+    game.driver.Advance(1.0);
+    EXPECT_EQ(counts(), (std::array<std::string, 3>{"3", "1", "6"}));
+    EXPECT_EQ(flights->ChildCount(), 0u) << "landed and gone";
+}
+
 TEST_F(HomeScreenTest, SecondVisitOnTheSameDayGivesNoSecondGift) {
     StoreDate(Ticks(2024, 2, 29));
     prefs.SetString("udt", "1");
@@ -200,6 +228,52 @@ TEST_F(HomeScreenTest, RankedStartsAFreshRunAtLevelZero) {
     EXPECT_EQ(launched->mode, GameMode::Rank);
     EXPECT_EQ(launched->level, 0);
     EXPECT_EQ(Player().GetScoreRankMode(), 0);
+}
+
+TEST_F(HomeScreenTest, ResetProgressAsksTwiceThenEmptiesTheStoreInOneCommit) {
+    enum class Answer { NoFirst, NoSecond, YesTwice };
+    platform::FakePreferences blank;
+    const PlayerService fresh(blank);
+    Open();
+    for (Answer answer : {Answer::NoFirst, Answer::NoSecond, Answer::YesTwice}) {
+        SCOPED_TRACE(int(answer));
+        prefs.SetInt("lvl", 7);
+        prefs.SetInt("crl", 7);
+        prefs.SetFloat("mvl", 0.25f);
+        Player().SaveQuantityBoosterAdventure({4, 5, 6, 0});
+        Reopen();
+        const size_t keys = prefs.AllEntries().size();
+        const size_t commitsBefore = prefs.commits.size();
+        ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSetting"));
+        ASSERT_TRUE(game.driver.Press("Home/Popups/Settings/Frame/ButtonReset"));
+        ASSERT_TRUE(Shown("ResetProgress"));
+        EXPECT_FALSE(Shown("Settings"));
+        if (answer == Answer::NoFirst) {
+            ASSERT_TRUE(game.driver.Press("Home/Popups/ResetProgress/Frame/ButtonNo"));
+        } else {
+            ASSERT_TRUE(game.driver.Press("Home/Popups/ResetProgress/Frame/ButtonYes"));
+            ASSERT_TRUE(Shown("ResetConfirm")) << "asked a second time";
+            EXPECT_EQ(Player().GetHighestLevel(), 7) << "nothing goes before the second yes";
+            ASSERT_TRUE(game.driver.Press(answer == Answer::NoSecond
+                                              ? "Home/Popups/ResetConfirm/Frame/ButtonNo"
+                                              : "Home/Popups/ResetConfirm/Frame/ButtonYes"));
+        }
+        game.driver.Frames(3);
+        if (answer == Answer::YesTwice) {
+            ASSERT_GT(prefs.commits.size(), commitsBefore);
+            EXPECT_EQ(prefs.commits[commitsBefore].size(), keys) << "every key in one commit";
+            EXPECT_EQ(Player().GetHighestLevel(), 0);
+            EXPECT_EQ(Player().GetDataAdventureMode(), fresh.GetDataAdventureMode());
+            EXPECT_FLOAT_EQ(Player().GetMusicVolume(), fresh.GetMusicVolume());
+            EXPECT_NE(Find("Home"), nullptr) << "the home screen starts anew";
+        } else {
+            EXPECT_FALSE(Shown("ResetProgress"));
+            EXPECT_FALSE(Shown("ResetConfirm"));
+            EXPECT_EQ(Player().GetHighestLevel(), 7);
+            EXPECT_EQ(Player().GetDataAdventureMode(), (PlayerService::BoosterStock{4, 5, 6, 0}));
+        }
+        prefs.RemoveAll();
+    }
 }
 
 TEST_F(HomeScreenTest, SettingsLoadTheStoredVolumesAndSaveMoves) {

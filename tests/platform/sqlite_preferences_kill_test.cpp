@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -104,6 +105,43 @@ TEST(SqlitePreferencesKill, EverySetterThatReturnedSurvivesSigkill) {
     RecordProperty("setters_returned", int(returned.size()));
     // The kills must have hit a writer at work, not one still opening the store.
     EXPECT_GT(returned.size(), 30u);
+}
+
+// A reset killed at any moment leaves the whole store or none of it, never a part.
+TEST(SqlitePreferencesKill, AResetKilledAnywhereRemovesAllOrNothing) {
+    constexpr int kEntries = 300;
+    tests::TempDir dir;
+    std::mt19937 rng(20241224);
+    std::uniform_int_distribution<int> delayMs(3, 120);
+    std::set<size_t> seen;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqlitePreferences store(dir.Path());
+            for (;;) {
+                {
+                    WriteGroup fill(store);
+                    for (int i = 0; i < kEntries; ++i)
+                        store.SetInt("k" + std::to_string(i), i);
+                }
+                WriteGroup reset(store);
+                store.RemoveAll();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        SqlitePreferences store(dir.Path());
+        ASSERT_FALSE(store.InMemory());
+        const size_t count = store.AllEntries().size();
+        seen.insert(count);
+        ASSERT_TRUE(count == 0 || count == size_t(kEntries)) << count << " entries";
+    }
+    RecordProperty("distinct_counts", int(seen.size()));
 }
 
 }  // namespace

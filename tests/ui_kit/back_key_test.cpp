@@ -3,6 +3,7 @@
 #include "engine/ui/ui_input.h"
 #include "gameplay/game_fixture.h"
 #include "home/home_fixture.h"
+#include "platform/platform.h"
 
 namespace game {
 namespace {
@@ -27,10 +28,21 @@ TEST_F(BackKeyHomeTest, EscapeClosesThePopupOnTopAndLeavesAChoiceOpen) {
     ASSERT_TRUE(Shown("Settings"));
     Escape(game);
     EXPECT_FALSE(Shown("Settings"));
-    // Nothing open on the home screen: Escape does nothing, and the screen stays.
+    // Nothing open on the home screen: Escape asks before the game closes; Escape there stays.
     Escape(game);
     EXPECT_FALSE(Shown("Settings"));
-    EXPECT_NE(Find("Home"), nullptr);
+    ASSERT_TRUE(Shown("QuitGame"));
+    Escape(game);
+    EXPECT_FALSE(Shown("QuitGame"));
+    EXPECT_FALSE(game.Runtime().QuitRequested());
+    // A browser page cannot close itself: there Escape on home does nothing.
+    game.Runtime().GetSystem<platform::PlatformLink>().platform.canQuit = false;
+    Escape(game);
+    EXPECT_FALSE(Shown("QuitGame"));
+    game.Runtime().GetSystem<platform::PlatformLink>().platform.canQuit = true;
+    Escape(game);
+    ASSERT_TRUE(game.driver.Press("Home/Popups/QuitGame/Frame/ButtonYes"));
+    EXPECT_TRUE(game.Runtime().QuitRequested());
 }
 
 TEST(BackKeyGameTest, EscapeOpensTheSettingsAndClosesWhatIsOnTop) {

@@ -52,6 +52,18 @@ void CommitCounter::SetString(std::string_view key, std::string_view value) {
     Write(key, [&] { inner_.SetString(key, value); });
 }
 
+void CommitCounter::RemoveAll() {
+    std::vector<std::string> keys;
+    for (const Entry& e : inner_.AllEntries())
+        keys.push_back(e.key);
+    if (depth_ > 0) {
+        inner_.RemoveAll();
+        pending_.insert(pending_.end(), keys.begin(), keys.end());
+        return;
+    }
+    Commit(std::move(keys), [&] { inner_.RemoveAll(); });
+}
+
 void CommitCounter::BeginGroup() {
     if (depth_++ == 0)
         pending_.clear();

@@ -41,6 +41,8 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void Save() override { inner_.Save(); }
     std::vector<Entry> AllEntries() const override { return inner_.AllEntries(); }
+    // A write of every key it removes.
+    void RemoveAll() override;
     void BeginGroup() override;
     void EndGroup() override;
 

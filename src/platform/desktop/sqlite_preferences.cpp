@@ -608,6 +608,15 @@ void SqlitePreferences::EndGroup() {
     }
 }
 
+void SqlitePreferences::RemoveAll() {
+    if (!db_)
+        return;
+    // One statement is one transaction of its own, or a part of the open group's.
+    std::string error;
+    if (!Exec(db_, "DELETE FROM entries", error))
+        Logger::Error("preferences store ", path_, ": cannot remove the entries: ", error);
+}
+
 std::vector<Preferences::Entry> SqlitePreferences::AllEntries() const {
     std::vector<Entry> entries;
     std::string error;

@@ -53,6 +53,7 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void Save() override;
     std::vector<Entry> AllEntries() const override;
+    void RemoveAll() override;
     void BeginGroup() override;
     void EndGroup() override;
     StoreStatus Status() const override { return status_; }

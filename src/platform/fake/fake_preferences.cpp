@@ -45,6 +45,18 @@ void FakePreferences::SetString(std::string_view key, std::string_view value) {
     Written(key);
 }
 
+void FakePreferences::RemoveAll() {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : values_)
+        keys.push_back(key);
+    values_.clear();
+    writes += int(keys.size());
+    if (groupDepth_ > 0)
+        pending_.insert(pending_.end(), keys.begin(), keys.end());
+    else
+        commits.push_back(std::move(keys));
+}
+
 void FakePreferences::Written(std::string_view key) {
     writes++;
     if (groupDepth_ > 0) {

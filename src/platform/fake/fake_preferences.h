@@ -20,6 +20,8 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void Save() override { saves++; }
     std::vector<Entry> AllEntries() const override;
+    // Counts as a write of every key it removes.
+    void RemoveAll() override;
     void BeginGroup() override;
     void EndGroup() override;
 

@@ -22,6 +22,11 @@ void FlushedPreferences::SetString(std::string_view key, std::string_view value)
     Committed();
 }
 
+void FlushedPreferences::RemoveAll() {
+    inner_.RemoveAll();
+    Committed();
+}
+
 void FlushedPreferences::Save() {
     inner_.Save();
     Committed();

@@ -29,6 +29,7 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void Save() override;
     std::vector<Entry> AllEntries() const override { return inner_.AllEntries(); }
+    void RemoveAll() override;
     void BeginGroup() override;
     void EndGroup() override;
     StoreStatus Status() const override { return inner_.Status(); }

@@ -31,6 +31,7 @@ void WebPlatform::Install(engine::Runtime& runtime) {
     p.ads = &ads_;
     p.analytics = &analytics_;
     p.attribution = &attribution_;
+    p.canQuit = false;
 }
 
 }  // namespace platform

@@ -45,6 +45,15 @@ TEST(FlushedPreferences, EachCommitIsFlushedOnceItIsWhole) {
     EXPECT_EQ(store.GetInt("a"), 1);
     EXPECT_EQ(store.GetString("f"), "six");
     EXPECT_EQ(store.AllEntries().size(), 6u);
+
+    // A reset inside a group flushes once, with the group.
+    {
+        WriteGroup reset(store);
+        store.RemoveAll();
+        EXPECT_EQ(commitsAtFlush.size(), 5u);
+    }
+    EXPECT_EQ(commitsAtFlush.size(), 6u);
+    EXPECT_TRUE(store.AllEntries().empty());
 }
 
 // The page's safe area (CSS pixels from each edge) in the game's pixels, origin bottom-left, as
