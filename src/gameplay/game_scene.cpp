@@ -194,6 +194,8 @@ void GameScene::TurnOffInteractableButton(Booster booster) {
 void GameScene::UnlockSlot() {
     if (buttonBooster[3])
         buttonBooster[3]->Object().SetActive(false);
+    if (slotLock)
+        slotLock->SetActive(false);
 }
 
 void GameScene::ShowVFXFullSlotOnBar(int maxCardOnBar) {

@@ -52,6 +52,8 @@ public:
     engine::Sprite badgeEmptyLook;
     engine::Sprite badgeStockLook;
     std::array<engine::GameObject*, 4> areaQuantityBooster{};
+    // The padlock on the eighth tray cell; it goes once that cell is open.
+    engine::GameObject* slotLock = nullptr;
     engine::GameObject* full7Slot = nullptr;
     engine::GameObject* full8Slot = nullptr;
     // Shake the tray's frames and its full-tray outlines together when the tray fills; the cards
@@ -101,7 +103,7 @@ public:
     // Redraws the booster counts and button states.
     void ChangeQuantityBooster(const std::array<int, 4>& quantityBooster);
     void TurnOffInteractableButton(Booster booster);
-    // Hides the slot button.
+    // Hides the slot button and the eighth cell's padlock.
     void UnlockSlot();
     // Shows buttons 0 to levelTutorial and lifts that one into the focus layer, pulsing.
     void FocusOnButtonBooster(int levelTutorial);

@@ -31,8 +31,7 @@ namespace {
 
 using namespace ui_build;
 
-// The tray is drawn larger than the board's cards: they grow on their way in.
-constexpr float kTrayScale = 1.22f;
+constexpr float kTrayScale = Card::kShownScale;
 constexpr int kSlotFrames = 8;
 
 GameObject* BuildTray(GameObject* view, GameScene* hud) {
@@ -57,8 +56,11 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
                                   locked ? Color::Hex(0xd2c4fb) : ui_kit::kWellBottom, 3.0f,
                                   Color::Hex(0xc9b9f5));
         Panel(slot, well);
-        if (locked)
-            Emoji(slot, "Lock", "🔒", {0, 0}, {56, 53})->SetColor(Color::Hex(0xffffff, 0.85f));
+        if (locked) {
+            engine::Image* lock = Emoji(slot, "Lock", "🔒", {0, 0}, {56, 53});
+            lock->SetColor(Color::Hex(0xffffff, 0.85f));
+            hud->slotLock = &lock->Object();
+        }
     }
     for (int n : {7, 8}) {
         const float width = step * float(n) + 18.0f;
@@ -128,6 +130,7 @@ void BuildGameScene(engine::Runtime& runtime) {
     showMap->SetOffsets({40, 560}, {-40, -400});
     GameObject* cardsRect = showMap->CreateChild("CardsRect");
     GameObject* board = cardsRect->CreateChild("Board");
+    board->SetLocalScale({Card::kShownScale, Card::kShownScale});
     board->AddComponent<engine::RenderLayer>();
     auto* cards = board->AddComponent<Cards>();
 
