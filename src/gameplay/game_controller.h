@@ -180,7 +180,8 @@ public:
     void ButtonClaim(Booster booster);
 
     // Score and stars.
-    engine::Routine ComboInTimeline();
+    // `at` is where the triple cleared, in world space: its points rise from there.
+    engine::Routine ComboInTimeline(engine::Vec2 at);
     // The star bands of a level with `min` cards.
     void MilestoneScore(int min);
     void ShowScoreAndStars(int newScore);

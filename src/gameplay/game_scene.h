@@ -2,10 +2,12 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "app/event.h"
 #include "app/game_mode.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -54,6 +56,12 @@ public:
     std::array<engine::GameObject*, 4> areaQuantityBooster{};
     // The padlock on the eighth tray cell; it goes once that cell is open.
     engine::GameObject* slotLock = nullptr;
+    // The tutorial's short messages, and where the floating scores rise.
+    engine::GameObject* message = nullptr;
+    engine::Text* txtMessage = nullptr;
+    engine::GameObject* effects = nullptr;
+    float floatRise = 150.0f;
+    float floatSeconds = 0.9f;
     engine::GameObject* full7Slot = nullptr;
     engine::GameObject* full8Slot = nullptr;
     // Shake the tray's frames and its full-tray outlines together when the tray fills; the cards
@@ -111,6 +119,11 @@ public:
     void HideFocusParent(int levelTutorial);
     // The full-tray look for 7 or 8 slots.
     void ShowVFXFullSlotOnBar(int maxCardOnBar);
+    // A short word in the middle of the screen, over everything but the popups, until the scene
+    // ends.
+    void ShowMessage(const std::string& text);
+    // "+N" rising from a cleared triple at `world`, with the combo level it scored at.
+    void FloatScore(engine::Vec2 world, int points, int comboLevel);
 
     void ButtonRemove() { OnButtonRemove.Raise(); }
     void ButtonUndo() { OnButtonUndo.Raise(); }
@@ -134,6 +147,7 @@ private:
     // Pauses or resumes the timeline's tween to match the holds.
     void ApplyHolds();
     void UpdateScoreBar();
+    engine::Routine Rise(engine::GameObject* label);
     // The badge's text and disc: `count` when above zero, else "+".
     void ShowBadge(size_t booster, int count);
 

@@ -78,6 +78,18 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
     return firstSlot;
 }
 
+// The tutorial's word on a win or a loss: a pill over the board, under the popups.
+void BuildMessage(GameObject* view, GameScene* hud) {
+    GameObject* message = Place(view->CreateChild("Message"), {0.5f, 0.5f}, {0, 120}, {820, 190});
+    ShapeStyle pill =
+        Rounded(95.0f, ui_kit::kPanelTop, ui_kit::kPanelBottom, 5.0f, ui_kit::kAccentLight, 24.0f);
+    Panel(message, pill);
+    hud->txtMessage =
+        Label(message, "Text", "", ui_kit::kTitleSize, ui_kit::kInk, {0, 0}, {740, 150});
+    hud->message = message;
+    message->SetActive(false);
+}
+
 // The tray answers each booster: a hop, a shake or a pulse.
 engine::Animator* BoosterAnimator(GameObject* tray) {
     auto* animator = tray->AddComponent<engine::Animator>();
@@ -144,7 +156,9 @@ void BuildGameScene(engine::Runtime& runtime) {
     cardRect->SetSize({Card::kWidth, Card::kHeight});
     cardRect->SetActive(false);
 
+    hud->effects = effects;
     hud->focusParent = BuildFocusParent(viewObject);
+    BuildMessage(viewObject, hud);
     BuildGamePopups(viewObject, view);
     view->noticePopups = BuildNotice(viewObject);
 

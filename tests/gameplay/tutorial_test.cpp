@@ -295,7 +295,7 @@ TEST_F(TutorialTest, ALostTutorialLevelStartsAgainWithItsPreloadAndFocus) {
         ASSERT_TRUE(F().Tap(next));
         F().Advance(0.3);
     }
-    F().Advance(1.0);
+    F().Advance(1.4);
     EXPECT_FALSE(Ctl().isGameOver);
     EXPECT_EQ(Ctl().currentLevel, 0);
     EXPECT_EQ(F().player->GetGameMode(), int(GameMode::Tutorial));
