@@ -138,6 +138,7 @@ engine::Routine GameController::GameOver() {
     isClicked = false;
     if (int(listCardOnTheTray.size()) < model.maxCardOnBar) {
         isClicked = true;
+        CoachAfterTrayChange();
         co_return;
     }
     isGameOver = true;

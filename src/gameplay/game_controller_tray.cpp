@@ -34,6 +34,7 @@ void GameController::MoveCardToBar(Card* card) {
     if (audioGame)
         audioGame->PlayPop();
     CheckListBar(card);
+    CoachAfterTap();
 }
 
 void GameController::CheckListBar(Card* cardScript) {
@@ -87,6 +88,7 @@ void GameController::CheckListBar(Card* cardScript) {
                     engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
             }
             StartRoutine(ComboInTimeline(middle->Object().WorldPosition()));
+            CoachAfterTriple();
             StartRoutine(GameOver());
         });
         return;

@@ -30,10 +30,13 @@ protected:
     }
     GameFixture& F() { return *current; }
 
-    bool Open(int level, uint64_t seed = 1) {
+    // `coached`: the player has met the rule's coach marks, so level 0 opens on its lesson.
+    bool Open(int level, uint64_t seed = 1, bool coached = true) {
         if (!F().game.Boot("Scenes/Entry", 1))
             return false;
         F().player = F().game.Get<PlayerService>();
+        if (coached)
+            F().player->SetCoached();
         F().game.Runtime().Rng().Seed(seed);
         LaunchGame(F().game.Runtime(), GameMode::Tutorial, level, "");
         F().game.driver.Frames(2);
