@@ -84,6 +84,13 @@ bool TutorialFocus::KeyDown(engine::Key key, bool) {
     return true;
 }
 
+bool TutorialFocus::TryPress() {
+    if (!onTap)
+        return false;
+    Tapped();
+    return true;
+}
+
 void TutorialFocus::Tapped() {
     if (!onTap)
         return;

@@ -46,6 +46,8 @@ public:
     bool Focusable() const override { return Enabled() && bool(onTap); }
     void PointerUp(engine::Vec2 world, bool over) override;
     bool KeyDown(engine::Key key, bool shift) override;
+    // A scripted press: the same as a tap on the dim.
+    bool TryPress() override;
 
 private:
     void Tapped();
