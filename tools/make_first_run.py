@@ -70,6 +70,7 @@ def greedy(nodes, free, kinds, capacity):
 
 COACH = "Game/View/FocusParent"
 LESSON_CARDS = (5, 8, 11)
+COACH_SHOTS = ["tap", "triple", "full"]
 
 
 def tray_add(tray, kinds, card):
@@ -174,8 +175,9 @@ def first_run(binary, seed):
 
 
 def with_shots(lines):
-    """The same run, with a screenshot of the first description and of each level's focus."""
-    shots, level = [], -1
+    """The same run, with a screenshot of each coach mark, the first description, each level's
+    focus and the open extra slot."""
+    shots, level, coach = [], -1, 0
     for i, line in enumerate(lines):
         if line.startswith("# Written by") or line.startswith("#   tiletray"):
             continue
@@ -190,8 +192,13 @@ def with_shots(lines):
         if line == "tap Game/View/Describe/Frame/ButtonOk" and level == 0:
             shots.append("shot docs/screens/tutorial_describe.png")
         shots.append(line)
+        if line == f"print {COACH}/Coach/Text":
+            shots.append(f"shot docs/screens/tutorial_coach_{COACH_SHOTS[coach]}.png")
+            coach += 1
         if lines[i - 1] == "tap Game/View/Describe/Frame/ButtonOk":
             shots.append(f"shot docs/screens/tutorial_{level}.png")
+        if lines[i - 1] == f"tap {COACH}/Slot":
+            shots.append("shot docs/screens/tutorial_slot_open.png")
     return shots
 
 

@@ -135,7 +135,8 @@ engine::Routine GameController::CoachTrayMark(std::string text, float delay,
     engine::GameObject* panel = tray->FindChild("Frames/Panel");
     focus->Light(panel ? panel : tray);
     tray->SetSiblingIndex(1);
-    focus->Say(text, panel ? panel : tray, 130.0f);
+    // High enough that the points of a triple rise under it.
+    focus->Say(text, panel ? panel : tray, 300.0f);
     focus->onTap = [this, then = std::move(then)] {
         CoachLetTrayDown();
         if (then)

@@ -58,11 +58,8 @@ void TutorialFocus::Say(const std::string& text, engine::GameObject* target, flo
     const float k = Object().Size().x > 0 ? Object().WorldRect().width / Object().Size().x : 1.0f;
     const float half = 0.5f * SizeInLayer(target).y;
     coach->SetWorldPosition(centre + engine::Vec2{0.0f, (half + above) * k});
-    // Kept inside the screen: a card near the edge still has its line whole.
-    engine::Vec2 at = coach->LocalPosition();
-    const float room = 0.5f * (Object().Size().x - coach->Size().x);
-    at.x = std::clamp(at.x, -room, room);
-    coach->SetLocalPosition(at);
+    // Centred across the screen: a line as wide as the pill stays whole over any card.
+    coach->SetLocalPosition({0.0f, coach->LocalPosition().y});
 }
 
 engine::Vec2 TutorialFocus::SizeInLayer(const engine::GameObject* target) const {
