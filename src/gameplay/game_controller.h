@@ -248,6 +248,7 @@ private:
     // The remove lesson after the marks: its pre-load only while the tray has room for it.
     void StartRemoveLesson();
     int trayIndexInView = -1;
+    int coachCardIndex = 0;
     void PlaceOnSlot(Card* card, int index, float seconds);
     // Wraps an ad callback so that it does nothing once this scene has ended.
     std::function<void()> WhileAlive(std::function<void()> action);

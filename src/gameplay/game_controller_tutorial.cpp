@@ -74,6 +74,7 @@ void GameController::StartCoach() {
     coachSeen.push_back(kCoachTap);
     engine::GameObject* layer = &focus->Object();
     layer->SetActive(true);
+    coachCardIndex = lit->Object().SiblingIndex();
     lit->Object().SetParent(layer, true);
     focus->Point(&lit->Object(), nullptr);
     focus->Say(kCoachTap, &lit->Object(), 150.0f);
@@ -83,8 +84,14 @@ void GameController::CoachAfterTap() {
     if (coach != Coach::TapFree)
         return;
     coach = Coach::WaitTriple;
+    TutorialFocus* focus = FocusOf(view);
+    // A card tapped another way (the demo player) leaves the lit one: it goes back to its pile.
+    if (focus && coachCard && coachCard->Object().Parent() == &focus->Object()) {
+        coachCard->Object().SetParent(&cards->Object(), true);
+        coachCard->Object().SetSiblingIndex(coachCardIndex);
+    }
     coachCard = nullptr;
-    if (TutorialFocus* focus = FocusOf(view)) {
+    if (focus) {
         focus->Release();
         focus->Object().SetActive(false);
     }

@@ -157,6 +157,22 @@ TEST_F(TutorialTest, ANewPlayersFirstLevelTeachesTheRuleBeforeTheBooster) {
     EXPECT_FALSE(Hud().focusParent->ActiveSelf());
 }
 
+// The demo player presses cards directly: another card taken while one is lit sends the lit one
+// back to its pile, still on screen.
+TEST_F(TutorialTest, ACardTakenPastTheLitOneLeavesItOnTheBoard) {
+    ASSERT_TRUE(Open(0, 1, false));
+    F().Advance(0.5);
+    Card* lit = Ctl().coachCard;
+    ASSERT_NE(lit, nullptr);
+    Card* other = FreeCardNotIn({lit});
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(F().Tap(other));
+    EXPECT_FALSE(Hud().focusParent->ActiveSelf());
+    EXPECT_EQ(lit->Object().Parent(), &F().Board().Object());
+    EXPECT_TRUE(lit->Object().ActiveInHierarchy());
+    EXPECT_TRUE(F().Tap(lit)) << "and it is free to take";
+}
+
 // A player who never holds five still gets the lesson while the board has cards for it.
 TEST_F(TutorialTest, ATidyPlayerMeetsTheLessonBeforeTheBoardRunsOut) {
     // Twelve free cards of four kinds.
