@@ -68,6 +68,62 @@ def greedy(nodes, free, kinds, capacity):
     return taps
 
 
+COACH = "Game/View/FocusParent"
+LESSON_CARDS = (5, 8, 11)
+COACH_SHOTS = ["tap", "triple", "full"]
+
+
+def tray_add(tray, kinds, card):
+    """The tray after `card` lands: next to its kind, and a third of a kind clears."""
+    kind = kinds[card]
+    at = max((i for i, c in enumerate(tray) if kinds[c] == kind), default=None)
+    if at is None:
+        tray.append(card)
+    else:
+        tray.insert(at + 1, card)
+    same = [c for c in tray if kinds[c] == kind]
+    if len(same) == 3:
+        for c in same:
+            tray.remove(c)
+        return True
+    return False
+
+
+def coach_taps(nodes, free, kinds):
+    """The first level's coach marks as a newcomer meets them: the lit card, play to the first
+    triple, then spread over the kinds until the tray holds five. Returns the script lines and
+    the tray left for the remove lesson."""
+    lit = min(c for c in free if c not in LESSON_CARDS)
+    lines = ["wait 0.3", f"print {COACH}/Coach/Text", f"tap {COACH}/Card{lit}", f"wait {TAP_WAIT}"]
+    tray = []
+    tap(nodes, free, lit)
+    cleared = tray_add(tray, kinds, lit)
+    # To the first triple: the kind the tray holds most of.
+    while not cleared:
+        def most(card):
+            return (sum(1 for c in tray if kinds[c] == kinds[card]), card not in LESSON_CARDS, -card)
+        card = max(free, key=most)
+        tap(nodes, free, card)
+        cleared = tray_add(tray, kinds, card)
+        if len(tray) >= 7:
+            raise ValueError("the tray fills before the first triple")
+        lines += [f"tap {BOARD}/Card{card}", f"wait {TAP_WAIT}"]
+    lines += ["wait 0.5", f"print {COACH}/Coach/Text", f"tap {COACH}", "wait 0.3"]
+    # To five in the tray, never a third of a kind.
+    while len(tray) < 5:
+        def fewest(card):
+            return (-sum(1 for c in tray if kinds[c] == kinds[card]), card not in LESSON_CARDS, -card)
+        choices = [c for c in free if sum(1 for t in tray if kinds[t] == kinds[c]) < 2]
+        if not choices:
+            raise ValueError("no card keeps the tray from a triple on the way to five")
+        card = max(choices, key=fewest)
+        tap(nodes, free, card)
+        tray_add(tray, kinds, card)
+        lines += [f"tap {BOARD}/Card{card}", f"wait {TAP_WAIT}"]
+    lines += ["wait 0.3", f"print {COACH}/Coach/Text", f"tap {COACH}", "wait 0.5"]
+    return lines, tray
+
+
 def first_run(binary, seed):
     count = len(json.load(open(f"{LEVELS}/manifest.json"))["levels"])
     lines = [
@@ -80,22 +136,30 @@ def first_run(binary, seed):
     ]
     for level in range(count):
         nodes, free = level_graph(level)
-        lines += [f"# Tutorial level {level}: {BOOSTERS[level]}", "wait 0.5",
-                  "tap Game/View/Describe/Frame/ButtonOk", "wait 0.3",
+        lesson = ["wait 0.5", "tap Game/View/Describe/Frame/ButtonOk", "wait 0.3",
                   f"tap Game/View/FocusParent/{BOOSTERS[level]}", "wait 0.6"]
-        probe = run(binary, lines + [f"print {BOARD}/Card{i}/Face/Icon" for i in nodes])
+        lines.append(f"# Tutorial level {level}: {BOOSTERS[level]}")
+        # The deal is read before the first tap; the first level opens on its coach marks.
+        probe_lines = lines + (["wait 0.3"] if level == 0 else lesson)
+        lit = min(c for c in free if c not in LESSON_CARDS)
+        paths = {i: (f"{COACH}/Card{i}" if level == 0 and i == lit else f"{BOARD}/Card{i}")
+                 for i in nodes}
+        probe = run(binary, probe_lines + [f"print {paths[i]}/Face/Icon" for i in nodes])
         kinds = {}
         for match in re.finditer(r"/Card(\d+)/Face/Icon .* emoji=(\S+)", probe):
             kinds[int(match.group(1))] = match.group(2)
         if len(kinds) != len(nodes):
             sys.exit(f"level {level}: read {len(kinds)} of {len(nodes)} cards")
-        if level == 0:
-            # The lesson's three cards went into the tray and came back as free cards.
-            for card in (5, 8, 11):
-                tap(nodes, free, card)
-            free += [5, 8, 11]
-        capacity = 8 if BOOSTERS[level] == "Slot" else 7
         try:
+            if level == 0:
+                coach, tray = coach_taps(nodes, free, kinds)
+                lines += ["# The rule first: a free card, a triple, a tray of five"] + coach
+                lines += ["# Then its booster"] + lesson
+                # Remove sends the tray's first three cards back to the board, free.
+                free += tray[:3]
+            else:
+                lines += lesson
+            capacity = 8 if BOOSTERS[level] == "Slot" else 7
             taps = greedy(nodes, free, kinds, capacity)
         except ValueError as e:
             print(f"seed {seed}, level {level}: {e}", file=sys.stderr)
@@ -111,8 +175,9 @@ def first_run(binary, seed):
 
 
 def with_shots(lines):
-    """The same run, with a screenshot of the first description and of each level's focus."""
-    shots, level = [], -1
+    """The same run, with a screenshot of each coach mark, the first description, each level's
+    focus and the open extra slot."""
+    shots, level, coach = [], -1, 0
     for i, line in enumerate(lines):
         if line.startswith("# Written by") or line.startswith("#   tiletray"):
             continue
@@ -127,8 +192,13 @@ def with_shots(lines):
         if line == "tap Game/View/Describe/Frame/ButtonOk" and level == 0:
             shots.append("shot docs/screens/tutorial_describe.png")
         shots.append(line)
+        if line == f"print {COACH}/Coach/Text":
+            shots.append(f"shot docs/screens/tutorial_coach_{COACH_SHOTS[coach]}.png")
+            coach += 1
         if lines[i - 1] == "tap Game/View/Describe/Frame/ButtonOk":
             shots.append(f"shot docs/screens/tutorial_{level}.png")
+        if lines[i - 1] == f"tap {COACH}/Slot":
+            shots.append("shot docs/screens/tutorial_slot_open.png")
     return shots
 
 

@@ -15,6 +15,9 @@ class Card : public engine::Component {
 public:
     static constexpr float kWidth = 100.0f;
     static constexpr float kHeight = 110.0f;
+    // Cards are drawn at this scale of their layout size, in the tray and on a board whose pile
+    // fits: eight tray slots then span about 1020 of the canvas's 1080 units.
+    static constexpr float kShownScale = 1.26f;
     // The look of a card that something lies on.
     static constexpr engine::Color kBlockedTint{0.62f, 0.60f, 0.62f, 1.0f};
 

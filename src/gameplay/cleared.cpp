@@ -38,6 +38,12 @@ void Cleared::ChangeDetailCompleteLevelPopup(bool isWin, StarLevel Star, int lev
         if (stars[i])
             stars[i]->SetActive(isWin && int(i) < int(Star));
     }
+    if (starRow)
+        starRow->SetActive(isWin);
+    if (txtReason)
+        txtReason->SetText(reasonLost);
+    if (reasonRow)
+        reasonRow->SetActive(!isWin);
     if (txtLevel)
         txtLevel->SetText(std::to_string(level + 1));
     if (txtScore)
@@ -50,8 +56,7 @@ void Cleared::ChangeDetailCompleteLevelPopup(bool isWin, StarLevel Star, int lev
     const bool hasNext = btnNext && btnNext->ActiveSelf();
     for (engine::GameObject* button : secondaryButtons) {
         if (button)
-            button->SetAnchoredPosition(
-                {button->rect.anchoredPosition.x, hasNext ? secondaryY : secondaryYWithoutNext});
+            button->SetAnchoredPosition({button->rect.anchoredPosition.x, secondaryY});
     }
     booster = Booster(bonusBooster);
     if (boosterBonus && bonusBooster >= 0 && size_t(bonusBooster) < boostersImage.size()) {
@@ -60,6 +65,11 @@ void Cleared::ChangeDetailCompleteLevelPopup(bool isWin, StarLevel Star, int lev
     }
     if (bonusArea)
         bonusArea->SetActive(isLoadRewardSuccess);
+    if (frame) {
+        const float content = isLoadRewardSuccess ? contentBottomWithBonus : contentBottom;
+        const float buttons = hasNext ? buttonsHeightWithNext : buttonsHeight;
+        frame->SetSizeDelta({frameWidth, content + buttonsGap + buttons});
+    }
 }
 
 void Cleared::ButtonBonusBooster() {

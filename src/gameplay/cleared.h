@@ -27,11 +27,23 @@ public:
     std::array<engine::GameObject*, 3> stars{};
     engine::Text* txtLevel = nullptr;
     engine::Text* txtScore = nullptr;
+    // The row of stars of a win; a defeat shows why it ended in its place.
+    engine::GameObject* starRow = nullptr;
+    engine::GameObject* reasonRow = nullptr;
+    engine::Text* txtReason = nullptr;
+    std::string reasonLost = "The tray is full";
     engine::GameObject* btnNext = nullptr;
-    // Home and Replay: they move up into Next's place when there is no next level to offer.
+    // Home and Replay share the bottom row; Next sits above it when there is one.
     std::array<engine::GameObject*, 2> secondaryButtons{};
     float secondaryY = 60.0f;
-    float secondaryYWithoutNext = 175.0f;
+    // The panel is as tall as what it shows: the rows from the top down to the score, or to the
+    // bonus offer, then the buttons.
+    float frameWidth = 940.0f;
+    float contentBottom = 650.0f;
+    float contentBottomWithBonus = 880.0f;
+    float buttonsGap = 40.0f;
+    float buttonsHeight = 210.0f;
+    float buttonsHeightWithNext = 400.0f;
     engine::GameObject* bonusArea = nullptr;
     engine::Image* boosterBonus = nullptr;
     std::array<engine::Sprite, 4> boostersImage{};

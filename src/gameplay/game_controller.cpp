@@ -228,9 +228,14 @@ float GameController::BoardScale(float W, float H, float A, float B, float S) {
 }
 
 float GameController::AdjustMap() const {
+    // The pile is measured as drawn at the board's own scale, so a small pile shows its cards at
+    // full size and a large one shrinks to the area.
     const engine::Vec2 area = showMap->Size();
-    return BoardScale(area.x, area.y, level.rect.width + widthCard, level.rect.height + heightCard,
-                      GetRuntime().ScreenSize().x);
+    // The screen's width is taken in layout units too: in pixels, a 4K screen let a tall pile
+    // keep a width far past the board area.
+    const float k = Card::kShownScale;
+    return BoardScale(area.x, area.y, (level.rect.width + widthCard) * k,
+                      (level.rect.height + heightCard) * k, engine::Canvas::kReferenceWidth);
 }
 
 void GameController::SetupMapOnLevel() {
@@ -239,8 +244,9 @@ void GameController::SetupMapOnLevel() {
     board.SetLocalPosition({0, 0});
     engine::Vec2 offset{0, 0};
     if (s != 1.0f) {
-        board.SetLocalScale({s, s});
-        offset = level.rect.Center() * s;
+        const float drawn = s * Card::kShownScale;
+        board.SetLocalScale({drawn, drawn});
+        offset = level.rect.Center() * drawn;
     }
     const engine::Vec2 c = level.rect.Center();
     const engine::Vec2 L = cardsRectTransform->LocalPosition();

@@ -180,7 +180,8 @@ public:
     void ButtonClaim(Booster booster);
 
     // Score and stars.
-    engine::Routine ComboInTimeline();
+    // `at` is where the triple cleared, in world space: its points rise from there.
+    engine::Routine ComboInTimeline(engine::Vec2 at);
     // The star bands of a level with `min` cards.
     void MilestoneScore(int min);
     void ShowScoreAndStars(int newScore);
@@ -231,7 +232,30 @@ public:
     // Focuses the booster a tutorial level introduces and opens its description.
     void FocusBooster(int levelTutorial);
 
+    // The first tutorial level teaches the rule before its booster: a free card lit, then a word
+    // after the first triple and when the tray first holds five.
+    enum class Coach { Off, TapFree, WaitTriple, WaitFive, Showing };
+    Coach coach = Coach::Off;
+    Card* coachCard = nullptr;
+    // The coach lines shown so far, in order.
+    std::vector<std::string> coachSeen;
+    static constexpr size_t kCoachFive = 5;
+    // Starts the marks; the booster lesson follows the last.
+    void StartCoach();
+    // A card went to the tray, or a triple left it.
+    void CoachAfterTap();
+    void CoachAfterTriple();
+    void CoachAfterTrayChange();
+
 private:
+    // Lifts the tray into the focus layer with `text` over it; the next press lets it down and
+    // runs `then`.
+    engine::Routine CoachTrayMark(std::string text, float delay, std::function<void()> then);
+    void CoachLetTrayDown();
+    // The remove lesson after the marks: its pre-load only while the tray has room for it.
+    void StartRemoveLesson();
+    int trayIndexInView = -1;
+    int coachCardIndex = 0;
     void PlaceOnSlot(Card* card, int index, float seconds);
     // Wraps an ad callback so that it does nothing once this scene has ended.
     std::function<void()> WhileAlive(std::function<void()> action);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ads_analytics/ads_service.h"
 #include "ads_analytics/tracking_service.h"
 #include "app/display_service.h"
@@ -17,6 +19,12 @@
 #include "player/player_service.h"
 
 namespace game {
+namespace {
+
+constexpr const char* kTutorialWin = "Nice!";
+constexpr const char* kTutorialLoss = "Tray full — try again";
+
+}  // namespace
 
 bool GameController::IsLastLevel() const {
     return currentLevel == int(model.LevelsOf(model.Mode).size()) - 1;
@@ -31,6 +39,8 @@ void GameController::BeginLevelEnd() {
 engine::Routine GameController::ClearedAllCard() {
     isClicked = false;
     BeginLevelEnd();
+    if (model.Mode == GameMode::Tutorial && view && view->gameScene)
+        view->gameScene->ShowMessage(kTutorialWin);
     // The last flight and the last triple's score step both end inside this wait.
     co_await engine::Seconds(model.timeMovingCard + model.timeDestroyCard + 0.1f);
     engine::Tweens(Object()).StopAll();
@@ -71,6 +81,7 @@ engine::Routine GameController::ClearedAllCard() {
             co_return;
         }
         case GameMode::Tutorial:
+            co_await engine::Seconds(model.timeLossBeat);
             if (trackingService)
                 trackingService->TrackingTutorialStep(currentLevel, type0, type1, type2, type3);
             if (IsLastLevel()) {
@@ -127,6 +138,7 @@ engine::Routine GameController::GameOver() {
     isClicked = false;
     if (int(listCardOnTheTray.size()) < model.maxCardOnBar) {
         isClicked = true;
+        CoachAfterTrayChange();
         co_return;
     }
     isGameOver = true;
@@ -134,15 +146,22 @@ engine::Routine GameController::GameOver() {
     BeginLevelEnd();
     if (audioService)
         audioService->Vibrate();
-    if (view && view->gameScene)
+    if (view && view->gameScene) {
         view->gameScene->ShowVFXFullSlotOnBar(model.maxCardOnBar);
+        if (model.Mode == GameMode::Tutorial)
+            view->gameScene->ShowMessage(kTutorialLoss);
+    }
+    if (audioGame)
+        audioGame->PlayLose();
+    // The player sees what filled the tray, from the last card's landing, before its cards go
+    // and the end's popup opens.
+    co_await engine::Seconds(
+        std::max(model.timeShowPopup, model.timeMovingCard + model.timeLossBeat));
     for (Card* card : listCardOnTheTray) {
         engine::GameObject* object = &card->Object();
         engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
     }
-    if (audioGame)
-        audioGame->PlayLose();
-    co_await engine::Seconds(model.timeShowPopup);
+    co_await engine::Seconds(model.timeDestroyCard);
     if (model.Mode == GameMode::Rank) {
         // The run ends here: neither its score nor its stock is written.
         OpenNameEntry(true);
@@ -154,7 +173,6 @@ engine::Routine GameController::GameOver() {
             view->ReLoadScene();
         co_return;
     }
-    co_await engine::Seconds(model.timeShowPopup);
     // The defeat's score, level and streak land together.
     const auto group = playerService->Group();
     playerService->SetCurrentLevel(currentLevel);

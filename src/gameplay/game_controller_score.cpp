@@ -7,12 +7,14 @@
 
 namespace game {
 
-engine::Routine GameController::ComboInTimeline() {
+engine::Routine GameController::ComboInTimeline(engine::Vec2 at) {
     co_await engine::Seconds(model.timeDestroyCard);
     GameScene* hud = view ? view->gameScene : nullptr;
     score += 3 * comboPlus;
-    if (hud)
+    if (hud) {
         hud->ShowScore(score);
+        hud->FloatScore(at, 3 * comboPlus, comboPlus);
+    }
     if (audioGame)
         audioGame->PlayCombo();
     comboPlus = comboPlus > 3 ? 4 : comboPlus + 1;

@@ -34,6 +34,7 @@ void GameController::MoveCardToBar(Card* card) {
     if (audioGame)
         audioGame->PlayPop();
     CheckListBar(card);
+    CoachAfterTap();
 }
 
 void GameController::CheckListBar(Card* cardScript) {
@@ -73,9 +74,10 @@ void GameController::CheckListBar(Card* cardScript) {
         tempCard.push_back(cardRemove[1]);
         StartRoutine(ShowVFXDestroyCard(cardRemove[1]->Object().WorldPosition()));
         tempCard.push_back(cardRemove[2]);
+        Card* middle = cardRemove[1];
         cardRemove.clear();
         tray.erase(tray.begin() + (indexLast - 1), tray.begin() + (indexLast + 2));
-        MoveCard(indexLast, cardScript, true, true, [this, indexLast] {
+        MoveCard(indexLast, cardScript, true, true, [this, indexLast, middle] {
             const int count = int(listCardOnTheTray.size());
             for (int i = std::max(indexLast - 1, 0); i < count; ++i)
                 PlaceOnSlot(listCardOnTheTray[size_t(i)], i, model.timeBackCard / float(count));
@@ -85,7 +87,8 @@ void GameController::CheckListBar(Card* cardScript) {
                 if (s.SqrLength() >= 1e-10f)
                     engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
             }
-            StartRoutine(ComboInTimeline());
+            StartRoutine(ComboInTimeline(middle->Object().WorldPosition()));
+            CoachAfterTriple();
             StartRoutine(GameOver());
         });
         return;

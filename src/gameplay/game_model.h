@@ -36,6 +36,8 @@ public:
     float timeDestroyCard = 0.3f;
     float timeBackCard = 0.1f;
     float timeShowPopup = 0.65f;
+    // How long a lost level shows its full tray, cards and all, before they go.
+    float timeLossBeat = 0.8f;
     float timeFillScore = 0.005f;
     int32_t combo2 = 8;
     int32_t combo3 = 7;

@@ -6,6 +6,8 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/animator.h"
+#include "gameplay/ui_build.h"
+#include "ui_kit/pop_in.h"
 #include "ui_kit/style.h"
 
 namespace game {
@@ -196,6 +198,8 @@ void GameScene::TurnOffInteractableButton(Booster booster) {
 void GameScene::UnlockSlot() {
     if (buttonBooster[3])
         buttonBooster[3]->Object().SetActive(false);
+    if (slotLock)
+        slotLock->SetActive(false);
 }
 
 void GameScene::ShowVFXFullSlotOnBar(int maxCardOnBar) {
@@ -210,6 +214,46 @@ void GameScene::ShowVFXFullSlotOnBar(int maxCardOnBar) {
         if (shake)
             shake->SetTrigger("Full");
     }
+}
+
+void GameScene::ShowMessage(const std::string& text) {
+    if (!message || !txtMessage)
+        return;
+    txtMessage->SetText(text);
+    message->SetActive(true);
+    message->SetAsLastSibling();
+    PopIn(message);
+}
+
+void GameScene::FloatScore(engine::Vec2 world, int points, int comboLevel) {
+    if (!effects)
+        return;
+    using namespace ui_build;
+    GameObject* label = Place(effects->CreateChild("FloatScore"), {0.5f, 0.5f}, {0, 0}, {360, 170});
+    Title(label, "Points", "+" + std::to_string(points), ui_kit::kTitleSize, {0, 30}, {360, 100},
+          Color::Hex(0x7a4a12));
+    if (comboLevel > 1)
+        Title(label, "Combo", "Combo x" + std::to_string(comboLevel), ui_kit::kCaptionSize,
+              {0, -45}, {360, 60}, Color::Hex(0x7a4a12));
+    label->SetWorldPosition(world);
+    StartRoutine(Rise(label));
+}
+
+engine::Routine GameScene::Rise(engine::GameObject* label) {
+    const engine::Vec2 from = label->LocalPosition();
+    engine::Tweens(*label).MoveLocal(label, from + engine::Vec2{0, floatRise}, floatSeconds);
+    // The last third fades out.
+    co_await engine::Seconds(floatSeconds * 2.0f / 3.0f);
+    const int fadeFrames = 12;
+    for (int i = 1; i <= fadeFrames; ++i) {
+        const float alpha = 1.0f - float(i) / float(fadeFrames);
+        for (size_t c = 0; c < label->ChildCount(); ++c) {
+            if (auto* text = label->Child(c)->GetComponent<engine::Text>())
+                text->SetAlpha(alpha);
+        }
+        co_await engine::Seconds(floatSeconds / 3.0f / float(fadeFrames));
+    }
+    label->Destroy();
 }
 
 void GameScene::Start() {

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "app/event.h"
 #include "app/game_mode.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -54,6 +56,14 @@ public:
     engine::Sprite badgeEmptyLook;
     engine::Sprite badgeStockLook;
     std::array<engine::GameObject*, 4> areaQuantityBooster{};
+    // The padlock on the eighth tray cell; it goes once that cell is open.
+    engine::GameObject* slotLock = nullptr;
+    // The tutorial's short messages, and where the floating scores rise.
+    engine::GameObject* message = nullptr;
+    engine::Text* txtMessage = nullptr;
+    engine::GameObject* effects = nullptr;
+    float floatRise = 150.0f;
+    float floatSeconds = 0.9f;
     engine::GameObject* full7Slot = nullptr;
     engine::GameObject* full8Slot = nullptr;
     // Shake the tray's frames and its full-tray outlines together when the tray fills; the cards
@@ -103,7 +113,7 @@ public:
     // Redraws the booster counts and button states.
     void ChangeQuantityBooster(const std::array<int, 4>& quantityBooster);
     void TurnOffInteractableButton(Booster booster);
-    // Hides the slot button.
+    // Hides the slot button and the eighth cell's padlock.
     void UnlockSlot();
     // Shows buttons 0 to levelTutorial and lifts that one into the focus layer, pulsing.
     void FocusOnButtonBooster(int levelTutorial);
@@ -111,6 +121,11 @@ public:
     void HideFocusParent(int levelTutorial);
     // The full-tray look for 7 or 8 slots.
     void ShowVFXFullSlotOnBar(int maxCardOnBar);
+    // A short word in the middle of the screen, over everything but the popups, until the scene
+    // ends.
+    void ShowMessage(const std::string& text);
+    // "+N" rising from a cleared triple at `world`, with the combo level it scored at.
+    void FloatScore(engine::Vec2 world, int points, int comboLevel);
 
     void ButtonRemove() { OnButtonRemove.Raise(); }
     void ButtonUndo() { OnButtonUndo.Raise(); }
@@ -134,6 +149,7 @@ private:
     // Pauses or resumes the timeline's tween to match the holds.
     void ApplyHolds();
     void UpdateScoreBar();
+    engine::Routine Rise(engine::GameObject* label);
     // The badge's text and disc: `count` when above zero, else "+".
     void ShowBadge(size_t booster, int count);
 

@@ -32,8 +32,7 @@ namespace {
 
 using namespace ui_build;
 
-// The tray is drawn larger than the board's cards: they grow on their way in.
-constexpr float kTrayScale = 1.22f;
+constexpr float kTrayScale = Card::kShownScale;
 constexpr int kSlotFrames = 8;
 
 GameObject* BuildTray(GameObject* view, GameScene* hud) {
@@ -58,8 +57,11 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
                                   locked ? Color::Hex(0xd2c4fb) : ui_kit::kWellBottom, 3.0f,
                                   Color::Hex(0xc9b9f5));
         Panel(slot, well);
-        if (locked)
-            Emoji(slot, "Lock", "🔒", {0, 0}, {56, 53})->SetColor(Color::Hex(0xffffff, 0.85f));
+        if (locked) {
+            engine::Image* lock = Emoji(slot, "Lock", "🔒", {0, 0}, {56, 53});
+            lock->SetColor(Color::Hex(0xffffff, 0.85f));
+            hud->slotLock = &lock->Object();
+        }
     }
     for (int n : {7, 8}) {
         const float width = step * float(n) + 18.0f;
@@ -75,6 +77,18 @@ GameObject* BuildTray(GameObject* view, GameScene* hud) {
     GameObject* firstSlot =
         Place(tray->CreateChild("FirstSlot"), {0.5f, 0.5f}, {x0, 0}, {Card::kWidth, Card::kHeight});
     return firstSlot;
+}
+
+// The tutorial's word on a win or a loss: a pill over the board, under the popups.
+void BuildMessage(GameObject* view, GameScene* hud) {
+    GameObject* message = Place(view->CreateChild("Message"), {0.5f, 0.5f}, {0, 120}, {820, 190});
+    ShapeStyle pill =
+        Rounded(95.0f, ui_kit::kPanelTop, ui_kit::kPanelBottom, 5.0f, ui_kit::kAccentLight, 24.0f);
+    Panel(message, pill);
+    hud->txtMessage =
+        Label(message, "Text", "", ui_kit::kTitleSize, ui_kit::kInk, {0, 0}, {740, 150});
+    hud->message = message;
+    message->SetActive(false);
 }
 
 // The tray answers each booster: a hop, a shake or a pulse.
@@ -129,6 +143,7 @@ void BuildGameScene(engine::Runtime& runtime) {
     showMap->SetOffsets({40, 560}, {-40, -400});
     GameObject* cardsRect = showMap->CreateChild("CardsRect");
     GameObject* board = cardsRect->CreateChild("Board");
+    board->SetLocalScale({Card::kShownScale, Card::kShownScale});
     board->AddComponent<engine::RenderLayer>();
     // The arrows walk the free cards, and a tapped card hands the focus to its neighbour.
     board->AddComponent<engine::FocusGroup>();
@@ -144,7 +159,9 @@ void BuildGameScene(engine::Runtime& runtime) {
     cardRect->SetSize({Card::kWidth, Card::kHeight});
     cardRect->SetActive(false);
 
+    hud->effects = effects;
     hud->focusParent = BuildFocusParent(viewObject);
+    BuildMessage(viewObject, hud);
     BuildGamePopups(viewObject, view);
     view->noticePopups = BuildNotice(viewObject);
 

@@ -103,6 +103,13 @@ Cleared* BuildCleared(GameObject* parent) {
     cleared->txtTitlePopup->SetShadow(true);
 
     GameObject* starRow = Place(popup.frame, "Stars", {0.5f, 1}, {0, -170}, {720, 230});
+    cleared->starRow = starRow;
+    GameObject* reason = Place(popup.frame, "Reason", {0.5f, 1}, {0, -170}, {800, 230});
+    Emoji(reason, "Icon", "🧺", {0.5f, 1}, {0, -10}, 110);
+    cleared->txtReason = Label(Place(reason, "TextArea", {0.5f, 0}, {0, 10}, {800, 90}), "Text",
+                               cleared->reasonLost, kBodySize, kInk);
+    cleared->reasonRow = reason;
+    reason->SetActive(false);
     for (int i = 0; i < 3; ++i) {
         const Vec2 at{float(i - 1) * 230.0f, i == 1 ? 0.0f : -40.0f};
         const float size = i == 1 ? 210.0f : 180.0f;

@@ -177,6 +177,12 @@ void PlayerService::SetRate() {
 bool PlayerService::IsRate() const {
     return store_.GetInt(rateUsKey, 0) == 1;
 }
+bool PlayerService::IsCoached() const {
+    return store_.GetInt(coachKey, 0) == 1;
+}
+void PlayerService::SetCoached() {
+    store_.SetInt(coachKey, 1);
+}
 
 int64_t PlayerService::GetLong(std::string_view key) const {
     const std::string text = store_.GetString(key, "0");

@@ -38,6 +38,8 @@ public:
     static constexpr std::string_view winStreakKey = "wst";
     static constexpr std::string_view tempWinStreakKey = "cwn";
     static constexpr std::string_view rateUsKey = "rtu";
+    // 1 once the first tutorial level's coach marks have been met.
+    static constexpr std::string_view coachKey = "coach";
     static constexpr std::string_view rankScoreKey = "rks";
     static constexpr std::string_view rankRemoveKey = "rrm";
     static constexpr std::string_view rankUndoKey = "rud";
@@ -106,6 +108,9 @@ public:
     void SetMaxWinningStreak(int streak);
     void SetRate();
     bool IsRate() const;
+    // Whether the player has been taught the rule by the coach marks.
+    bool IsCoached() const;
+    void SetCoached();
 
     // Date ticks of the last day change; 0 when none was stored.
     int64_t GetDate() const;

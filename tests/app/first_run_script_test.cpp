@@ -36,6 +36,18 @@ TEST(FirstRunScriptTest, TheRecordedFirstRunEndsHomeInAdventure) {
         << out;
     EXPECT_NE(out.find("text=\"Level 1\""), std::string::npos) << out;
 
+    // The rule's three coach marks, in order, before the first booster.
+    size_t mark = 0;
+    for (const char* line :
+         {"Tap a card with nothing on top", "Three of a kind clear", "A full tray loses"}) {
+        mark = out.find("FocusParent/Coach/Text", mark);
+        ASSERT_NE(mark, std::string::npos) << line << "\n" << out;
+        const std::string shown = out.substr(mark, out.find('\n', mark) - mark);
+        EXPECT_NE(shown.find(std::string("active=true text=\"") + line + "\""), std::string::npos)
+            << shown;
+        mark += 1;
+    }
+
     // One step per tutorial level, in order, each with its own booster used once.
     const std::string events = Slurp(dir / "data" / "analytics.ndjson");
     size_t at = 0;

@@ -20,6 +20,7 @@ TEST(IdleWake, ALostTutorialLevelComesBackOnScreenWithoutInput) {
     assets.configPath = AssetPath("config/game.json");
     assets.levelRoot = AssetPath("levels");
     ASSERT_TRUE(f.game.Boot("Scenes/Entry", 1));
+    f.game.Get<PlayerService>()->SetCoached();
     LaunchGame(f.game.Runtime(), GameMode::Tutorial, 0, "");
     f.game.driver.Frames(2);
     f.Advance(0.5);

@@ -207,6 +207,7 @@ TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
     WatchAd();
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
     EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the eighth cell is open";
     EXPECT_EQ(Ctl().type3, 1);
     EXPECT_FALSE(View().AnyPopupOpen());
     TapDistinct(7);
@@ -216,6 +217,7 @@ TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
     Advance(0.1);
     EXPECT_EQ(Ctl().model.maxCardOnBar, 7) << "a new attempt starts with seven";
     EXPECT_TRUE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
 }
 
 TEST_F(BoostersTest, RefusedUndoAndRemoveCostNothing) {
@@ -244,9 +246,11 @@ TEST_F(BoostersTest, TutorialBoostersAreFreeAndTheSlotButtonHidesItself) {
     EXPECT_EQ(Ctl().type0, 1);
     EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
     EXPECT_FALSE(View().AnyPopupOpen());
+    ASSERT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
     ASSERT_TRUE(Press("Slot"));
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
     EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the padlock goes with the lock";
 }
 
 TEST_F(BoostersTest, SettingsHoldTheTimelineAndStoreEachSliderMove) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "app/game_boot.h"
@@ -8,6 +9,7 @@
 #include "game_screen/game_view.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/tutorial_focus.h"
 #include "levels/greedy.h"
 #include "player/player_service.h"
 
@@ -48,6 +50,20 @@ protected:
         const int id = levels::ChooseGreedyCard(*c.cards->root, kindById, tray);
         return id < 0 ? std::string() : c.cards->map[size_t(id)]->Object().Path();
     }
+    // A free card of the kind the tray holds fewest of, never a third of a kind.
+    std::string SpreadingCard(GameController& c) {
+        std::map<Type, int> inTray;
+        for (const Card* card : c.listCardOnTheTray)
+            inTray[card->Type] += 1;
+        const Card* best = nullptr;
+        for (const Card* card : c.cards->lstCard) {
+            if (!card->Interactable() || inTray[card->Type] >= 2)
+                continue;
+            if (!best || inTray[card->Type] < inTray[best->Type])
+                best = card;
+        }
+        return best ? best->Object().Path() : NextCard(c);
+    }
     std::vector<const platform::FakeAnalytics::Event*> Steps() const {
         std::vector<const platform::FakeAnalytics::Event*> steps;
         for (const auto& event : game.fake.analytics.events) {
@@ -77,6 +93,7 @@ TEST_F(FirstRunTest, ANewPlayerTapsThroughTheTutorialAndArrivesHomeInAdventure) 
     game.driver.Frames(2);
 
     int attempts = 0;
+    std::vector<std::string> coachLines;
     for (int step = 0; step < 4000 && Rt().Find("Game"); ++step) {
         GameController* c = Controller();
         ASSERT_NE(c, nullptr);
@@ -96,8 +113,30 @@ TEST_F(FirstRunTest, ANewPlayerTapsThroughTheTutorialAndArrivesHomeInAdventure) 
             game.driver.Advance(0.4);
             continue;
         }
+        GameScene& scene = *c->view->gameScene;
+        auto* focus = scene.focusParent->GetComponent<TutorialFocus>();
+        if (scene.focusParent->ActiveSelf() && focus->coach->ActiveSelf()) {
+            // A coach mark: the lit card is the only one to tap; a word goes with any tap.
+            const std::string said = focus->coachText->text;
+            if (coachLines.empty() || coachLines.back() != said)
+                coachLines.push_back(said);
+            if (c->coach == GameController::Coach::TapFree) {
+                ASSERT_NE(c->coachCard, nullptr);
+                EXPECT_FALSE(TapObject(NextCard(*c)) &&
+                             NextCard(*c) != c->coachCard->Object().Path())
+                    << "only the lit card takes a tap";
+                ASSERT_TRUE(TapObject(c->coachCard->Object().Path()));
+            } else {
+                ASSERT_TRUE(TapObject("Game/View/FocusParent"));
+            }
+            game.driver.Advance(0.35);
+            continue;
+        }
         if (c->isClicked && !c->isGameOver && !c->view->AnyPopupOpen()) {
-            const std::string card = NextCard(*c);
+            // Waiting for five in the tray, the newcomer spreads over the kinds as a first
+            // player does.
+            const std::string card =
+                c->coach == GameController::Coach::WaitFive ? SpreadingCard(*c) : NextCard(*c);
             if (!card.empty()) {
                 EXPECT_TRUE(TapObject(card));
             }
@@ -105,6 +144,9 @@ TEST_F(FirstRunTest, ANewPlayerTapsThroughTheTutorialAndArrivesHomeInAdventure) 
         game.driver.Advance(0.35);
     }
     game.driver.Frames(3);
+    EXPECT_EQ(coachLines, (std::vector<std::string>{"Tap a card with nothing on top",
+                                                    "Three of a kind clear", "A full tray loses"}))
+        << "the rule comes before the first booster, in order";
 
     EXPECT_EQ(Rt().CurrentSceneName(), "Scenes/Home");
     PlayerService& player = *game.Get<PlayerService>();

@@ -76,6 +76,8 @@ bool GameFixture::Open(GameMode mode, const std::string& file, int level) {
     if (!game.Boot("Scenes/Entry", 1))
         return false;
     player = game.Get<PlayerService>();
+    if (player && coached)
+        player->SetCoached();
     LaunchGame(game.Runtime(), mode, level, file);
     game.driver.Frames(2);
     return game.Runtime().Find("Game") != nullptr && player != nullptr;

@@ -56,6 +56,8 @@ public:
     ::testing::AssertionResult TrayAtRest() const;
     std::vector<Type> TrayKinds() const;
 
+    // Open plays as a player who has met the first tutorial level's coach marks.
+    bool coached = true;
     GameBoot game;
     TempFolder folder;
     PlayerService* player = nullptr;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/render/draw_list.h"
+#include "engine/ui/text.h"
 #include "gameplay/game_fixture.h"
 
 namespace game {
@@ -28,6 +29,46 @@ protected:
     }
     GameFixture fixture;
 };
+
+TEST_F(JuiceTest, EachClearedTripleFloatsItsPointsAndComboLevelUpFromTheTray) {
+    OpenFlat();
+    engine::GameObject* effects = fixture.Hud().effects;
+    ASSERT_NE(effects, nullptr);
+    auto floats = [effects] {
+        std::vector<engine::GameObject*> found;
+        for (size_t i = 0; i < effects->ChildCount(); ++i) {
+            if (effects->Child(i)->Name() == "FloatScore" && !effects->Child(i)->IsDestroying())
+                found.push_back(effects->Child(i));
+        }
+        return found;
+    };
+    auto text = [](engine::GameObject* label, const char* part) {
+        engine::GameObject* o = label->FindChild(part);
+        return o ? o->GetComponent<engine::Text>()->text : std::string("(none)");
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(fixture.TapKind(A));
+    fixture.Advance(0.55);
+    ASSERT_EQ(floats().size(), 1u);
+    engine::GameObject* first = floats()[0];
+    EXPECT_EQ(text(first, "Points"), "+3");
+    EXPECT_EQ(text(first, "Combo"), "(none)") << "no combo level on the first clear";
+    const engine::Rect tray =
+        fixture.Controller().firstSlot->Parent()->FindChild("Frames/Panel")->WorldRect();
+    const float startY = first->WorldPosition().y;
+    EXPECT_GT(startY, tray.y);
+    EXPECT_LT(startY, tray.y + tray.height + 60) << "it starts at the tray";
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(fixture.TapKind(Type::Dango));
+    fixture.Advance(0.55);
+    ASSERT_EQ(floats().size(), 2u) << "the first still rises";
+    EXPECT_GT(first->WorldPosition().y, startY);
+    EXPECT_EQ(text(floats()[1], "Points"), "+6");
+    EXPECT_EQ(text(floats()[1], "Combo"), "Combo x2");
+    fixture.Advance(1.0);
+    EXPECT_TRUE(floats().empty()) << "they go once risen";
+}
 
 TEST_F(JuiceTest, TheComboTimelineWarmsAsItDrains) {
     OpenFlat();

@@ -119,6 +119,40 @@ TEST_F(LevelEndTest, AWinRaisesTheStreakAndADefeatEndsItKeepingTheLongest) {
     EXPECT_EQ(Player().GetMaxWinningStreak(), 5);
 }
 
+TEST_F(LevelEndTest, TheResultSaysWhyALevelWasLostAndIsAsTallAsWhatItShows) {
+    WritePacks(1, 7);
+    ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
+    Cleared& cleared = *View().clearedPopups;
+    struct Case {
+        const char* label;
+        bool win, bonus, last;
+    };
+    for (const Case& c : {Case{"a win with a next level and a bonus", true, true, false},
+                          Case{"the last level's win", true, false, true},
+                          Case{"a defeat with a bonus", false, true, false},
+                          Case{"a defeat", false, false, false}}) {
+        SCOPED_TRACE(c.label);
+        cleared.ChangeDetailCompleteLevelPopup(c.win, c.win ? StarLevel::two : StarLevel::none, 0,
+                                               12, 0, c.bonus, c.last);
+        View().OpenPopup(UIPopups::Cleared);
+        Advance(0.5);
+        EXPECT_EQ(cleared.txtReason->Object().ActiveInHierarchy(), !c.win);
+        EXPECT_EQ(cleared.txtReason->text, "The tray is full");
+        EXPECT_EQ(cleared.starRow->ActiveInHierarchy(), c.win);
+        // The buttons shown sit right under the last row shown, with no room for a hidden one.
+        const engine::GameObject* lowest =
+            c.bonus ? cleared.bonusArea : cleared.txtScore->Object().Parent()->Parent();
+        const engine::GameObject* top =
+            cleared.btnNext->ActiveInHierarchy() ? cleared.btnNext : cleared.secondaryButtons[0];
+        const float scale = cleared.frame->WorldRect().width / cleared.frameWidth;
+        const float gap = lowest->WorldRect().y - (top->WorldRect().y + top->WorldRect().height);
+        EXPECT_NEAR(gap / scale, cleared.buttonsGap, 1.0f);
+        const float bottom =
+            cleared.secondaryButtons[0]->WorldRect().y - cleared.frame->WorldRect().y;
+        EXPECT_NEAR(bottom / scale, cleared.secondaryY, 1.0f);
+    }
+}
+
 TEST_F(LevelEndTest, WithoutAnAdReadyADefeatOffersNoReviveAndNoBonus) {
     WritePacks(1, 7);
     ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
@@ -344,7 +378,7 @@ TEST_F(LevelEndTest, ARankDefeatOpensNameEntryWithoutWritingTheRun) {
     ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
     ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
     FillTray();
-    Advance(1.0);
+    Advance(1.4);
     EXPECT_TRUE(Shown(View().usernamePopups));
     EXPECT_FALSE(Shown(View().clearedPopups));
     EXPECT_EQ(Player().GetScoreRankMode(), 0);
@@ -355,11 +389,13 @@ TEST_F(LevelEndTest, TheTutorialMovesOnAndItsLastLevelHandsOverToAdventure) {
     WritePacks(2, 1);
     ASSERT_TRUE(OpenPack(GameMode::Tutorial, 0));
     ClearBoard();
-    Advance(0.8);
+    EXPECT_EQ(F().Hud().txtMessage->text, "Nice!");
+    EXPECT_TRUE(F().Hud().message->ActiveSelf());
+    Advance(1.6);
     EXPECT_EQ(Ctl().currentLevel, 1);
     EXPECT_EQ(Player().GetHighestLevel(), 0);
     ClearBoard();
-    Advance(0.8);
+    Advance(1.6);
     EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
     EXPECT_EQ(Player().GetGameMode(), int(GameMode::Adventure));
     EXPECT_EQ(Player().GetHighestLevel(), 0);
@@ -458,7 +494,7 @@ TEST_F(LevelEndTest, ARefusedNamePulsesTheWarningAndStoresNothing) {
     WritePacks(1, 7);
     ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
     FillTray();
-    Advance(1.0);
+    Advance(1.4);
     Username& username = *View().usernamePopups;
     username.enterName->SetValue("no spaces");
     username.ButtonSave();

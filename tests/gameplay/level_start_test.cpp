@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
 #include "engine/core/logger.h"
+#include "engine/ui/canvas.h"
 #include "gameplay/descibe_booster.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_fixture.h"
 #include "gameplay/level_end_fixture.h"
+#include "levels/manifest.h"
 
 namespace game {
 namespace {
@@ -40,7 +46,10 @@ TEST_F(LevelStartTest, APileThatFitsKeepsScaleOneAndACentredOneStaysAtTheOrigin)
     LevelAsset level = FlatLevel(9);
     level.rect = {-300, -120, 600, 240};
     ASSERT_TRUE(fixture.Open(GameMode::Adventure, fixture.folder.WriteLevel("c.json", level)));
-    EXPECT_EQ(Ctl().cards->Object().rect.localScale, (engine::Vec2{1, 1}));
+    EXPECT_FLOAT_EQ(Ctl().AdjustMap(), 1.0f);
+    // The board keeps its own scale: cards as large as the tray's.
+    EXPECT_EQ(Ctl().cards->Object().rect.localScale,
+              (engine::Vec2{Card::kShownScale, Card::kShownScale}));
     EXPECT_EQ(Ctl().cardsRectTransform->LocalPosition(), (engine::Vec2{0, 0}));
 }
 
@@ -58,6 +67,42 @@ TEST_F(LevelStartTest, ATallPileIsScaledToTheBoardAreaAndCentredOnIt) {
     const engine::Vec2 centre = Ctl().cards->Object().LocalToWorld().Apply(r.Center());
     const engine::Vec2 areaCentre = Ctl().showMap->LocalToWorld().Apply({0, 0});
     EXPECT_LT((centre - areaCentre).Length(), 0.5f);
+}
+
+TEST_F(LevelStartTest, EveryShippedPileFitsTheBoardAreaAtEveryScreenWidth) {
+    ASSERT_TRUE(fixture.OpenFlat(9));
+    const engine::Vec2 area = Ctl().showMap->Size();
+    const float cardWidth = Card::kWidth * Card::kShownScale;
+    EXPECT_GE(cardWidth, 120.0f) << "cards at full size";
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(TILETRAY_ASSET_DIR) / "levels";
+    int levels = 0, fullSize = 0;
+    float smallest = cardWidth;
+    for (const char* mode : {"tutorial", "adventure", "rank"}) {
+        const auto manifest = levels::ReadManifest((root / mode / "manifest.json").string());
+        ASSERT_TRUE(manifest) << mode;
+        for (const levels::ManifestEntry& e : manifest->levels) {
+            LevelLoadResult r = LoadLevelFile((root / mode / e.file).string());
+            ASSERT_TRUE(r.level) << mode << "/" << e.file;
+            Ctl().level = *r.level;
+            ++levels;
+            for (float screen : {360.0f, 540.0f, 1080.0f, 2160.0f}) {
+                fixture.game.Runtime().SetScreenSize({screen, screen * 16 / 9});
+                const float drawn = Ctl().AdjustMap() * Card::kShownScale;
+                const engine::Rect& rect = Ctl().level.rect;
+                // A tall pile narrower than the screen may use the side margins.
+                EXPECT_LE((rect.width + Card::kWidth) * drawn, engine::Canvas::kReferenceWidth)
+                    << mode << "/" << e.file << " at " << screen;
+                EXPECT_LE((rect.height + Card::kHeight) * drawn, area.y + 0.5f)
+                    << mode << "/" << e.file << " at " << screen;
+                smallest = std::min(smallest, Card::kWidth * drawn);
+                fullSize += screen == 1080.0f && drawn == Card::kShownScale;
+            }
+        }
+    }
+    EXPECT_GT(levels, 30);
+    std::cout << levels << " shipped levels, " << fullSize << " at full card size " << cardWidth
+              << "; the smallest card is " << smallest << " of 1080 units\n";
 }
 
 TEST_F(LevelStartTest, KindsPerModeAndLevel) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "gameplay/cleared.h"
+
 #include "gameplay/game_fixture.h"
 
 namespace game {
@@ -118,6 +120,14 @@ TEST_F(TrayTest, TheSeventhCardLosesUnlessItCompletesATriple) {
             EXPECT_TRUE(fresh.TapKind(Type::Heart));
             EXPECT_EQ(fresh.Board().lstCard.size(), onBoard) << "taps are refused once lost";
             EXPECT_EQ(fresh.Controller().listCardOnTheTray.size(), 7u);
+            // The full tray stays in sight for a beat, then its cards go.
+            for (const Card* card : fresh.Controller().listCardOnTheTray)
+                EXPECT_EQ(card->Object().rect.localScale, (engine::Vec2{1, 1}));
+            fresh.Advance(0.6);
+            EXPECT_TRUE(fresh.Hud().full7Slot->ActiveSelf());
+            EXPECT_FALSE(fresh.Controller().view->clearedPopups->Object().ActiveSelf())
+                << "not before the beat";
+            fresh.Advance(0.5);
             for (const Card* card : fresh.Controller().listCardOnTheTray)
                 EXPECT_EQ(card->Object().rect.localScale, (engine::Vec2{0, 0}));
         }
@@ -143,10 +153,13 @@ TEST_F(TrayTest, ALostTutorialLevelIsPlayedAgainAfterThePause) {
         fixture.Open(GameMode::Tutorial, fixture.folder.WriteLevel("flat.json", FlatLevel(21))));
     TapAll({A, B, K, Type::Moon, Type::Star, Type::Heart, Type::Grape});
     ASSERT_TRUE(Ctl().isGameOver);
-    fixture.Advance(0.5);
+    EXPECT_TRUE(fixture.Hud().message->ActiveSelf());
+    EXPECT_EQ(fixture.Hud().txtMessage->text, "Tray full — try again");
+    fixture.Advance(1.0);
     EXPECT_TRUE(Ctl().isGameOver) << "the lose look shows for a moment";
-    fixture.Advance(0.3);
+    fixture.Advance(0.4);
     EXPECT_FALSE(Ctl().isGameOver) << "a fresh attempt";
+    EXPECT_FALSE(fixture.Hud().message->ActiveSelf()) << "the word goes with the attempt";
     EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
     EXPECT_EQ(fixture.Board().lstCard.size(), 21u);
 }

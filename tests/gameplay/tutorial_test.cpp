@@ -10,6 +10,7 @@
 #include "gameplay/game_assets.h"
 #include "gameplay/game_fixture.h"
 #include "gameplay/game_scene_builder.h"
+#include "gameplay/tutorial_focus.h"
 
 namespace game {
 namespace {
@@ -30,10 +31,13 @@ protected:
     }
     GameFixture& F() { return *current; }
 
-    bool Open(int level, uint64_t seed = 1) {
+    // `coached`: the player has met the rule's coach marks, so level 0 opens on its lesson.
+    bool Open(int level, uint64_t seed = 1, bool coached = true) {
         if (!F().game.Boot("Scenes/Entry", 1))
             return false;
         F().player = F().game.Get<PlayerService>();
+        if (coached)
+            F().player->SetCoached();
         F().game.Runtime().Rng().Seed(seed);
         LaunchGame(F().game.Runtime(), GameMode::Tutorial, level, "");
         F().game.driver.Frames(2);
@@ -71,6 +75,137 @@ protected:
 
     std::unique_ptr<GameFixture> current;
 };
+
+// A new player's first level: the rule in three marks, each taken away by doing it, and only
+// then the remove lesson.
+TEST_F(TutorialTest, ANewPlayersFirstLevelTeachesTheRuleBeforeTheBooster) {
+    ASSERT_TRUE(Open(0, 1, false));
+    TutorialFocus& focus = *Hud().focusParent->GetComponent<TutorialFocus>();
+    F().Advance(0.5);
+    EXPECT_FALSE(Shown(kDescribe)) << "the booster waits";
+    EXPECT_TRUE(Ctl().listCardOnTheTray.empty()) << "and so does its pre-load";
+    ASSERT_EQ(Ctl().coach, GameController::Coach::TapFree);
+    EXPECT_EQ(focus.coachText->text, "Tap a card with nothing on top");
+    Card* lit = Ctl().coachCard;
+    ASSERT_NE(lit, nullptr);
+    EXPECT_TRUE(lit->Interactable());
+    EXPECT_EQ(lit->Object().Parent(), Hud().focusParent) << "lit above the dim";
+    EXPECT_GE(lit->Id, 12) << "not one of the lesson's cards";
+    Card* other = FreeCardNotIn({lit});
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(HitAt(other->Object()), Hud().focusParent) << "only the lit card takes a tap";
+    ASSERT_TRUE(F().game.driver.Press(lit->Object().Path()));
+    EXPECT_FALSE(Hud().focusParent->ActiveSelf());
+    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 1u);
+
+    // Play on to the first triple, the lesson's cards last.
+    std::map<Type, int> inTray{{lit->Type, 1}};
+    while (Ctl().coach == GameController::Coach::WaitTriple) {
+        Card* next = nullptr;
+        for (const NodeRef& node : F().Board().root->Childrens) {
+            Card* card = F().Board().map[size_t(node->Id)];
+            if (!next || inTray[card->Type] > inTray[next->Type])
+                next = card;
+        }
+        ASSERT_NE(next, nullptr);
+        inTray[next->Type] = (inTray[next->Type] + 1) % 3;
+        ASSERT_TRUE(F().Tap(next));
+        F().Advance(0.3);
+        ASSERT_FALSE(Ctl().isGameOver);
+    }
+    F().Advance(0.3);
+    ASSERT_TRUE(Hud().focusParent->ActiveSelf());
+    EXPECT_EQ(focus.coachText->text, "Three of a kind clear");
+    engine::GameObject* tray = Ctl().firstSlot->Parent();
+    EXPECT_EQ(tray->Parent(), Hud().focusParent) << "the tray is lit";
+    ASSERT_TRUE(F().game.driver.Press("Game/View/FocusParent"));
+    EXPECT_NE(tray->Parent(), Hud().focusParent);
+    EXPECT_EQ(tray->Path(), "Game/View/Tray") << "back in its place";
+
+    // Spread over the kinds until the tray holds five.
+    while (Ctl().listCardOnTheTray.size() < 5) {
+        std::map<Type, int> held;
+        for (const Card* card : Ctl().listCardOnTheTray)
+            held[card->Type] += 1;
+        Card* next = nullptr;
+        for (const NodeRef& node : F().Board().root->Childrens) {
+            Card* card = F().Board().map[size_t(node->Id)];
+            if (held[card->Type] < 2 && (!next || held[card->Type] < held[next->Type]))
+                next = card;
+        }
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(F().Tap(next));
+        EXPECT_FALSE(Shown(kDescribe));
+    }
+    F().Advance(0.3);
+    EXPECT_EQ(focus.coachText->text, "A full tray loses");
+    EXPECT_EQ(Ctl().coachSeen,
+              (std::vector<std::string>{"Tap a card with nothing on top", "Three of a kind clear",
+                                        "A full tray loses"}));
+    EXPECT_FALSE(F().player->IsCoached());
+    ASSERT_TRUE(F().game.driver.Press("Game/View/FocusParent"));
+
+    // Now the lesson, on the five cards already waiting: no more are put in.
+    EXPECT_TRUE(Shown(kDescribe));
+    EXPECT_TRUE(Focused(Booster::remove));
+    F().Advance(0.5);
+    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 5u);
+    EXPECT_TRUE(F().player->IsCoached()) << "a replay goes straight to the lesson";
+    ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
+    ASSERT_TRUE(PressBooster(Booster::remove));
+    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 2u);
+    EXPECT_FALSE(Hud().focusParent->ActiveSelf());
+}
+
+// The demo player presses cards directly: another card taken while one is lit sends the lit one
+// back to its pile, still on screen.
+TEST_F(TutorialTest, ACardTakenPastTheLitOneLeavesItOnTheBoard) {
+    ASSERT_TRUE(Open(0, 1, false));
+    F().Advance(0.5);
+    Card* lit = Ctl().coachCard;
+    ASSERT_NE(lit, nullptr);
+    Card* other = FreeCardNotIn({lit});
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(F().Tap(other));
+    EXPECT_FALSE(Hud().focusParent->ActiveSelf());
+    EXPECT_EQ(lit->Object().Parent(), &F().Board().Object());
+    EXPECT_TRUE(lit->Object().ActiveInHierarchy());
+    EXPECT_TRUE(F().Tap(lit)) << "and it is free to take";
+}
+
+// A player who never holds five still gets the lesson while the board has cards for it.
+TEST_F(TutorialTest, ATidyPlayerMeetsTheLessonBeforeTheBoardRunsOut) {
+    // Twelve free cards of four kinds.
+    F().coached = false;
+    F().SetKinds(4);
+    ASSERT_TRUE(F().Open(GameMode::Tutorial, F().folder.WriteLevel("flat.json", FlatLevel(12)), 0));
+    F().Advance(0.5);
+    ASSERT_TRUE(F().game.driver.Press(Ctl().coachCard->Object().Path()));
+    for (int step = 0; step < 60 && !Shown(kDescribe); ++step) {
+        if (Hud().focusParent->ActiveSelf()) {
+            ASSERT_TRUE(F().game.driver.Press("Game/View/FocusParent"));
+            continue;
+        }
+        // Whole triples of a kind, so the tray never holds more than three.
+        std::map<Type, int> held;
+        for (const Card* card : Ctl().listCardOnTheTray)
+            held[card->Type] += 1;
+        Card* next = nullptr;
+        for (const NodeRef& node : F().Board().root->Childrens) {
+            Card* card = F().Board().map[size_t(node->Id)];
+            if (!next || held[card->Type] > held[next->Type])
+                next = card;
+        }
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(F().Tap(next));
+        F().Advance(0.35);
+        ASSERT_LT(Ctl().listCardOnTheTray.size(), 5u) << "this player keeps the tray short";
+    }
+    EXPECT_TRUE(Shown(kDescribe));
+    EXPECT_TRUE(Focused(Booster::remove));
+    EXPECT_EQ(Ctl().coachSeen.size(), 2u) << "the tray never held five";
+    EXPECT_FALSE(F().Board().lstCard.empty()) << "cards are left to play with the booster";
+}
 
 TEST_F(TutorialTest, LevelZeroPutsCardsFiveEightAndElevenOfThreeKindsInTheTrayAfterATenth) {
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -295,7 +430,7 @@ TEST_F(TutorialTest, ALostTutorialLevelStartsAgainWithItsPreloadAndFocus) {
         ASSERT_TRUE(F().Tap(next));
         F().Advance(0.3);
     }
-    F().Advance(1.0);
+    F().Advance(1.4);
     EXPECT_FALSE(Ctl().isGameOver);
     EXPECT_EQ(Ctl().currentLevel, 0);
     EXPECT_EQ(F().player->GetGameMode(), int(GameMode::Tutorial));

@@ -138,6 +138,18 @@ bool PlayFirstRun(HeadlessGame& game, const CommitCounter& store, std::vector<Sh
             d.Advance(0.4);
             continue;
         }
+        game::GameScene& scene = *c->view->gameScene;
+        if (scene.focusParent->ActiveSelf() && c->coach != game::GameController::Coach::Off &&
+            c->coach != game::GameController::Coach::WaitTriple &&
+            c->coach != game::GameController::Coach::WaitFive) {
+            // A coach mark: tap the lit card, or anywhere for a word.
+            if (c->coach == game::GameController::Coach::TapFree && c->coachCard)
+                d.Tap(c->coachCard->Object());
+            else
+                d.Tap(*scene.focusParent);
+            d.Advance(0.35);
+            continue;
+        }
         if (c->isClicked && !c->isGameOver && !c->view->AnyPopupOpen()) {
             if (engine::GameObject* card = tools::CasualPlayersCard(*c))
                 d.Tap(*card);
