@@ -12,9 +12,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
-  PHONE, ROOT, SITE, button, focusOnly, keep, launch, noConnection, phonePage, playLevel, removeProfile, sleep,
-  startServer,
-  state, stopServer, tapButton, tapRect, waitFor,
+  PHONE, ROOT, SITE, button, focusOnly, keep, launch, noConnection, phonePage, pickCard, playLevel,
+  removeProfile, sleep, startServer, state, stopServer, tapButton, tapRect, touch, waitFor, waitStill,
 } from "./lib.mjs";
 
 // The README's pictures come from `./dev test-web --screens` (docs/screens/web); a plain run
@@ -123,8 +122,48 @@ step("loads and draws the home screen at the phone's pixel ratio", async () => {
   await shot("home.png");
 });
 
+// A new player's first level teaches the rule before the booster: a lit card to tap, then marks
+// over the tray (after the first triple, and when it holds five), each taken by the next tap.
+async function followCoachMarks() {
+  const describe = (st) => st.popups.some((p) => p.endsWith("Describe"));
+  const litCard = (st) => st.level && st.level.coachCard >= 0 &&
+    st.cards.find((c) => c.id === st.level.coachCard);
+  const lit = await waitStill(page, "the lit card", litCard);
+  const card = litCard(lit);
+  assert.ok(card.free, "the lit card has nothing on top");
+  await tapRect(page, card);
+  await waitFor(page, "the lit card to leave the board", (st) => !st.cards.some((c) => c.id === card.id));
+  for (let taps = 0; taps < 100; taps++) {
+    const s = await waitFor(page, "a coach mark, the lesson or a card to tap", (st) =>
+      describe(st) || (st.popups.length > 0 && focusOnly(st)) ||
+      (st.popups.length === 0 && st.cards.some((c) => c.free)), 60000);
+    if (describe(s)) {
+      assert.ok(s.level.coachLines >= 2, `the rule was taught first (${s.level.coachLines} marks)`);
+      return;
+    }
+    if (s.popups.length > 0) {
+      await sleep(500);
+      await touch(page, PHONE.width / 2, PHONE.height / 5);
+      await waitFor(page, "the mark to go", (st) => describe(st) || st.popups.length === 0);
+      continue;
+    }
+    const next = pickCard(s);
+    const now = await waitStill(page, `card ${next.id}`, (st) => {
+      const c = st.cards.find((x) => x.id === next.id);
+      return c && c.free && st.popups.length === 0 ? c : null;
+    }, { stop: (st) => st.popups.length > 0 });
+    const there = now.cards.find((c) => c.id === next.id);
+    if (now.popups.length > 0 || !there) continue;
+    await tapRect(page, there);
+    await waitFor(page, `card ${next.id} to leave the board`, (st) =>
+      st.popups.length > 0 || !st.cards.some((c) => c.id === next.id), 10000);
+  }
+  throw new Error("the booster lesson did not come after the coach marks");
+}
+
 step("plays the first tutorial level by touch", async () => {
   await tapButton(page, PLAY);
+  await followCoachMarks();
   await waitFor(page, "the first description", (s) => s.popups.some((p) => p.endsWith("Describe")));
   await shot("tutorial_describe.png");
   await tapButton(page, OK);
@@ -133,8 +172,11 @@ step("plays the first tutorial level by touch", async () => {
   assert.ok(s.tray.length > 0, "the lesson put cards into the tray");
   const board = s.cards.length;
   await tapRect(page, button(s, "Game/View/FocusParent/Remove"));
-  const back = await waitFor(page, "the tray's cards back on the board", (st) => st.tray.length === 0);
-  assert.equal(back.cards.length, board + s.tray.length, "remove put every tray card back on the board");
+  // Remove takes back the last three cards of the tray.
+  const moved = Math.min(3, s.tray.length);
+  const back = await waitFor(page, "the tray's last cards back on the board", (st) =>
+    st.tray.length === s.tray.length - moved);
+  assert.equal(back.cards.length, board + moved, "remove put the tray's last cards back on the board");
   await sleep(700);
   await shot("tutorial_board.png");
   const taps = await playLevel(page);

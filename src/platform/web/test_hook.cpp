@@ -140,7 +140,9 @@ nlohmann::json State(engine::Runtime& runtime) {
         state["level"] = {
             {"mode", ModeName(controller->model.Mode)}, {"number", controller->currentLevel},
             {"loaded", controller->levelLoaded},        {"ended", controller->isLevelEnd},
-            {"lost", controller->isGameOver},           {"score", controller->score}};
+            {"lost", controller->isGameOver},           {"score", controller->score},
+            {"coachLines", controller->coachSeen.size()},
+            {"coachCard", controller->coachCard ? controller->coachCard->Id : -1}};
         if (controller->cards) {
             const std::map<int, std::vector<int>> below = controller->cards->root
                                                               ? CardsBelow(controller->cards->root)
