@@ -9,6 +9,8 @@ const FILES = []; // @files
 
 const CACHE = "tiletray-" + VERSION;
 const PAGE = "index.html";
+// The one other page: the developer's view of the game's kept files.
+const DEV = "dev.html";
 
 function versioned([path, hash]) {
   return path === PAGE || path === "sw.js" ? path : path + "?v=" + hash;
@@ -38,7 +40,7 @@ self.addEventListener("fetch", (event) => {
   if (url.origin !== self.location.origin) return;
   const scope = new URL(self.registration.scope);
   const path = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : "";
-  if (request.mode === "navigate" || path === "" || path === PAGE) {
+  if ((request.mode === "navigate" && path !== DEV) || path === "" || path === PAGE) {
     // The page of this build, whatever its query says.
     event.respondWith(
       caches.open(CACHE).then((cache) => cache.match(PAGE)).then((hit) => hit || fetch(request)));

@@ -167,9 +167,10 @@ step("plays the first tutorial level by touch", async () => {
   await waitFor(page, "the first description", (s) => s.popups.some((p) => p.endsWith("Describe")));
   await shot("tutorial_describe.png");
   await tapButton(page, OK);
-  const s = await waitFor(page, "the lifted remove booster", (st) =>
+  // The lesson's cards fly into the tray as the booster is lifted: read the tray once all rests.
+  const s = await waitStill(page, "the lifted remove booster", (st) =>
     focusOnly(st) && button(st, "Game/View/FocusParent/Remove"));
-  assert.ok(s.tray.length > 0, "the lesson put cards into the tray");
+  assert.ok(s.tray.length > 0, "the tray holds cards for the booster to take back");
   const board = s.cards.length;
   await tapRect(page, button(s, "Game/View/FocusParent/Remove"));
   // Remove takes back the last three cards of the tray.
@@ -224,6 +225,24 @@ step("wins the first level and sees the result", async () => {
   assert.equal(s.level.lost, false, "the level was won");
   await sleep(2500);
   await shot("result.png");
+});
+
+step("offers the analytics events for download on the developer page", async () => {
+  const dev = await browser.newPage();
+  try {
+    await dev.goto(server.url + "dev.html", { waitUntil: "load" });
+    await dev.waitForFunction(() => document.body.dataset.ready === "1", { timeout: 10000 });
+    const text = await dev.evaluate(() => window.tiletrayDev.read("analytics.ndjson"));
+    assert.ok(text, "the game's analytics file is in the browser's storage");
+    const events = text.split("\n").filter((l) => l.trim()).map((l) => JSON.parse(l));
+    assert.ok(events.every((e) => typeof e.name === "string" && typeof e.t === "number"), "one event a line");
+    assert.ok(events.some((e) => e.name.startsWith("level_")), "the levels played are among them");
+    const link = await dev.$eval("a.file", (a) => ({ name: a.download, text: a.textContent }));
+    assert.equal(link.name, "analytics.ndjson");
+  } finally {
+    await dev.close();
+  }
+  await page.bringToFront();
 });
 
 step("installs as an app", async () => {

@@ -42,6 +42,8 @@ for (const name of GAME) {
   if (existsSync(join(OUT, name))) files.set(name, readFileSync(join(OUT, name)));
 }
 files.set("manifest.webmanifest", readFileSync(join(PAGE, "manifest.webmanifest")));
+// The developer page that offers the game's kept files (analytics events) for download.
+files.set("dev.html", readFileSync(join(PAGE, "dev.html")));
 for (const icon of readdirSync(join(PAGE, "icons")).filter((n) => n.endsWith(".png")).sort()) {
   files.set("icons/" + icon, readFileSync(join(PAGE, "icons", icon)));
 }
