@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the web app's icons with the game itself: the grape tile of the home screen's logo on
-the home backdrop, cut from a headless screenshot and scaled to 192 and 512 pixels. Run from the
-repository root after a dev build; the icons are committed:
+"""Draws the game's icons with the game itself: the grape tile of the home screen's logo on the
+home backdrop, cut from a headless screenshot and scaled: 192 and 512 pixels for the web app,
+48, 128 and 256 (and an SVG holding the 256) for the desktop package. Run from the repository
+root after a dev build; the icons are committed:
 
-    tools/web/make_icons.py [build/dev/tiletray]
+    tools/make_icons.py [build/dev/tiletray]
 """
 
+import base64
 import re
 import struct
 import subprocess
@@ -17,7 +19,8 @@ TILE = "Home/Screen/Pages/Content/Main/Logo/TileB"
 WIDTH, HEIGHT = 2160, 3840
 # The square cut around the tile, in tile sizes: the tile alone, short of the tiles beside it.
 CUT = 1.0
-SIZES = (192, 512)
+WEB_SIZES = (192, 512)
+PACKAGE_SIZES = (48, 128, 256)
 
 
 def read_png(path):
@@ -119,10 +122,20 @@ def main():
     # The printed rect is in pixels from the bottom-left; the picture's rows go down.
     cx, cy = x + w / 2, image[1] - (y + h / 2)
     side = max(w, h) * CUT
-    for size in SIZES:
-        rows = cut_and_scale(image, cx - side / 2, cy - side / 2, side, size)
-        write_png(f"web/icons/icon-{size}.png", rows)
-        print(f"web/icons/icon-{size}.png")
+    made = [(size, f"web/icons/icon-{size}.png") for size in WEB_SIZES]
+    made += [(size, f"packaging/icons/tiletray-{size}.png") for size in PACKAGE_SIZES]
+    for size, path in made:
+        write_png(path, cut_and_scale(image, cx - side / 2, cy - side / 2, side, size))
+        print(path)
+    # Desktops that want a scalable icon get the largest picture inside an SVG.
+    with open("packaging/icons/tiletray-256.png", "rb") as f:
+        picture = base64.b64encode(f.read()).decode()
+    with open("packaging/icons/tiletray.svg", "w") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"'
+                ' width="256" height="256" viewBox="0 0 256 256">\n'
+                f'  <image width="256" height="256" xlink:href="data:image/png;base64,{picture}"/>\n'
+                '</svg>\n')
+    print("packaging/icons/tiletray.svg")
 
 
 if __name__ == "__main__":
