@@ -1,8 +1,8 @@
 #include "home/home_scene.h"
 
 #include "engine/core/runtime.h"
-#include "engine/ui/ui_input.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_input.h"
 #include "ui_kit/style.h"
 #include "ui_kit/widgets.h"
 

@@ -137,12 +137,14 @@ nlohmann::json State(engine::Runtime& runtime) {
     const engine::GameObject* game = runtime.Find("Game");
     const auto* controller = game ? game->GetComponent<game::GameController>() : nullptr;
     if (controller) {
-        state["level"] = {
-            {"mode", ModeName(controller->model.Mode)}, {"number", controller->currentLevel},
-            {"loaded", controller->levelLoaded},        {"ended", controller->isLevelEnd},
-            {"lost", controller->isGameOver},           {"score", controller->score},
-            {"coachLines", controller->coachSeen.size()},
-            {"coachCard", controller->coachCard ? controller->coachCard->Id : -1}};
+        state["level"] = {{"mode", ModeName(controller->model.Mode)},
+                          {"number", controller->currentLevel},
+                          {"loaded", controller->levelLoaded},
+                          {"ended", controller->isLevelEnd},
+                          {"lost", controller->isGameOver},
+                          {"score", controller->score},
+                          {"coachLines", controller->coachSeen.size()},
+                          {"coachCard", controller->coachCard ? controller->coachCard->Id : -1}};
         if (controller->cards) {
             const std::map<int, std::vector<int>> below = controller->cards->root
                                                               ? CardsBelow(controller->cards->root)

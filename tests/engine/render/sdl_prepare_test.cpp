@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
 
 #include "engine/backend/null/test_driver.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -9,6 +12,15 @@
 
 namespace engine {
 namespace {
+
+// Pictures of one test in a folder of its own: tests run side by side.
+std::string ShotDir() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string dir = ::testing::TempDir() + "/shots_" + test->test_suite_name() + "_" +
+                            test->name() + "_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 // A hidden popup (a shadowed panel, a picture, an outlined title) over a HUD text, drawn by the
 // real renderer off-screen.
@@ -142,7 +154,7 @@ TEST_F(SdlPrepareTest, ANewPictureAfterPreparationIsMadeWhenDrawn) {
 TEST_F(SdlPrepareTest, AScaledEntranceSettlesOnTheRestingPicture) {
     PresentUntilPrepared();
     PopIn();
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = ShotDir();
     std::string error;
     ASSERT_TRUE(backend->Screenshot(rt, dir + "/settled.png", &error)) << error;
     // A renderer that never saw the entrance draws the same frame.

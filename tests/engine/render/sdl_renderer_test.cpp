@@ -1,5 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <string>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,15 @@
 
 namespace engine {
 namespace {
+
+// Pictures of one test in a folder of its own: tests run side by side.
+std::string ShotDir() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string dir = ::testing::TempDir() + "/shots_" + test->test_suite_name() + "_" +
+                            test->name() + "_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 // The real renderer off-screen: a cached board layer and a HUD drawn each frame.
 class SdlRendererTest : public ::testing::Test {
@@ -211,7 +222,7 @@ TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
     board->Child(1)->GetComponent<Image>()->SetSprite(Sprite::Shape(soft));
     driver.Frames(1);
 
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = ShotDir();
     std::string error;
     ASSERT_TRUE(backend->Screenshot(rt, dir + "/layered.png", &error)) << error;
     board->GetComponent<RenderLayer>()->SetEnabled(false);
@@ -252,7 +263,7 @@ TEST_F(SdlRendererTest, ABigShapeInALayerIsDrawnInBandsAsItsTextureWouldDrawIt) 
     sky->AddComponent<Image>(Sprite::Shape(style));
     driver.Frames(1);
 
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = ShotDir();
     std::string error;
     ASSERT_TRUE(backend->Screenshot(rt, dir + "/banded.png", &error)) << error;
     // 600 x 1050 pixels at this window's scale: no texture holds it.
@@ -299,7 +310,7 @@ TEST_F(SdlRendererTest, APictureTurnedOnceInALayerDrawsTheSamePixelsAsTurningItO
     }
     driver.Frames(1);
 
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = ShotDir();
     std::string error;
     ASSERT_TRUE(backend->Screenshot(rt, dir + "/turned.png", &error)) << error;
     EXPECT_EQ(backend->Renderer().PicturesTurned(), 3u) << "one a size and angle";
@@ -353,7 +364,7 @@ TEST_F(SdlRendererTest, AnEffectOverALayerDrawsEachFrameWithoutRedrawingTheLayer
     }
 
     // Over the board: over the tiles after its own too, unlike a part of the layer.
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = ShotDir();
     std::string error;
     light->SetColor(Color::Hex(0xff0000));
     driver.Frames(1);
@@ -440,7 +451,7 @@ protected:
             change(*w);
             w->driver.Frames(1);
         }
-        const std::string dir = ::testing::TempDir();
+        const std::string dir = ShotDir();
         std::string error;
         ASSERT_TRUE(
             followed.backend->Screenshot(followed.driver.GetRuntime(), dir + "/a.png", &error))
