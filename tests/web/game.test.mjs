@@ -155,8 +155,10 @@ async function followCoachMarks() {
     const there = now.cards.find((c) => c.id === next.id);
     if (now.popups.length > 0 || !there) continue;
     await tapRect(page, there);
+    // A mark that comes up as the card is tapped takes the tap itself: then look again.
     await waitFor(page, `card ${next.id} to leave the board`, (st) =>
-      st.popups.length > 0 || !st.cards.some((c) => c.id === next.id), 10000);
+      st.popups.length > 0 || st.level.coachLines !== s.level.coachLines ||
+      !st.cards.some((c) => c.id === next.id), 3000).catch(() => null);
   }
   throw new Error("the booster lesson did not come after the coach marks");
 }
