@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "gameplay/level_asset.h"
-#include "levels/deal.h"
 #include "levels/generator.h"
+#include "rules/deal.h"
 
 namespace {
 
@@ -12,11 +12,11 @@ namespace {
 void BM_LoadAndDeal300Cards(benchmark::State& state) {
     const auto path = std::filesystem::temp_directory_path() / "tiletray_level_load_bench.json";
     game::SaveLevelFile(*levels::GenerateLevel({"butterfly", 1, 300, 0}).level, path.string());
-    engine::Random random(1);
+    rules::Random random(1);
     for (auto _ : state) {
         game::LevelLoadResult r = game::LoadLevelFile(path.string());
         const game::LevelAsset copy = r.level->Clone();
-        std::vector<int> kinds = levels::DealKinds(int(copy.Nodes.size()), 15, random);
+        std::vector<int> kinds = rules::DealKinds(int(copy.Nodes.size()), 15, random);
         benchmark::DoNotOptimize(kinds.data());
     }
     std::filesystem::remove(path);

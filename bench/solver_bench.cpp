@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "levels/board.h"
-#include "levels/deal.h"
 #include "levels/generator.h"
 #include "levels/solver.h"
+#include "rules/deal.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ void BM_SolvePerDeal(benchmark::State& state) {
         return;
     }
     const levels::Board board = levels::Board::FromLevel(*level);
-    engine::Random random(1);
+    rules::Random random(1);
     std::vector<std::vector<int>> deals;
     for (int d = 0; d < 16; ++d)
-        deals.push_back(levels::DealKinds(cards, 15, random));
+        deals.push_back(rules::DealKinds(cards, 15, random));
     int64_t nodes = 0;
     size_t next = 0;
     for (auto _ : state) {

@@ -5,7 +5,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
-#include "levels/deal.h"
+#include "rules/deal.h"
 
 namespace game {
 namespace {
@@ -25,7 +25,7 @@ void Cards::PassFunc(std::function<void(Card*)> move, std::function<void()> next
 
 void Cards::CreateCard(const LevelAsset& level, const std::vector<TypeCard>& lstTypeCard) {
     lstType.clear();
-    for (int kind : levels::DealKindsInOrder(int(level.Nodes.size()), int(lstTypeCard.size())))
+    for (int kind : rules::DealKindsInOrder(int(level.Nodes.size()), int(lstTypeCard.size())))
         lstType.push_back(lstTypeCard[size_t(kind)].typeCard);
 }
 
@@ -34,10 +34,15 @@ void Cards::Initialize(LevelAsset& level, const std::vector<TypeCard>& lstTypeCa
     dictCardClassification = classification;
     root = &level.Root;
     map.clear();
-    // The same deal the solver checks: dealing order, then ordered by a fresh 128-bit key each.
+    // The same deal the solver checks: dealing order, then ordered by a fresh 128-bit key each,
+    // drawn from the runtime's generator where it stands, which then goes on after the deal.
     lstType.clear();
+    engine::Random& rng = GetRuntime().Rng();
+    dealSeed = rules::Seed{rng.State()};
+    rules::Random dealer(dealSeed);
     const std::vector<int> kinds =
-        levels::DealKinds(int(level.Nodes.size()), int(lstTypeCard.size()), GetRuntime().Rng());
+        rules::DealKinds(int(level.Nodes.size()), int(lstTypeCard.size()), dealer);
+    rng.SetState(dealer.State().state);
     lstType.reserve(kinds.size());
     for (int kind : kinds)
         lstType.push_back(lstTypeCard[size_t(kind)].typeCard);

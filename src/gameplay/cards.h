@@ -11,6 +11,7 @@
 #include "gameplay/card.h"
 #include "gameplay/level_asset.h"
 #include "gameplay/type_card.h"
+#include "rules/random.h"
 
 namespace game {
 
@@ -33,6 +34,8 @@ public:
     std::vector<NodeRef> nodeAddToRoot;
     NodeRef saveNode;
     bool isGameOver = false;
+    // Where the deal's randomness started: the same seed deals the same kinds again.
+    rules::Seed dealSeed;
     std::function<void(Card*)> onMove;
     std::function<void()> onNextLevel;
 

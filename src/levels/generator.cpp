@@ -5,8 +5,8 @@
 #include <limits>
 #include <set>
 
-#include "engine/core/random.h"
 #include "levels/shapes.h"
+#include "rules/random.h"
 
 namespace levels {
 namespace {
@@ -95,7 +95,7 @@ std::vector<Layer> DrawnLayers(const Shape& shape) {
 // Takes `excess` cards off the top layers, in mirror pairs where it can so the picture stays
 // even; the seed chooses which.
 void Trim(std::vector<Layer>& layers, int excess, uint64_t seed) {
-    engine::Random random(seed);
+    rules::Random random(seed);
     while (excess > 0 && !layers.empty()) {
         Layer& top = layers.back();
         if (int(top.size()) <= excess) {

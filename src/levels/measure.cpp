@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "levels/deal.h"
 #include "levels/greedy.h"
 #include "levels/solver.h"
+#include "rules/deal.h"
 
 namespace levels {
 
@@ -25,10 +25,10 @@ int Measurement::MedianSlotPeak() const {
 
 Measurement MeasureLevel(const Board& board, const MeasureOptions& options) {
     const auto start = std::chrono::steady_clock::now();
-    engine::Random random(options.seed);
+    rules::Random random(options.seed);
     std::vector<std::vector<int>> deals;
     for (int d = 0; d < options.deals; ++d) {
-        deals.push_back(DealKinds(board.CardCount(), options.kinds, random));
+        deals.push_back(rules::DealKinds(board.CardCount(), options.kinds, random));
     }
     struct Outcome {
         levels::Outcome solved = levels::Outcome::Unknown;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/core/random.h"
+#include "rules/random.h"
 
 namespace levels {
 namespace {
@@ -88,7 +88,7 @@ public:
             kindCount = std::max(kindCount, k + 1);
         tray.assign(size_t(kindCount), 0);
         // Fixed keys, so node counts repeat from run to run.
-        engine::Random keys(0x5eed1e5ULL);
+        rules::Random keys(0x5eed1e5ULL);
         zobrist.resize(size_t(n));
         for (Key& z : zobrist)
             z = {keys.Next(), keys.Next()};

@@ -6,10 +6,10 @@
 
 #include "engine/core/random.h"
 #include "levels/board.h"
-#include "levels/deal.h"
 #include "levels/greedy.h"
 #include "levels/shapes.h"
 #include "levels/solver.h"
+#include "rules/deal.h"
 
 namespace levels {
 namespace {
@@ -121,7 +121,7 @@ TEST(GeneratorTest, DeepPilesPlayAsIfEveryOverlapWereListed) {
         }
         EXPECT_EQ(direct.roots, every.roots);
 
-        engine::Random random(9);
+        rules::Random random(9);
         for (int round = 0; round < 4; ++round) {
             std::vector<int> left[2] = {direct.parentCount, every.parentCount};
             std::vector<bool> taken(size_t(cards), false);
@@ -139,7 +139,7 @@ TEST(GeneratorTest, DeepPilesPlayAsIfEveryOverlapWereListed) {
         }
 
         for (int deal = 0; deal < 6; ++deal) {
-            const std::vector<int> kinds = DealKinds(cards, 15, random);
+            const std::vector<int> kinds = rules::DealKinds(cards, 15, random);
             const SolveResult a = SolveDeal(direct, kinds, {7, 20000});
             const SolveResult b = SolveDeal(every, kinds, {7, 20000});
             EXPECT_EQ(a.outcome, b.outcome) << cards << " cards, deal " << deal;

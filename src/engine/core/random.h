@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -25,6 +26,12 @@ public:
     // Uniform float in [0, 1).
     float Value();
     Key128 NextKey() { return {Next(), Next()}; }
+    // The whole state, so another copy of this generator can go on from here.
+    std::array<uint64_t, 4> State() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    void SetState(const std::array<uint64_t, 4>& state) {
+        for (size_t i = 0; i < 4; ++i)
+            s_[i] = state[i];
+    }
 
     // Orders the items by a fresh random key each, which is a uniform shuffle.
     template <typename T>

@@ -1,12 +1,12 @@
-#include "levels/deal.h"
+#include "rules/deal.h"
 
-namespace levels {
+namespace rules {
 
-std::vector<int> DealKindsInOrder(int nodeCount, int kindCount) {
+std::vector<int> DealKindsInOrder(int cardCount, int kindCount) {
     std::vector<int> kinds;
-    if (nodeCount <= 0 || kindCount <= 0)
+    if (cardCount <= 0 || kindCount <= 0)
         return kinds;
-    const int triples = nodeCount / 3;
+    const int triples = cardCount / 3;
     const int passes = triples / kindCount;
     kinds.reserve(size_t(triples) * 3);
     for (int pass = 0; pass < passes; ++pass) {
@@ -18,10 +18,10 @@ std::vector<int> DealKindsInOrder(int nodeCount, int kindCount) {
     return kinds;
 }
 
-std::vector<int> DealKinds(int nodeCount, int kindCount, engine::Random& random) {
-    std::vector<int> kinds = DealKindsInOrder(nodeCount, kindCount);
+std::vector<int> DealKinds(int cardCount, int kindCount, Random& random) {
+    std::vector<int> kinds = DealKindsInOrder(cardCount, kindCount);
     random.OrderByKeys(kinds);
     return kinds;
 }
 
-}  // namespace levels
+}  // namespace rules

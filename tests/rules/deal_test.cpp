@@ -1,10 +1,12 @@
-#include "levels/deal.h"
+#include "rules/deal.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace levels {
+#include "engine/core/random.h"
+
+namespace rules {
 namespace {
 
 std::map<int, int> Counts(const std::vector<int>& kinds) {
@@ -30,7 +32,7 @@ TEST(DealTest, PassesOverTheKindsThenOneMoreTripleForTheFirstKinds) {
     for (const Case& c : cases) {
         const std::vector<int> inOrder = DealKindsInOrder(c.nodes, c.kinds);
         EXPECT_EQ(Counts(inOrder), c.counts) << c.nodes << " cards, " << c.kinds << " kinds";
-        engine::Random random(5);
+        Random random(5);
         EXPECT_EQ(Counts(DealKinds(c.nodes, c.kinds, random)), c.counts);
     }
     // Passes come first: 21 cards of 2 kinds are 0,0,0,1,1,1, twice more, then 0,0,0.
@@ -40,12 +42,12 @@ TEST(DealTest, PassesOverTheKindsThenOneMoreTripleForTheFirstKinds) {
 }
 
 TEST(DealTest, ShufflesByOneKeyPerCardFromTheGivenSource) {
-    engine::Random a(42);
-    engine::Random b(42);
+    Random a(42);
+    Random b(42);
     const std::vector<int> first = DealKinds(60, 7, a);
     EXPECT_EQ(first, DealKinds(60, 7, b));
     // The same ordering the board gets when it orders the unshuffled list by keys itself.
-    engine::Random c(42);
+    Random c(42);
     std::vector<int> byHand = DealKindsInOrder(60, 7);
     c.OrderByKeys(byHand);
     EXPECT_EQ(first, byHand);
@@ -55,5 +57,27 @@ TEST(DealTest, ShufflesByOneKeyPerCardFromTheGivenSource) {
     EXPECT_EQ(Counts(first), Counts(second));
 }
 
+// The game deals from the runtime's generator where it stands: the two generators must be one.
+TEST(DealTest, TheRulesGeneratorGoesOnFromTheRuntimesState) {
+    engine::Random runtime(77);
+    EXPECT_EQ(Random(77).State().state, runtime.State());
+    for (int i = 0; i < 5; ++i)
+        runtime.Next();
+    Random rules(Seed{runtime.State()});
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(rules.Next(), runtime.Next()) << "draw " << i;
+    EXPECT_EQ(rules.Range(0, 1000), runtime.Range(0, 1000));
+    runtime.SetState(rules.State().state);
+    EXPECT_EQ(rules.Next(), runtime.Next());
+}
+
+TEST(DealTest, SeedsReadBackFromTheirText) {
+    const Seed seed = Random(5).State();
+    EXPECT_EQ(Seed::Parse(seed.ToText()), seed);
+    EXPECT_EQ(Seed::Parse("5"), Seed::FromNumber(5));
+    for (const char* bad : {"", "-1", "5x", "0123456789abcdef", "zz"})
+        EXPECT_FALSE(Seed::Parse(bad)) << bad;
+}
+
 }  // namespace
-}  // namespace levels
+}  // namespace rules
