@@ -16,7 +16,7 @@ void BM_SolvePerDeal(benchmark::State& state) {
         state.SkipWithError("no level of that size could be made");
         return;
     }
-    const levels::Board board = levels::Board::FromLevel(*level);
+    const rules::Pile board = levels::PileOf(*level);
     rules::Random random(1);
     std::vector<std::vector<int>> deals;
     for (int d = 0; d < 16; ++d)

@@ -273,7 +273,7 @@ std::string Slurp(const std::string& path) {
 
 // The taps of the play run: a winning line when the search finds one, else the casual player's
 // taps up to the one that would fill the tray.
-std::vector<int> PlanTaps(const levels::Board& board, const std::vector<int>& kinds, int most,
+std::vector<int> PlanTaps(const rules::Pile& board, const std::vector<int>& kinds, int most,
                           bool* winning) {
     constexpr int kCapacity = 7;
     levels::SolveOptions options;
@@ -284,30 +284,14 @@ std::vector<int> PlanTaps(const levels::Board& board, const std::vector<int>& ki
     if (*winning) {
         taps = solved.line;
     } else {
-        std::vector<int> covering = board.parentCount;
-        std::vector<int> free = board.roots;
-        std::vector<int> tray;
-        while (!free.empty()) {
-            std::vector<levels::FreeCard> cards;
-            for (int id : free) {
-                int frees = 0;
-                for (int child : board.children[size_t(id)])
-                    frees += covering[size_t(child)] == 1;
-                cards.push_back({id, kinds[size_t(id)], frees});
-            }
-            const int id = levels::ChooseGreedyCard(cards, tray);
-            const int kind = kinds[size_t(id)];
-            tray.push_back(kind);
-            if (std::count(tray.begin(), tray.end(), kind) == 3)
-                std::erase(tray, kind);
-            if (int(tray.size()) >= kCapacity)
+        rules::Board play(board, kinds);
+        rules::Tray tray(kCapacity);
+        while (!play.Empty()) {
+            const int id = levels::ChooseGreedyCard(play, tray);
+            if (tray.Place(id, play.KindOf(id)).full)
                 break;
             taps.push_back(id);
-            std::erase(free, id);
-            for (int child : board.children[size_t(id)]) {
-                if (--covering[size_t(child)] == 0)
-                    free.push_back(child);
-            }
+            play.Take(id);
         }
     }
     if (int(taps.size()) > most)
@@ -425,7 +409,7 @@ PlayPlan Plan(const Config& config, const std::string& binary) {
         }
         kinds[size_t(id)] = kindOf.try_emplace(picture, int(kindOf.size())).first->second;
     }
-    const levels::Board board = levels::Board::FromLevel(*loaded.level);
+    const rules::Pile board = levels::PileOf(*loaded.level);
     plan.taps = PlanTaps(board, kinds, config.taps, &plan.winning);
     if (plan.taps.size() < 10) {
         plan.error = "the deal gives too few taps (" + std::to_string(plan.taps.size()) + ")";

@@ -1,23 +1,12 @@
 #pragma once
 
-#include <vector>
-
 #include "gameplay/level_asset.h"
+#include "rules/pile.h"
 
 namespace levels {
 
-// A level's covering graph as flat arrays, for fast play-outs by the solver and the greedy player.
-struct Board {
-    // children[i]: the ids card i lies on.
-    std::vector<std::vector<int>> children;
-    // parentCount[i]: the number of cards lying on card i at the start.
-    std::vector<int> parentCount;
-    // The cards free at the start.
-    std::vector<int> roots;
-
-    int CardCount() const { return int(parentCount.size()); }
-    static Board FromLevel(const game::LevelAsset& level);
-};
+// A level's covering graph as the rules play it.
+rules::Pile PileOf(const game::LevelAsset& level);
 
 // Figures of a pile's shape.
 struct BoardShape {
@@ -29,6 +18,6 @@ struct BoardShape {
     int deepestStack = 0;
 };
 
-BoardShape MeasureShape(const Board& board);
+BoardShape MeasureShape(const rules::Pile& pile);
 
 }  // namespace levels

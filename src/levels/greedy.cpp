@@ -5,8 +5,14 @@
 namespace levels {
 namespace {
 
-int InTray(std::span<const int> trayKinds, int kind) {
-    return int(std::count(trayKinds.begin(), trayKinds.end(), kind));
+// 0 completes a triple, 1 makes a pair, 2 starts a kind.
+int Rank(int inTray) {
+    return inTray >= 2 ? 0 : (inTray == 1 ? 1 : 2);
+}
+
+bool Better(int rank, int frees, int id, int bestRank, int bestFrees, int best) {
+    return best < 0 || rank < bestRank ||
+           (rank == bestRank && (frees > bestFrees || (frees == bestFrees && id > best)));
 }
 
 }  // namespace
@@ -16,15 +22,27 @@ int ChooseGreedyCard(std::span<const FreeCard> freeCards, std::span<const int> t
     int bestRank = 0;
     int bestFrees = 0;
     for (const FreeCard& card : freeCards) {
-        const int same = InTray(trayKinds, card.kind);
-        const int rank = same >= 2 ? 0 : (same == 1 ? 1 : 2);
-        const bool better = best < 0 || rank < bestRank ||
-                            (rank == bestRank && (card.frees > bestFrees ||
-                                                  (card.frees == bestFrees && card.id > best)));
-        if (better) {
+        const int rank = Rank(int(std::count(trayKinds.begin(), trayKinds.end(), card.kind)));
+        if (Better(rank, card.frees, card.id, bestRank, bestFrees, best)) {
             best = card.id;
             bestRank = rank;
             bestFrees = card.frees;
+        }
+    }
+    return best;
+}
+
+int ChooseGreedyCard(const rules::Board& board, const rules::Tray& tray) {
+    int best = -1;
+    int bestRank = 0;
+    int bestFrees = 0;
+    for (int card : board.FreeCards()) {
+        const int rank = Rank(tray.CountOf(board.KindOf(card)));
+        const int frees = board.FreesIfTaken(card);
+        if (Better(rank, frees, card, bestRank, bestFrees, best)) {
+            best = card;
+            bestRank = rank;
+            bestFrees = frees;
         }
     }
     return best;
@@ -43,36 +61,17 @@ int ChooseGreedyCard(const game::Node& root, std::span<const int> kindById,
     return ChooseGreedyCard(cards, trayKinds);
 }
 
-bool PlayGreedy(const Board& board, const std::vector<int>& kinds, int capacity) {
-    const int n = board.CardCount();
-    std::vector<int> remaining = board.parentCount;
-    std::vector<int> freeCards = board.roots;
-    std::vector<int> tray;
-    std::vector<FreeCard> view;
-    for (int taken = 0; taken < n; ++taken) {
-        view.clear();
-        for (int id : freeCards) {
-            int frees = 0;
-            for (int child : board.children[size_t(id)])
-                frees += remaining[size_t(child)] == 1;
-            view.push_back({id, kinds[size_t(id)], frees});
-        }
-        const int card = ChooseGreedyCard(view, tray);
+bool PlayGreedy(const rules::Pile& pile, const std::vector<int>& kinds, int capacity) {
+    rules::Board board(pile, kinds);
+    rules::Tray tray(capacity);
+    while (!board.Empty()) {
+        const int card = ChooseGreedyCard(board, tray);
         if (card < 0)
             return false;
-        std::erase(freeCards, card);
-        for (int child : board.children[size_t(card)]) {
-            if (--remaining[size_t(child)] == 0)
-                freeCards.push_back(child);
-        }
-        const int kind = kinds[size_t(card)];
-        if (InTray(tray, kind) == 2) {
-            std::erase(tray, kind);
-        } else {
-            tray.push_back(kind);
-            if (int(tray.size()) >= capacity)
-                return false;
-        }
+        const rules::Placement placed = tray.Place(card, board.KindOf(card));
+        board.Take(card);
+        if (placed.full)
+            return false;
     }
     return true;
 }

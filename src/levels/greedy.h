@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "gameplay/level_asset.h"
-#include "levels/board.h"
+#include "rules/board.h"
+#include "rules/pile.h"
+#include "rules/tray.h"
 
 namespace levels {
 
@@ -19,12 +21,15 @@ struct FreeCard {
 // that frees the most; ties go to the highest id (the card drawn on top). -1 with no free card.
 int ChooseGreedyCard(std::span<const FreeCard> freeCards, std::span<const int> trayKinds);
 
-// The same choice on a running board: `root`'s Childrens are the free nodes, their ParentCount
-// the cards still on them, and kindById[id] the kind dealt to each card.
+// The same choice on a board in play.
+int ChooseGreedyCard(const rules::Board& board, const rules::Tray& tray);
+
+// The same choice on the game's running graph: `root`'s Childrens are the free nodes, their
+// ParentCount the cards still on them, and kindById[id] the kind dealt to each card.
 int ChooseGreedyCard(const game::Node& root, std::span<const int> kindById,
                      std::span<const int> trayKinds);
 
 // Plays a whole deal with ChooseGreedyCard; true when the board empties before the tray fills.
-bool PlayGreedy(const Board& board, const std::vector<int>& kinds, int capacity);
+bool PlayGreedy(const rules::Pile& pile, const std::vector<int>& kinds, int capacity);
 
 }  // namespace levels

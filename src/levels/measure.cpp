@@ -23,12 +23,12 @@ int Measurement::MedianSlotPeak() const {
     return decided[decided.size() / 2];
 }
 
-Measurement MeasureLevel(const Board& board, const MeasureOptions& options) {
+Measurement MeasureLevel(const rules::Pile& pile, const MeasureOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     rules::Random random(options.seed);
     std::vector<std::vector<int>> deals;
     for (int d = 0; d < options.deals; ++d) {
-        deals.push_back(rules::DealKinds(board.CardCount(), options.kinds, random));
+        deals.push_back(rules::DealKinds(pile.CardCount(), options.kinds, random));
     }
     struct Outcome {
         levels::Outcome solved = levels::Outcome::Unknown;
@@ -41,14 +41,14 @@ Measurement MeasureLevel(const Board& board, const MeasureOptions& options) {
     auto work = [&] {
         for (size_t d = next++; d < deals.size(); d = next++) {
             Outcome& o = outcomes[d];
-            o.greedy = PlayGreedy(board, deals[d], options.capacity);
+            o.greedy = PlayGreedy(pile, deals[d], options.capacity);
             if (!options.solve)
                 continue;
-            const SolveResult r = SolveDeal(board, deals[d], {options.capacity, options.nodeLimit});
+            const SolveResult r = SolveDeal(pile, deals[d], {options.capacity, options.nodeLimit});
             o.solved = r.outcome;
             o.nodes = r.nodes;
             if (int(d) < options.slotPeakDeals && r.outcome == levels::Outcome::Win) {
-                o.peak = SmallestWinningCapacity(board, deals[d], options.capacity,
+                o.peak = SmallestWinningCapacity(pile, deals[d], options.capacity,
                                                  options.nodeLimit, &o.nodes);
             }
         }

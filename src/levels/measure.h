@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "levels/board.h"
+#include "rules/pile.h"
 
 namespace levels {
 
@@ -39,6 +39,6 @@ struct Measurement {
 
 // Deals the level `deals` times from one source seeded with `seed`, as the game deals, then
 // solves each deal and plays it greedily. The figures do not depend on the thread count.
-Measurement MeasureLevel(const Board& board, const MeasureOptions& options);
+Measurement MeasureLevel(const rules::Pile& pile, const MeasureOptions& options);
 
 }  // namespace levels

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "rules/board.h"
 #include "rules/random.h"
+#include "rules/tray.h"
 
 namespace levels {
 namespace {
@@ -74,24 +76,19 @@ struct Move {
     int frees;
 };
 
+// The search plays on the rules' own board and tray, taking moves back exactly.
 class Search {
 public:
-    Search(const Board& board, const std::vector<int>& kinds, const SolveOptions& options)
-        : board(board), kinds(kinds), options(options) {
-        const int n = board.CardCount();
-        remaining = board.parentCount;
-        freePos.assign(size_t(n), -1);
-        for (int id : board.roots)
-            AddFree(id);
-        int kindCount = 0;
-        for (int k : kinds)
-            kindCount = std::max(kindCount, k + 1);
-        tray.assign(size_t(kindCount), 0);
+    Search(const rules::Pile& pile, const std::vector<int>& kinds, const SolveOptions& options)
+        : board(pile, kinds), tray(options.capacity), options(options) {
+        const int n = pile.CardCount();
         // Fixed keys, so node counts repeat from run to run.
         rules::Random keys(0x5eed1e5ULL);
         zobrist.resize(size_t(n));
         for (Key& z : zobrist)
             z = {keys.Next(), keys.Next()};
+        taken.reserve(size_t(n));
+        placed.reserve(size_t(n));
     }
 
     SolveResult Run() {
@@ -99,111 +96,60 @@ public:
         const bool won = Dfs();
         result.nodes = nodes;
         result.outcome = won ? Outcome::Win : (aborted ? Outcome::Unknown : Outcome::Loss);
-        if (won)
-            result.line = line;
+        if (won) {
+            for (const rules::Board::Taken& t : taken)
+                result.line.push_back(t.card);
+        }
         return result;
     }
 
 private:
-    const Board& board;
-    const std::vector<int>& kinds;
+    rules::Board board;
+    rules::Tray tray;
     SolveOptions options;
-    std::vector<int> remaining;
-    std::vector<int> freeList;
-    std::vector<int> freePos;
-    std::vector<uint8_t> tray;
     std::vector<Key> zobrist;
-    std::vector<int> line;
-    std::vector<int> removedAt;
+    std::vector<rules::Board::Taken> taken;
+    std::vector<rules::Placement> placed;
     StateSet failed;
     Key hash;
-    int trayTotal = 0;
-    int removed = 0;
     int64_t nodes = 0;
     bool aborted = false;
 
-    void AddFree(int id) {
-        freePos[size_t(id)] = int(freeList.size());
-        freeList.push_back(id);
-    }
-
     void Apply(int card) {
-        const int at = freePos[size_t(card)];
-        removedAt.push_back(at);
-        const int last = freeList.back();
-        freeList[size_t(at)] = last;
-        freePos[size_t(last)] = at;
-        freeList.pop_back();
-        freePos[size_t(card)] = -1;
-        ++removed;
+        placed.push_back(tray.Place(card, board.KindOf(card)));
+        taken.push_back(board.Take(card));
         hash.a ^= zobrist[size_t(card)].a;
         hash.b ^= zobrist[size_t(card)].b;
-        uint8_t& t = tray[size_t(kinds[size_t(card)])];
-        if (t == 2) {
-            t = 0;
-            trayTotal -= 2;
-        } else {
-            ++t;
-            ++trayTotal;
-        }
-        for (int child : board.children[size_t(card)]) {
-            if (--remaining[size_t(child)] == 0)
-                AddFree(child);
-        }
     }
 
-    // Exactly reverses Apply, free-list order included, so the search is repeatable.
-    void Undo(int card) {
-        const auto& children = board.children[size_t(card)];
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (remaining[size_t(*it)]++ == 0) {
-                freePos[size_t(freeList.back())] = -1;
-                freeList.pop_back();
-            }
-        }
-        uint8_t& t = tray[size_t(kinds[size_t(card)])];
-        if (t == 0) {
-            t = 2;
-            trayTotal += 2;
-        } else {
-            --t;
-            --trayTotal;
-        }
-        --removed;
+    void Undo() {
+        const int card = taken.back().card;
+        board.Untake(taken.back());
+        taken.pop_back();
+        tray.Unplace(placed.back());
+        placed.pop_back();
         hash.a ^= zobrist[size_t(card)].a;
         hash.b ^= zobrist[size_t(card)].b;
-        const int at = removedAt.back();
-        removedAt.pop_back();
-        if (at == int(freeList.size())) {
-            AddFree(card);
-        } else {
-            const int moved = freeList[size_t(at)];
-            AddFree(moved);
-            freeList[size_t(at)] = card;
-            freePos[size_t(card)] = at;
-        }
     }
 
     void Moves(std::vector<Move>& moves) const {
         moves.clear();
         // Free cards of one kind that cover nothing are interchangeable: try one of them.
         uint64_t childlessSeen = 0;
-        for (int card : freeList) {
-            const int kind = kinds[size_t(card)];
-            const int t = tray[size_t(kind)];
-            if (t < 2 && trayTotal + 1 >= options.capacity)
+        const rules::Pile& pile = board.GetPile();
+        for (int card : board.FreeCards()) {
+            const int kind = board.KindOf(card);
+            const int t = tray.CountOf(kind);
+            // A card that does not clear must leave room in the tray.
+            if (t < 2 && tray.Size() + 1 >= tray.Capacity())
                 continue;
-            const auto& children = board.children[size_t(card)];
-            if (children.empty() && kind < 64) {
+            if (pile.Children(card).empty() && kind < 64) {
                 const uint64_t bit = uint64_t(1) << kind;
                 if (childlessSeen & bit)
                     continue;
                 childlessSeen |= bit;
             }
-            int frees = 0;
-            for (int child : children)
-                frees += remaining[size_t(child)] == 1;
-            moves.push_back({card, t == 2 ? 0 : (t == 1 ? 1 : 2), frees});
+            moves.push_back({card, t == 2 ? 0 : (t == 1 ? 1 : 2), board.FreesIfTaken(card)});
         }
         std::sort(moves.begin(), moves.end(), [](const Move& x, const Move& y) {
             if (x.rank != y.rank)
@@ -215,7 +161,7 @@ private:
     }
 
     bool Dfs() {
-        if (removed == board.CardCount())
+        if (board.Empty())
             return true;
         if (++nodes > options.nodeLimit) {
             aborted = true;
@@ -227,11 +173,9 @@ private:
         Moves(moves);
         for (const Move& m : moves) {
             Apply(m.card);
-            line.push_back(m.card);
             if (Dfs())
                 return true;
-            line.pop_back();
-            Undo(m.card);
+            Undo();
             if (aborted)
                 return false;
         }
@@ -242,15 +186,15 @@ private:
 
 }  // namespace
 
-SolveResult SolveDeal(const Board& board, const std::vector<int>& kinds,
+SolveResult SolveDeal(const rules::Pile& pile, const std::vector<int>& kinds,
                       const SolveOptions& options) {
-    return Search(board, kinds, options).Run();
+    return Search(pile, kinds, options).Run();
 }
 
-int SmallestWinningCapacity(const Board& board, const std::vector<int>& kinds, int maxCapacity,
+int SmallestWinningCapacity(const rules::Pile& pile, const std::vector<int>& kinds, int maxCapacity,
                             int64_t nodeLimit, int64_t* nodes) {
     for (int capacity = 3; capacity <= maxCapacity; ++capacity) {
-        const SolveResult r = SolveDeal(board, kinds, {capacity, nodeLimit});
+        const SolveResult r = SolveDeal(pile, kinds, {capacity, nodeLimit});
         if (nodes)
             *nodes += r.nodes;
         if (r.outcome == Outcome::Win)
@@ -261,31 +205,22 @@ int SmallestWinningCapacity(const Board& board, const std::vector<int>& kinds, i
     return 0;
 }
 
-bool LineWins(const Board& board, const std::vector<int>& kinds, const std::vector<int>& line,
+bool LineWins(const rules::Pile& pile, const std::vector<int>& kinds, const std::vector<int>& line,
               int capacity) {
-    const int n = board.CardCount();
+    const int n = pile.CardCount();
     if (int(line.size()) != n)
         return false;
-    std::vector<int> remaining = board.parentCount;
-    std::vector<bool> taken(size_t(n), false);
-    std::vector<int> tray;
+    rules::Board board(pile, kinds);
+    rules::Tray tray(capacity);
     for (int card : line) {
-        if (card < 0 || card >= n || taken[size_t(card)] || remaining[size_t(card)] != 0) {
+        if (card < 0 || card >= n || !board.IsFree(card))
             return false;
-        }
-        taken[size_t(card)] = true;
-        for (int child : board.children[size_t(card)])
-            --remaining[size_t(child)];
-        const int kind = kinds[size_t(card)];
-        if (std::count(tray.begin(), tray.end(), kind) == 2) {
-            std::erase(tray, kind);
-        } else {
-            tray.push_back(kind);
-            if (int(tray.size()) >= capacity)
-                return false;
-        }
+        const rules::Placement placed = tray.Place(card, board.KindOf(card));
+        board.Take(card);
+        if (placed.full)
+            return false;
     }
-    return tray.empty();
+    return tray.Empty();
 }
 
 }  // namespace levels

@@ -22,8 +22,11 @@ public:
     int KindOf(int card) const { return kinds_[size_t(card)]; }
     const std::vector<int>& Kinds() const { return kinds_; }
     bool IsFree(int card) const { return freePos_[size_t(card)] >= 0; }
-    bool OnBoard(int card) const { return onBoard_[size_t(card)] != 0; }
-    int CardsOnBoard() const { return onBoardCount_; }
+    // A card off the board was free when it was taken, and nothing lies on it.
+    bool OnBoard(int card) const {
+        return freePos_[size_t(card)] >= 0 || remaining_[size_t(card)] > 0;
+    }
+    int CardsOnBoard() const;
     // Every card on the board can be reached from a free one, so no free card means none left.
     bool Empty() const { return free_.empty(); }
     // The free cards; their order changes with every take.
@@ -67,9 +70,66 @@ private:
     std::vector<int> freePos_;
     std::vector<int> returnSlot_;
     std::vector<int> stamp_;
-    std::vector<char> onBoard_;
-    int onBoardCount_ = 0;
     int nextStamp_ = 0;
+    // Whether any card came back from the tray: the search never has one.
+    bool anyReturned_ = false;
 };
+
+// The search plays millions of takes: these stay inline.
+
+inline void Board::AddFree(int card) {
+    freePos_[size_t(card)] = int(free_.size());
+    free_.push_back(card);
+}
+
+inline int Board::FreesIfTaken(int card) const {
+    if (anyReturned_ && returnSlot_[size_t(card)] >= 0)
+        return 0;
+    int frees = 0;
+    for (int child : pile_->Children(card))
+        frees += remaining_[size_t(child)] == 1;
+    return frees;
+}
+
+inline Board::Taken Board::Take(int card) {
+    Taken taken;
+    taken.card = card;
+    taken.at = freePos_[size_t(card)];
+    const int last = free_.back();
+    free_[size_t(taken.at)] = last;
+    freePos_[size_t(last)] = taken.at;
+    free_.pop_back();
+    freePos_[size_t(card)] = -1;
+    taken.freedFrom = int(free_.size());
+    // A card that came back lies on nothing.
+    if (anyReturned_ && returnSlot_[size_t(card)] >= 0)
+        return taken;
+    for (int child : pile_->Children(card)) {
+        if (--remaining_[size_t(child)] == 0)
+            AddFree(child);
+    }
+    return taken;
+}
+
+inline void Board::Untake(const Taken& taken) {
+    const int card = taken.card;
+    if (!anyReturned_ || returnSlot_[size_t(card)] < 0) {
+        const std::span<const int> children = pile_->Children(card);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (remaining_[size_t(*it)]++ == 0) {
+                freePos_[size_t(free_.back())] = -1;
+                free_.pop_back();
+            }
+        }
+    }
+    if (taken.at == int(free_.size())) {
+        AddFree(card);
+    } else {
+        const int moved = free_[size_t(taken.at)];
+        AddFree(moved);
+        free_[size_t(taken.at)] = card;
+        freePos_[size_t(card)] = taken.at;
+    }
+}
 
 }  // namespace rules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -26,6 +27,8 @@ struct Placement {
 class Tray {
 public:
     static constexpr int kMaxSlots = 16;
+    // Kinds counted without a scan.
+    static constexpr int kCountedKinds = 32;
 
     explicit Tray(int capacity = 7) { SetCapacity(capacity); }
 
@@ -56,6 +59,9 @@ public:
 
 private:
     void Insert(int index, int card, int kind);
+    // Opens `count` slots at `index`, or closes them.
+    void Open(int index, int count);
+    void Close(int index, int count);
     void Count(int kind, int delta);
     int LastOf(int kind) const;
 
@@ -66,5 +72,96 @@ private:
     int size_ = 0;
     int capacity_ = 7;
 };
+
+// The search places millions of cards: these stay inline.
+
+inline int Tray::CountOf(int kind) const {
+    if (kind >= 0 && kind < kCountedKinds)
+        return int((counts_ >> (2 * kind)) & 3u);
+    return int(std::count(kinds_.begin(), kinds_.begin() + size_, kind));
+}
+
+inline void Tray::Count(int kind, int delta) {
+    if (kind < 0 || kind >= kCountedKinds)
+        return;
+    const uint64_t unit = uint64_t(1) << (2 * kind);
+    counts_ = delta > 0 ? counts_ + unit : counts_ - unit;
+}
+
+inline int Tray::LastOf(int kind) const {
+    for (int i = size_ - 1; i >= 0; --i) {
+        if (kinds_[size_t(i)] == kind)
+            return i;
+    }
+    return -1;
+}
+
+inline void Tray::Open(int index, int count) {
+    for (int i = size_ - 1; i >= index; --i) {
+        cards_[size_t(i + count)] = cards_[size_t(i)];
+        kinds_[size_t(i + count)] = kinds_[size_t(i)];
+    }
+    size_ += count;
+}
+
+inline void Tray::Close(int index, int count) {
+    for (int i = index; i + count < size_; ++i) {
+        cards_[size_t(i)] = cards_[size_t(i + count)];
+        kinds_[size_t(i)] = kinds_[size_t(i + count)];
+    }
+    size_ -= count;
+}
+
+inline void Tray::Insert(int index, int card, int kind) {
+    Open(index, 1);
+    cards_[size_t(index)] = card;
+    kinds_[size_t(index)] = kind;
+    Count(kind, +1);
+}
+
+inline void Tray::RemoveAt(int index) {
+    Count(kinds_[size_t(index)], -1);
+    Close(index, 1);
+}
+
+inline Placement Tray::Place(int card, int kind) {
+    Placement p;
+    p.card = card;
+    p.kind = kind;
+    const int count = CountOf(kind);
+    const int last = count > 0 ? LastOf(kind) : -1;
+    if (last < 0) {
+        p.index = size_;
+        Insert(size_, card, kind);
+    } else if (count >= 2 && last > 0) {
+        // The pair sits at last - 1 and last; the three leave together.
+        p.index = last + 1;
+        p.cleared = true;
+        p.pair = {cards_[size_t(last - 1)], cards_[size_t(last)]};
+        Count(kind, -1);
+        Count(kind, -1);
+        Close(last - 1, 2);
+    } else {
+        p.index = last + 1;
+        Insert(last + 1, card, kind);
+    }
+    p.full = !p.cleared && Full();
+    return p;
+}
+
+inline void Tray::Unplace(const Placement& placement) {
+    if (!placement.cleared) {
+        RemoveAt(placement.index);
+        return;
+    }
+    const int at = placement.index - 2;
+    Open(at, 2);
+    cards_[size_t(at)] = placement.pair[0];
+    cards_[size_t(at + 1)] = placement.pair[1];
+    kinds_[size_t(at)] = placement.kind;
+    kinds_[size_t(at + 1)] = placement.kind;
+    Count(placement.kind, +1);
+    Count(placement.kind, +1);
+}
 
 }  // namespace rules

@@ -73,27 +73,27 @@ TEST(GeneratorTest, EveryShapeMakesAValidPileWhereEachCardLiesOnlyDirectlyOnEver
 }
 
 // The pile with every overlap listed: each card on every earlier card it overlaps.
-Board EveryOverlap(const game::LevelAsset& level) {
-    Board board;
+rules::Pile EveryOverlap(const game::LevelAsset& level) {
     const size_t n = level.Nodes.size();
-    board.children.resize(n);
-    board.parentCount.assign(n, 0);
+    std::vector<std::vector<int>> children(n);
+    std::vector<int> parentCount(n, 0);
+    std::vector<int> roots;
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (Overlap(*level.Nodes[i], *level.Nodes[j])) {
-                board.children[i].push_back(int(j));
-                ++board.parentCount[j];
+                children[i].push_back(int(j));
+                ++parentCount[j];
             }
         }
     }
     for (size_t i = 0; i < n; ++i) {
-        if (board.parentCount[i] == 0)
-            board.roots.push_back(int(i));
+        if (parentCount[i] == 0)
+            roots.push_back(int(i));
     }
-    return board;
+    return rules::Pile(children, parentCount, roots);
 }
 
-std::vector<int> FreeCards(const Board& board, const std::vector<int>& remaining,
+std::vector<int> FreeCards(const rules::Pile& board, const std::vector<int>& remaining,
                            const std::vector<bool>& taken) {
     std::vector<int> free;
     for (int i = 0; i < board.CardCount(); ++i) {
@@ -109,21 +109,21 @@ TEST(GeneratorTest, DeepPilesPlayAsIfEveryOverlapWereListed) {
     for (int cards : {150, 600}) {
         const GenerateResult r = GenerateLevel({"castle", 1, cards, 0});
         ASSERT_TRUE(r.level) << r.error;
-        const Board direct = Board::FromLevel(*r.level);
-        const Board every = EveryOverlap(*r.level);
+        const rules::Pile direct = PileOf(*r.level);
+        const rules::Pile every = EveryOverlap(*r.level);
         size_t listed = 0, overlaps = 0;
         for (int i = 0; i < cards; ++i) {
-            listed += direct.children[size_t(i)].size();
-            overlaps += every.children[size_t(i)].size();
+            listed += direct.Children(i).size();
+            overlaps += every.Children(i).size();
         }
         if (cards == 600) {
             EXPECT_LT(listed * 3, overlaps) << "a deep pile lists only its direct covers";
         }
-        EXPECT_EQ(direct.roots, every.roots);
+        EXPECT_EQ(direct.Roots(), every.Roots());
 
         rules::Random random(9);
         for (int round = 0; round < 4; ++round) {
-            std::vector<int> left[2] = {direct.parentCount, every.parentCount};
+            std::vector<int> left[2] = {direct.ParentCounts(), every.ParentCounts()};
             std::vector<bool> taken(size_t(cards), false);
             for (int tap = 0; tap < cards; ++tap) {
                 const std::vector<int> free = FreeCards(direct, left[0], taken);
@@ -131,9 +131,9 @@ TEST(GeneratorTest, DeepPilesPlayAsIfEveryOverlapWereListed) {
                 ASSERT_FALSE(free.empty());
                 const int card = free[size_t(random.Range(0, int(free.size())))];
                 taken[size_t(card)] = true;
-                for (int child : direct.children[size_t(card)])
+                for (int child : direct.Children(card))
                     --left[0][size_t(child)];
-                for (int child : every.children[size_t(card)])
+                for (int child : every.Children(card))
                     --left[1][size_t(child)];
             }
         }

@@ -62,7 +62,7 @@ TEST(PacksTest, RecordedWinRatesHoldOnTheQuickCheck) {
             o.capacity = m.capacity;
             o.seed = m.seed;
             o.nodeLimit = m.checkNodeLimit;
-            const Measurement check = MeasureLevel(Board::FromLevel(*r.level), o);
+            const Measurement check = MeasureLevel(PileOf(*r.level), o);
             EXPECT_EQ(check.wins, e.checkWins) << name << ": the level or the deal has changed";
             EXPECT_GE(check.wins, m.checkDeals / 2) << name;
         }

@@ -8,22 +8,24 @@ namespace levels {
 namespace {
 
 // Cards in columns, each card lying on the one below it; ids go column by column, bottom first.
-Board Columns(const std::vector<int>& heights) {
-    Board board;
+rules::Pile Columns(const std::vector<int>& heights) {
+    std::vector<std::vector<int>> children;
+    std::vector<int> parentCount;
+    std::vector<int> roots;
     for (int h : heights) {
-        const int base = board.CardCount();
+        const int base = int(parentCount.size());
         for (int i = 0; i < h; ++i) {
-            board.children.push_back(i == 0 ? std::vector<int>{} : std::vector<int>{base + i - 1});
-            board.parentCount.push_back(i == h - 1 ? 0 : 1);
+            children.push_back(i == 0 ? std::vector<int>{} : std::vector<int>{base + i - 1});
+            parentCount.push_back(i == h - 1 ? 0 : 1);
         }
-        board.roots.push_back(base + h - 1);
+        roots.push_back(base + h - 1);
     }
-    return board;
+    return rules::Pile(children, parentCount, roots);
 }
 
 TEST(SolverTest, OneColumnNeedsSevenSlotsBecauseTheSeventhCardClearsFirst) {
     // Tapped top first: A B C A B C, then the third A completes a triple in a full tray.
-    const Board board = Columns({9});
+    const rules::Pile board = Columns({9});
     const std::vector<int> kinds = {2, 1, 0, 2, 1, 0, 2, 1, 0};
     EXPECT_EQ(SolveDeal(board, kinds, {6, 1000}).outcome, Outcome::Loss);
     const SolveResult won = SolveDeal(board, kinds, {7, 1000});
@@ -37,7 +39,7 @@ TEST(SolverTest, OneColumnNeedsSevenSlotsBecauseTheSeventhCardClearsFirst) {
 TEST(SolverTest, FindsTheLineTheGreedyPlayerMisses) {
     // Columns top first: [A A], [A C B], [B C C B]. Greedy opens the deep column and pairs its
     // way into a full tray of four; clearing the A's first wins.
-    const Board board = Columns({2, 3, 4});
+    const rules::Pile board = Columns({2, 3, 4});
     const std::vector<int> kinds = {0, 0, 1, 2, 0, 1, 2, 2, 1};
     EXPECT_FALSE(PlayGreedy(board, kinds, 4));
     const SolveResult r = SolveDeal(board, kinds, {4, 1000});
@@ -47,7 +49,7 @@ TEST(SolverTest, FindsTheLineTheGreedyPlayerMisses) {
 }
 
 TEST(SolverTest, ReportsUnknownWhenTheNodeLimitRunsOut) {
-    const Board board = Columns({3, 3, 3, 3, 3, 3});
+    const rules::Pile board = Columns({3, 3, 3, 3, 3, 3});
     const std::vector<int> kinds = {0, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 0, 2, 3, 4, 5, 0, 1};
     EXPECT_EQ(SolveDeal(board, kinds, {3, 2}).outcome, Outcome::Unknown);
     const SolveResult full = SolveDeal(board, kinds, {3, 1'000'000});

@@ -9,6 +9,7 @@
 #include "levels/manifest.h"
 #include "levels/measure.h"
 #include "levels/shapes.h"
+#include "rules/tray.h"
 
 int ShapesCommand() {
     for (const levels::Shape& s : levels::AllShapes())
@@ -67,7 +68,7 @@ int Stats(const Args& args) {
             status = 1;
             continue;
         }
-        const levels::BoardShape s = levels::MeasureShape(levels::Board::FromLevel(*r.level));
+        const levels::BoardShape s = levels::MeasureShape(levels::PileOf(*r.level));
         const int kinds = ManifestKinds(file);
         std::printf("%-40s %6d %6d %6d %6d %6s\n", file.c_str(), s.cards, s.layers, s.freeAtStart,
                     s.deepestStack, kinds ? std::to_string(kinds).c_str() : "-");
@@ -95,7 +96,7 @@ int Generate(const Args& args) {
         std::cerr << error << "\n";
         return 1;
     }
-    const levels::BoardShape s = levels::MeasureShape(levels::Board::FromLevel(*r.level));
+    const levels::BoardShape s = levels::MeasureShape(levels::PileOf(*r.level));
     std::cout << out << ": " << s.cards << " cards, " << s.layers << " layers, " << s.freeAtStart
               << " free\n";
     return 0;
@@ -118,6 +119,8 @@ int Solve(const Args& args) {
     if (m.deals < 1 || m.capacity < 2 || m.nodeLimit < 1 || m.threads < 1) {
         return UsageError("--deals, --capacity, --nodes and --threads must be positive");
     }
+    if (m.capacity > rules::Tray::kMaxSlots)
+        return UsageError("--capacity is at most " + std::to_string(rules::Tray::kMaxSlots));
     const std::string file = o.Positional()[0];
     const game::LevelLoadResult r = game::LoadLevelFile(file);
     if (!r.level) {
@@ -128,7 +131,7 @@ int Solve(const Args& args) {
     m.kinds = int(kinds ? kinds : ManifestKinds(file));
     if (m.kinds < 1)
         return UsageError("solve needs --kinds K (the file is in no manifest)");
-    const levels::Board board = levels::Board::FromLevel(*r.level);
+    const rules::Pile board = levels::PileOf(*r.level);
     const levels::Measurement res = levels::MeasureLevel(board, m);
     std::printf("%s: %d cards, %d kinds, %d deals, capacity %d, seed %llu\n", file.c_str(),
                 board.CardCount(), m.kinds, res.deals, m.capacity, (unsigned long long)m.seed);

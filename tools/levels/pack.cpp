@@ -105,7 +105,7 @@ std::vector<Candidate> Candidates(const ordered_json& entry, const std::vector<s
                     m.solve = false;
                     m.threads = plan.threads;
                     const double greedy =
-                        levels::MeasureLevel(levels::Board::FromLevel(*r.level), m).GreedyRate();
+                        levels::MeasureLevel(levels::PileOf(*r.level), m).GreedyRate();
                     closest = std::min(closest, std::abs(greedy - target));
                     if (std::abs(greedy - target) <= tolerance)
                         found.push_back({g, k, greedy});
@@ -180,7 +180,7 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
             m.nodeLimit = plan.nodeLimit;
             m.slotPeakDeals = plan.checkDeals;
             m.threads = plan.threads;
-            full = levels::MeasureLevel(levels::Board::FromLevel(*level), m);
+            full = levels::MeasureLevel(levels::PileOf(*level), m);
             if (full.WinRate() >= minOptimal) {
                 c = &candidate;
                 break;
@@ -201,7 +201,7 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
             std::cerr << writeError << "\n";
             return 1;
         }
-        const levels::Board board = levels::Board::FromLevel(*level);
+        const rules::Pile board = levels::PileOf(*level);
         m.deals = plan.checkDeals;
         m.nodeLimit = plan.checkNodeLimit;
         m.slotPeakDeals = 0;
