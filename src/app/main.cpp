@@ -25,6 +25,7 @@
 #include "engine/demo/render_check.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_scene_builder.h"
+#include "gameplay/run_log.h"
 #include "platform/desktop/desktop_platform.h"
 #if __has_include("engine/demo/gallery.h")
 #include "engine/demo/gallery.h"
@@ -237,6 +238,10 @@ int main(int argc, char** argv) {
 #endif
     game::RegisterScenes(runtime);
     runtime.GetSystem<game::GameAssets>().autoplay = options.autoplay;
+    if (!options.runsDir.empty() || !options.recordFile.empty()) {
+        runtime.GetSystem<game::RunLog>().folder =
+            options.runsDir.empty() ? options.recordFile + ".runs" : options.runsDir;
+    }
     // The effects are made while the first screen is drawn, not before it.
     runtime.GetSystem<game::ClipLibrary>().StartMaking();
 

@@ -58,9 +58,18 @@ const std::vector<OptionRule>& Rules() {
              o.scriptFile = v;
              return !v.empty();
          }},
-        {"--record", "FILE", "write what the player does as a script that --script replays",
+        {"--record", "FILE",
+         "write what the player does as a script that --script replays, and each attempt at a "
+         "level as moves in FILE.runs",
          [](Options& o, const std::string& v) {
              o.recordFile = v;
+             return !v.empty();
+         }},
+        {"--runs", "DIR",
+         "write each attempt at a level to DIR as moves that tiletray-levels replay plays; with "
+         "--record, FILE.runs unless given",
+         [](Options& o, const std::string& v) {
+             o.runsDir = v;
              return !v.empty();
          }},
         {"--size", "WxH", "window size in points (headless default 540x960)",

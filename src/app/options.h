@@ -21,6 +21,8 @@ struct Options {
     std::string renderer = "auto";
     std::string scriptFile;
     std::string recordFile;
+    // Where each attempt at a level is written as a run of the rules.
+    std::string runsDir;
     // Window size in points; 0 x 0 fits the desktop (540 x 960 headless).
     int width = 0;
     int height = 0;

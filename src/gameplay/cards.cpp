@@ -43,6 +43,7 @@ void Cards::Initialize(LevelAsset& level, const std::vector<TypeCard>& lstTypeCa
     const std::vector<int> kinds =
         rules::DealKinds(int(level.Nodes.size()), int(lstTypeCard.size()), dealer);
     rng.SetState(dealer.State().state);
+    shuffler = dealer;
     lstType.reserve(kinds.size());
     for (int kind : kinds)
         lstType.push_back(lstTypeCard[size_t(kind)].typeCard);
@@ -104,7 +105,13 @@ void Cards::Shuffle() {
     lstType.clear();
     for (const Card* card : lstCard)
         lstType.push_back(card->Type);
-    GetRuntime().Rng().OrderByKeys(lstType);
+    shuffler.OrderByKeys(lstType);
+    // The runtime's generator draws as many keys as the shuffle took, so what it gives later (the
+    // next level's deal, the gift) is what it was before shuffles drew from the level's own
+    // stream, and recorded scripts still play as they were recorded.
+    engine::Random& rng = GetRuntime().Rng();
+    for (size_t i = 0; i < lstType.size(); ++i)
+        rng.NextKey();
     for (size_t i = 0; i < lstCard.size(); ++i)
         ShowKind(lstCard[i], lstType[i]);
 }

@@ -34,8 +34,10 @@ public:
     std::vector<NodeRef> nodeAddToRoot;
     NodeRef saveNode;
     bool isGameOver = false;
-    // Where the deal's randomness started: the same seed deals the same kinds again.
+    // Where the deal's randomness started: the same seed deals the same kinds again, and the
+    // shuffles of the level draw from where the deal left off, so a run replays from its seed.
     rules::Seed dealSeed;
+    rules::Random shuffler;
     std::function<void(Card*)> onMove;
     std::function<void()> onNextLevel;
 

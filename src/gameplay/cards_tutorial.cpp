@@ -2,6 +2,7 @@
 #include <array>
 
 #include "gameplay/cards.h"
+#include "gameplay/run_log.h"
 
 namespace game {
 namespace {
@@ -21,6 +22,8 @@ bool ThreeKinds(const std::vector<Card*>& cards) {
 
 void Cards::GetCardsForTutorial(int level) {
     if (level == 0) {
+        if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+            log->Add(rules::MoveKind::Lesson, GetRuntime().Clock().time);
         auto collect = [this] {
             std::vector<Card*> picked;
             for (Card* card : lstCard) {

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "game_screen/game_view.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/run_log.h"
 #include "home/game_service.h"
 #include "platform/platform.h"
 #include "player/collection_store.h"
@@ -70,6 +71,8 @@ void GameController::Awake() {
 }
 
 void GameController::OnDestroy() {
+    if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+        log->End(RunFigures());
     *alive = false;
     alive.reset();
     // The service outlives the scene: nothing of this attempt may run after it.
@@ -111,6 +114,7 @@ void GameController::Start() {
     SetupSlotOnTheTray();
     currentLevel = playerService->GetCurrentLevel();
     model.Mode = GameMode(playerService->GetGameMode());
+    baseCapacity = model.maxCardOnBar;
     StartGame();
 }
 
@@ -258,6 +262,56 @@ void GameController::SetupMapOnLevel() {
     cardsRectTransform->SetLocalPosition(P);
     SetPositionRemoveCard(c.x, c.y - 0.5f * level.rect.height - heightCard);
     cards->Initialize(level, listTypeCardInLevel, model.dictCardClassification);
+    BeginRun();
+}
+
+void GameController::BeginRun() {
+    RunLog* log = GetRuntime().FindSystem<RunLog>();
+    if (!log)
+        return;
+    rules::RunRecord run;
+    const std::vector<std::string>& files = model.LevelsOf(model.Mode);
+    if (currentLevel >= 0 && size_t(currentLevel) < files.size())
+        run.level = files[size_t(currentLevel)];
+    rules::LevelSetup& s = run.setup;
+    s.mode = rules::GameMode(int(model.Mode));
+    s.level = currentLevel;
+    s.kinds = int(listTypeCardInLevel.size());
+    s.score = score;
+    if (model.Mode == GameMode::Rank)
+        s.stock = rankBooster;
+    else if (model.Mode == GameMode::Adventure)
+        s.stock = adventureBooster;
+    s.tuning.capacity = baseCapacity;
+    s.tuning.flight = model.timeMovingCard;
+    s.tuning.shrink = model.timeDestroyCard;
+    s.tuning.combo = {double(model.combo2), double(model.combo3), double(model.combo4)};
+    run.seed = cards->dealSeed;
+    log->Begin(std::move(run), startTime);
+}
+
+void GameController::LogMove(rules::MoveKind kind, int card, Booster booster) {
+    if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+        log->Add(kind, GetRuntime().Clock().time, card, rules::Booster(int(booster)));
+}
+
+rules::Figures GameController::RunFigures() const {
+    rules::Figures f;
+    const bool won = levelLoaded && cards && cards->root && cards->root->Childrens.empty();
+    f.end = won ? rules::End::Won : isGameOver ? rules::End::Lost : rules::End::Playing;
+    f.score = score;
+    f.stars = rules::StarLevel(int(model.Star));
+    f.x2 = x2;
+    f.x3 = x3;
+    f.x4 = x4;
+    f.comboPeak = x4 > 0 ? 4 : x3 > 0 ? 3 : x2 > 0 ? 2 : 1;
+    f.used = {type0, type1, type2, type3};
+    if (model.Mode == GameMode::Rank)
+        f.stock = rankBooster;
+    else if (model.Mode == GameMode::Adventure)
+        f.stock = adventureBooster;
+    f.revived = revived;
+    return f;
 }
 
 }  // namespace game

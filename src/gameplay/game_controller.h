@@ -15,6 +15,7 @@
 #include "gameplay/cards.h"
 #include "gameplay/game_model.h"
 #include "gameplay/level_asset.h"
+#include "rules/game.h"
 
 namespace engine {
 class Animator;
@@ -247,7 +248,17 @@ public:
     void CoachAfterTriple();
     void CoachAfterTrayChange();
 
+    // The attempt as the rules count it: the end, score, stars, combos, boosters used and stock.
+    rules::Figures RunFigures() const;
+
 private:
+    // Starts the run log's record of this attempt once the level is dealt.
+    void BeginRun();
+    // Tells the run log of a move applied now.
+    void LogMove(rules::MoveKind kind, int card = -1, Booster booster = Booster::remove);
+    // The tray's capacity before a ranked run's extra slot was added.
+    int baseCapacity = 7;
+    bool revived = false;
     // Lifts the tray into the focus layer with `text` over it; the next press lets it down and
     // runs `then`.
     engine::Routine CoachTrayMark(std::string text, float delay, std::function<void()> then);

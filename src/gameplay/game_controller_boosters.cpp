@@ -58,6 +58,9 @@ void GameController::UseBoosterAnimated(Booster booster, std::function<void()> p
         if (pay)
             pay();
     });
+    // The extra slot takes effect without paying: it is never refused.
+    if (used || booster == Booster::slot)
+        LogMove(rules::MoveKind::Booster, -1, booster);
     // Started once the popups are closed, or closing them would resume the timeline at once.
     if (used)
         StartRoutine(SetAnimBooster(boosterName[size_t(booster)]));
@@ -156,6 +159,7 @@ void GameController::ButtonClaim(Booster booster) {
         return;
     adsService->InitRewardedAd(
         WhileAlive([this, booster] {
+            LogMove(rules::MoveKind::Grant, -1, booster);
             if (booster == Booster::slot) {
                 UseBooster(Booster::slot, nullptr);
                 if (view)

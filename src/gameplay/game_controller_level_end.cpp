@@ -12,6 +12,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gift_booster.h"
+#include "gameplay/run_log.h"
 #include "gameplay/username.h"
 #include "platform/platform.h"
 #include "player/bounded.h"
@@ -44,6 +45,9 @@ engine::Routine GameController::ClearedAllCard() {
     // The last flight and the last triple's score step both end inside this wait.
     co_await engine::Seconds(model.timeMovingCard + model.timeDestroyCard + 0.1f);
     engine::Tweens(Object()).StopAll();
+    // The last triple's points are in; the level end's rewards are not part of the attempt.
+    if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+        log->Decided(RunFigures());
     switch (model.Mode) {
         case GameMode::Rank:
             if (IsLastLevel()) {
@@ -162,6 +166,8 @@ engine::Routine GameController::GameOver() {
         engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
     }
     co_await engine::Seconds(model.timeDestroyCard);
+    if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+        log->Decided(RunFigures());
     if (model.Mode == GameMode::Rank) {
         // The run ends here: neither its score nor its stock is written.
         OpenNameEntry(true);
@@ -234,6 +240,8 @@ void GameController::ButtonRevive() {
 }
 
 void GameController::Revived() {
+    LogMove(rules::MoveKind::Revive);
+    revived = true;
     isLevelEnd = false;
     if (view)
         view->EndLevelEnd();

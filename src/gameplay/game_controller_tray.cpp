@@ -33,6 +33,7 @@ void GameController::MoveCardToBar(Card* card) {
         return;
     if (audioGame)
         audioGame->PlayPop();
+    LogMove(rules::MoveKind::Tap, card->Id);
     CheckListBar(card);
     CoachAfterTap();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/animator.h"
+#include "gameplay/run_log.h"
 #include "gameplay/ui_build.h"
 #include "ui_kit/pop_in.h"
 #include "ui_kit/style.h"
@@ -119,6 +120,8 @@ void GameScene::ShowCombo(int number) {
 }
 
 void GameScene::Pause(Hold why) {
+    if (why == Hold::Popup && !popupHold)
+        LogHold(rules::MoveKind::Hold);
     if (why == Hold::Popup)
         popupHold = true;
     else
@@ -127,11 +130,18 @@ void GameScene::Pause(Hold why) {
 }
 
 void GameScene::ContinueCombo(Hold why) {
+    if (why == Hold::Popup && popupHold)
+        LogHold(rules::MoveKind::Release);
     if (why == Hold::Popup)
         popupHold = false;
     else if (boosterHolds > 0)
         boosterHolds -= 1;
     ApplyHolds();
+}
+
+void GameScene::LogHold(rules::MoveKind kind) {
+    if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+        log->Add(kind, GetRuntime().Clock().time);
 }
 
 void GameScene::ApplyHolds() {

@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "gameplay/booster.h"
+#include "rules/game.h"
 
 namespace engine {
 class Animator;
@@ -148,6 +149,8 @@ private:
     engine::GameObject* TimelineObject() const;
     // Pauses or resumes the timeline's tween to match the holds.
     void ApplyHolds();
+    // A popup's hold of the timeline began or ended: the rules hear of it as a move.
+    void LogHold(rules::MoveKind kind);
     void UpdateScoreBar();
     engine::Routine Rise(engine::GameObject* label);
     // The badge's text and disc: `count` when above zero, else "+".

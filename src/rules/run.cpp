@@ -119,6 +119,8 @@ std::string WriteRun(const RunRecord& run) {
 ParsedRun ParseRun(std::string_view text) {
     RunRecord run;
     run.seed = Seed::FromNumber(0);
+    // Unset until a line gives it: the reader may know the level's kinds from elsewhere.
+    run.setup.kinds = 0;
     int lineNumber = 0;
     auto fail = [&lineNumber](const std::string& what) {
         return ParsedRun{std::nullopt, "line " + std::to_string(lineNumber) + ": " + what};

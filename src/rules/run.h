@@ -36,7 +36,8 @@ struct RunRecord {
 //   1.2 booster remove                        tap CARD, booster B, grant B, revive, hold,
 //   ...                                       release or lesson)
 //
-// Blank lines and lines from # on are skipped. Moves come in time order.
+// Blank lines and lines from # on are skipped. Moves come in time order. A run without a kinds
+// line reads with 0 kinds, for the reader to fill in.
 std::string WriteRun(const RunRecord& run);
 
 struct ParsedRun {

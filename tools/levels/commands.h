@@ -14,6 +14,10 @@ int Generate(const Args& args);
 int Solve(const Args& args);
 int Pack(const Args& args);
 int Report(const Args& args);
+int Replay(const Args& args);
+
+// The kinds recorded for a level file in its pack's manifest, 0 when it has none.
+int ManifestKinds(const std::string& file);
 
 // Reads "--name value" options after the positional arguments.
 class Options {

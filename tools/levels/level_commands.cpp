@@ -25,6 +25,8 @@ int UsageError(const std::string& what) {
     return 2;
 }
 
+}  // namespace
+
 // The kinds recorded for a level file in its pack's manifest, 0 when it has none.
 int ManifestKinds(const std::string& file) {
     const std::filesystem::path path(file);
@@ -37,8 +39,6 @@ int ManifestKinds(const std::string& file) {
     }
     return 0;
 }
-
-}  // namespace
 
 int Validate(const Args& args) {
     if (args.empty())

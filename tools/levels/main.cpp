@@ -14,6 +14,8 @@ void Usage(std::ostream& out) {
            "  solve FILE [--kinds K] [--deals N] [--capacity C] [--seed S] [--nodes LIMIT]\n"
            "  pack [--plan FILE] [--out DIR] [--only MODE] [--threads T]\n"
            "  report [--levels DIR] -o FILE.png    plot of the adventure pack's difficulty\n"
+           "  replay FILE --moves RUN [--seed N] [--kinds K]\n"
+           "                                       play a recorded run through the rules alone\n"
            "  shapes                               list the shapes the generator knows\n";
 }
 
@@ -30,7 +32,8 @@ int main(int argc, char** argv) {
     const tools::Args args(argv + 2, argv + argc);
     const std::map<std::string, int (*)(const tools::Args&)> commands = {
         {"validate", tools::Validate}, {"stats", tools::Stats}, {"generate", tools::Generate},
-        {"solve", tools::Solve},       {"pack", tools::Pack},   {"report", tools::Report}};
+        {"solve", tools::Solve},       {"pack", tools::Pack},   {"report", tools::Report},
+        {"replay", tools::Replay}};
     if (command == "help" || command == "--help" || command == "-h") {
         Usage(std::cout);
         return 0;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/core/system.h"
+#include "rules/run.h"
+
+namespace game {
+
+// Records every attempt at a level as a run of the rules: what it started from and each move
+// with its game time, so that the rules alone can play it again (tiletray-levels replay). With
+// a folder set, each attempt is written there as it ends; tests keep them in memory.
+class RunLog : public engine::System {
+public:
+    explicit RunLog(engine::Runtime&) {}
+    void Update(const engine::FrameClock&) override {}
+
+    // One attempt: the run, and the figures the game itself showed for it.
+    struct Attempt {
+        rules::RunRecord run;
+        rules::Figures game;
+    };
+
+    // Where attempts are written, NNN-MODE-LEVEL.txt; nothing is written when empty.
+    std::string folder;
+    // Keeps every attempt in `attempts`.
+    bool keep = false;
+    std::vector<Attempt> attempts;
+
+    // A level was dealt at game time `startTime`; moves are timed from there.
+    void Begin(rules::RunRecord header, double startTime);
+    // A move the game applied at game time `now`.
+    void Add(rules::MoveKind kind, double now, int card = -1,
+             rules::Booster booster = rules::Booster::remove);
+    // The level is decided and its points are in: its figures, before any reward of the level
+    // end. A later move (a revive) makes them stale.
+    void Decided(const rules::Figures& figures);
+    // The attempt ends; `figures` count when no level end came after the last move.
+    void End(const rules::Figures& figures);
+    bool Recording() const { return open_; }
+
+private:
+    bool open_ = false;
+    Attempt current_;
+    bool decided_ = false;
+    double start_ = 0;
+    int written_ = 0;
+};
+
+}  // namespace game
