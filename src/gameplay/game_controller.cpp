@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "player/collection_store.h"
 #include "player/player_service.h"
+#include "rules/boosters.h"
 
 namespace game {
 
@@ -122,8 +123,8 @@ void GameController::StartGame() {
     if (model.Mode == GameMode::Rank) {
         score = playerService->GetScoreRankMode();
         rankBooster = playerService->GetDataRankMode();
-        if (rankBooster[3] > 0)
-            model.maxCardOnBar = 8;
+        if (rules::StartsWithSlot(rules::GameMode::Rank, rankBooster))
+            model.maxCardOnBar = baseCapacity + 1;
     }
     GameScene* hud = view ? view->gameScene : nullptr;
     if (hud)

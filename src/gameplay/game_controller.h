@@ -94,7 +94,6 @@ public:
     float widthCard = 0.0f;
     float heightCard = 0.0f;
     std::vector<Card*> listCardOnTheTray;
-    std::vector<Card*> cardRemove;
     // Every card cleared in this level; they stay in the tray container at scale 0.
     std::vector<Card*> tempCard;
     int indexUndo = 0;
@@ -110,6 +109,7 @@ public:
     std::array<float, 2> withinOneStar{};
     std::array<float, 2> withinTwoStar{};
     std::array<float, 2> withinThreeStar{};
+    rules::StarBands bands;
     float fillone = 0.0f;
     float filltwo = 0.0f;
     float fillthree = 0.0f;
@@ -150,6 +150,8 @@ public:
     // The board's tray hand-off for a tapped card.
     void MoveCardToBar(Card* card);
     void CheckListBar(Card* cardScript);
+    // The tray as the rules see it: the cards of listCardOnTheTray with their kinds.
+    rules::Tray TrayRule() const;
     void MoveCard(int indexList, Card* card, bool isBackCard, bool isRemove,
                   std::function<void()> onRemove);
     engine::Vec2 AdditionalCardPositionOnBar(int indexAdd) const;

@@ -6,6 +6,7 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
 #include "player/player_service.h"
+#include "rules/boosters.h"
 
 namespace game {
 
@@ -105,17 +106,25 @@ void GameController::ButtonSlot() {
     Dispatch(*this, Booster::slot);
 }
 
+namespace {
+
+rules::Booster RulesBooster(Booster b) {
+    return rules::Booster(int(b));
+}
+
+}  // namespace
+
 void GameController::ControlAdventureBooster(Booster booster) {
-    const size_t b = size_t(booster);
-    if (adventureBooster[b] < 1) {
+    if (!rules::CanPay(rules::GameMode::Adventure, adventureBooster, RulesBooster(booster))) {
+        const size_t b = size_t(booster);
         if (view && view->boostersPopups && b < model.detailBoosterPopups.size())
             view->boostersPopups->Initialize(model.detailBoosterPopups[b]);
         if (view)
             view->OpenPopup(UIPopups::Booster);
         return;
     }
-    UseBoosterAnimated(booster, [this, b] {
-        adventureBooster[b] -= 1;
+    UseBoosterAnimated(booster, [this, booster] {
+        rules::Pay(rules::GameMode::Adventure, adventureBooster, RulesBooster(booster));
         // A booster used is spent, whatever becomes of the attempt.
         playerService->SaveQuantityBoosterAdventure(adventureBooster);
         if (view && view->gameScene)
@@ -125,9 +134,9 @@ void GameController::ControlAdventureBooster(Booster booster) {
 
 void GameController::ControlRankBooster(Booster booster) {
     const size_t b = size_t(booster);
-    if (rankBooster[b] == 1) {
-        UseBoosterAnimated(booster, [this, b] {
-            rankBooster[b] += 1;
+    if (rules::CanPay(rules::GameMode::Rank, rankBooster, RulesBooster(booster))) {
+        UseBoosterAnimated(booster, [this, booster] {
+            rules::Pay(rules::GameMode::Rank, rankBooster, RulesBooster(booster));
             if (view && view->gameScene)
                 view->gameScene->ChangeQuantityBooster(rankBooster);
         });
@@ -168,7 +177,7 @@ void GameController::ButtonClaim(Booster booster) {
             }
             std::array<int, 4>& stock =
                 model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
-            stock[size_t(booster)] += 1;
+            rules::Grant(stock, RulesBooster(booster));
             // Paid for with a video: kept even if this attempt is lost.
             if (model.Mode == GameMode::Adventure)
                 playerService->SaveQuantityBoosterAdventure(adventureBooster);

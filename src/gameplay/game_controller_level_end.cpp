@@ -18,6 +18,7 @@
 #include "player/bounded.h"
 #include "player/local_leaderboard.h"
 #include "player/player_service.h"
+#include "rules/boosters.h"
 
 namespace game {
 namespace {
@@ -247,7 +248,8 @@ void GameController::Revived() {
         view->EndLevelEnd();
     if (view && view->gameScene)
         view->gameScene->ContinueCombo();
-    const int rounds = (model.maxCardOnBar + 2) / 3;
+    // Enough removes to send a full tray back.
+    const int rounds = (model.maxCardOnBar + rules::kRemoveCount - 1) / rules::kRemoveCount;
     for (int i = 0; i < rounds; ++i)
         UseBooster(Booster::remove, nullptr);
     if (view)

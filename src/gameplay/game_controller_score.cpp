@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "audio/audio_game.h"
 #include "game_screen/game_view.h"
 #include "gameplay/game_controller.h"
@@ -10,14 +8,15 @@ namespace game {
 engine::Routine GameController::ComboInTimeline(engine::Vec2 at) {
     co_await engine::Seconds(model.timeDestroyCard);
     GameScene* hud = view ? view->gameScene : nullptr;
-    score += 3 * comboPlus;
+    const int points = rules::TriplePoints(comboPlus);
+    score += points;
     if (hud) {
         hud->ShowScore(score);
-        hud->FloatScore(at, 3 * comboPlus, comboPlus);
+        hud->FloatScore(at, points, comboPlus);
     }
     if (audioGame)
         audioGame->PlayCombo();
-    comboPlus = comboPlus > 3 ? 4 : comboPlus + 1;
+    comboPlus = rules::NextComboLevel(comboPlus);
     if (comboPlus == 2)
         x2 += 1;
     else if (comboPlus == 3)
@@ -30,15 +29,15 @@ engine::Routine GameController::ComboInTimeline(engine::Vec2 at) {
 }
 
 void GameController::MilestoneScore(int min) {
-    const float L = float(currentLevel);
-    minScore = float(min);
-    maxScore = 36.0f * L + 90.0f;
-    withinOneStar = {minScore, (minScore + maxScore) / 3.0f};
-    withinTwoStar = {withinOneStar[1] + 1.0f, std::floor((minScore + maxScore) * 0.5f)};
-    withinThreeStar = {withinTwoStar[1] + 1.0f, maxScore};
-    fillone = withinOneStar[0] / maxScore;
-    filltwo = withinTwoStar[0] / maxScore;
-    fillthree = withinThreeStar[0] / maxScore;
+    bands = rules::StarBands::ForLevel(currentLevel, min);
+    minScore = bands.minScore;
+    maxScore = bands.maxScore;
+    withinOneStar = bands.one;
+    withinTwoStar = bands.two;
+    withinThreeStar = bands.three;
+    fillone = bands.fill[0];
+    filltwo = bands.fill[1];
+    fillthree = bands.fill[2];
     if (view && view->gameScene)
         view->gameScene->SetPositionStar({fillone, filltwo, fillthree});
 }
@@ -49,10 +48,7 @@ void GameController::ShowScoreAndStars(int newScore) {
     GameScene* hud = view ? view->gameScene : nullptr;
     if (hud)
         hud->targetfill = f;
-    const StarLevel reached = f > fillthree ? StarLevel::three
-                              : f > filltwo ? StarLevel::two
-                              : f > fillone ? StarLevel::one
-                                            : StarLevel::none;
+    const StarLevel reached = StarLevel(int(bands.Reached(newScore)));
     if (reached == StarLevel::none) {
         model.Star = StarLevel::none;
         return;

@@ -1,4 +1,5 @@
 #include "gameplay/game_controller.h"
+#include "rules/boosters.h"
 
 namespace game {
 
@@ -26,12 +27,8 @@ void GameController::ToolRemove() {
     isUndo = false;
     if (listCardOnTheTray.empty())
         return;
-    int first = 0;
-    if (model.Mode != GameMode::Rank) {
-        first = indexRemove;
-        indexRemove = indexRemove == 0 ? 3 : 0;
-    }
-    const size_t n = std::min<size_t>(3, listCardOnTheTray.size());
+    const int first = rules::FirstReturnSlot(rules::GameMode(int(model.Mode)), indexRemove);
+    const size_t n = std::min<size_t>(rules::kRemoveCount, listCardOnTheTray.size());
     for (size_t i = 0; i < n; ++i)
         cards->ToolReturnCard(listCardOnTheTray[i], model.returnPosition[size_t(first) + i]);
     listCardOnTheTray.erase(listCardOnTheTray.begin(),

@@ -38,65 +38,52 @@ void GameController::MoveCardToBar(Card* card) {
     CoachAfterTap();
 }
 
+rules::Tray GameController::TrayRule() const {
+    std::vector<int> ids;
+    std::vector<int> kinds;
+    for (const Card* card : listCardOnTheTray) {
+        ids.push_back(card->Id);
+        kinds.push_back(int(card->Type));
+    }
+    return rules::Tray::Holding(ids, kinds, model.maxCardOnBar);
+}
+
 void GameController::CheckListBar(Card* cardScript) {
-    isUndo = true;
     std::vector<Card*>& tray = listCardOnTheTray;
-    if (tray.empty()) {
-        indexUndo = 0;
-        tray.push_back(cardScript);
-        MoveCard(0, cardScript, false, false, nullptr);
+    // The rules say where the card goes and whether it clears; this moves the cards there.
+    const rules::Placement placed = TrayRule().Place(cardScript->Id, int(cardScript->Type));
+    isUndo = !placed.cleared;
+    indexUndo = placed.index;
+    if (!placed.cleared) {
+        tray.insert(tray.begin() + placed.index, cardScript);
+        const bool atEnd = size_t(placed.index) == tray.size() - 1;
+        MoveCard(placed.index, cardScript, !atEnd, false, nullptr);
         return;
     }
-    int indexLast = -1;
-    for (int i = int(tray.size()) - 1; i >= 0; --i) {
-        if (tray[size_t(i)]->Type == cardScript->Type) {
-            indexLast = i;
-            break;
+    // The pair sits right before the card's slot; the three leave the tray list at once.
+    const int indexLast = placed.index - 1;
+    if (collectionStore)
+        collectionStore->MarkCollected(int(cardScript->Type));
+    Card* middle = tray[size_t(indexLast)];
+    tempCard.push_back(tray[size_t(indexLast - 1)]);
+    tempCard.push_back(middle);
+    StartRoutine(ShowVFXDestroyCard(middle->Object().WorldPosition()));
+    tempCard.push_back(cardScript);
+    tray.erase(tray.begin() + (indexLast - 1), tray.begin() + (indexLast + 1));
+    MoveCard(indexLast, cardScript, true, true, [this, indexLast, middle] {
+        const int count = int(listCardOnTheTray.size());
+        for (int i = std::max(indexLast - 1, 0); i < count; ++i)
+            PlaceOnSlot(listCardOnTheTray[size_t(i)], i, model.timeBackCard / float(count));
+        for (Card* cleared : tempCard) {
+            engine::GameObject* object = &cleared->Object();
+            const engine::Vec2 s = object->rect.localScale;
+            if (s.SqrLength() >= 1e-10f)
+                engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
         }
-    }
-    if (indexLast < 0) {
-        tray.push_back(cardScript);
-        indexUndo = int(tray.size()) - 1;
-        MoveCard(indexUndo, cardScript, false, false, nullptr);
-        return;
-    }
-    tray.insert(tray.begin() + indexLast + 1, cardScript);
-    indexUndo = indexLast + 1;
-    cardRemove.clear();
-    for (Card* card : tray) {
-        if (card->Type == cardScript->Type)
-            cardRemove.push_back(card);
-    }
-    if (cardRemove.size() >= 3 && indexLast > 0) {
-        isUndo = false;
-        if (collectionStore)
-            collectionStore->MarkCollected(int(cardScript->Type));
-        tempCard.push_back(cardRemove[0]);
-        tempCard.push_back(cardRemove[1]);
-        StartRoutine(ShowVFXDestroyCard(cardRemove[1]->Object().WorldPosition()));
-        tempCard.push_back(cardRemove[2]);
-        Card* middle = cardRemove[1];
-        cardRemove.clear();
-        tray.erase(tray.begin() + (indexLast - 1), tray.begin() + (indexLast + 2));
-        MoveCard(indexLast, cardScript, true, true, [this, indexLast, middle] {
-            const int count = int(listCardOnTheTray.size());
-            for (int i = std::max(indexLast - 1, 0); i < count; ++i)
-                PlaceOnSlot(listCardOnTheTray[size_t(i)], i, model.timeBackCard / float(count));
-            for (Card* cleared : tempCard) {
-                engine::GameObject* object = &cleared->Object();
-                const engine::Vec2 s = object->rect.localScale;
-                if (s.SqrLength() >= 1e-10f)
-                    engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
-            }
-            StartRoutine(ComboInTimeline(middle->Object().WorldPosition()));
-            CoachAfterTriple();
-            StartRoutine(GameOver());
-        });
-        return;
-    }
-    cardRemove.clear();
-    const bool last = size_t(indexLast + 1) == tray.size() - 1;
-    MoveCard(indexLast + 1, cardScript, !last, false, nullptr);
+        StartRoutine(ComboInTimeline(middle->Object().WorldPosition()));
+        CoachAfterTriple();
+        StartRoutine(GameOver());
+    });
 }
 
 void GameController::MoveCard(int indexList, Card* card, bool isBackCard, bool isRemove,

@@ -14,6 +14,20 @@ bool Tray::operator==(const Tray& other) const {
            std::equal(Kinds().begin(), Kinds().end(), other.Kinds().begin());
 }
 
+Tray Tray::Holding(std::span<const int> cards, std::span<const int> kinds, int capacity) {
+    Tray tray(capacity);
+    const size_t n = std::min({cards.size(), kinds.size(), size_t(kMaxSlots - 1)});
+    for (size_t i = 0; i < n; ++i) {
+        tray.cards_[i] = cards[i];
+        tray.kinds_[i] = kinds[i];
+        // A list the rules would never make may hold a kind more than twice: count to three.
+        if (tray.CountOf(kinds[i]) < 3)
+            tray.Count(kinds[i], +1);
+    }
+    tray.size_ = int(n);
+    return tray;
+}
+
 void Tray::TakeFront(int count) {
     count = std::clamp(count, 0, size_);
     for (int i = 0; i < count; ++i)

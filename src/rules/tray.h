@@ -31,6 +31,9 @@ public:
     static constexpr int kCountedKinds = 32;
 
     explicit Tray(int capacity = 7) { SetCapacity(capacity); }
+    // A tray holding these cards as they lie, left to right (at most kMaxSlots - 1 of them),
+    // for a screen that keeps its own list and asks the rules where the next card goes.
+    static Tray Holding(std::span<const int> cards, std::span<const int> kinds, int capacity);
 
     int Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
