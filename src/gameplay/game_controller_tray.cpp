@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+
 #include "audio/audio_game.h"
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
@@ -39,13 +42,15 @@ void GameController::MoveCardToBar(Card* card) {
 }
 
 rules::Tray GameController::TrayRule() const {
-    std::vector<int> ids;
-    std::vector<int> kinds;
-    for (const Card* card : listCardOnTheTray) {
-        ids.push_back(card->Id);
-        kinds.push_back(int(card->Type));
+    // On the stack: a tap allocates nothing for it.
+    std::array<int, rules::Tray::kMaxSlots> ids{};
+    std::array<int, rules::Tray::kMaxSlots> kinds{};
+    const size_t n = std::min(listCardOnTheTray.size(), ids.size());
+    for (size_t i = 0; i < n; ++i) {
+        ids[i] = listCardOnTheTray[i]->Id;
+        kinds[i] = int(listCardOnTheTray[i]->Type);
     }
-    return rules::Tray::Holding(ids, kinds, model.maxCardOnBar);
+    return rules::Tray::Holding({ids.data(), n}, {kinds.data(), n}, model.maxCardOnBar);
 }
 
 void GameController::CheckListBar(Card* cardScript) {
