@@ -68,6 +68,7 @@ Game::Game(const Pile& pile, const LevelSetup& setup, std::vector<int> kinds, co
     ApplyHolds(0.0);
     events_.reserve(64);
     steps_.reserve(16);
+    boosterHolds_.reserve(4);
 }
 
 Event& Game::Emit(EventKind kind, double time) {
