@@ -118,15 +118,16 @@ void GameController::StartGame() {
     if (model.Mode == GameMode::Rank) {
         score = playerService->GetScoreRankMode();
         rankBooster = playerService->GetDataRankMode();
-        if (rankBooster[3] > 0)
+        // A run that bought the extra slot keeps it on every level.
+        if (rankBooster[size_t(Booster::slot)] > 0)
             model.maxCardOnBar = 8;
     }
     GameScene* hud = view ? view->gameScene : nullptr;
     if (hud)
         hud->Initialize(model.Mode, model.timeFillScore, model.combo2, model.combo3, model.combo4,
                         currentLevel + 1, score);
-    currentBooster = boosterName[0];
-    StartRoutine(SetAnimBooster(boosterName[0]));
+    currentBooster = kLevelStartAnimation;
+    StartRoutine(SetAnimBooster(std::string(kLevelStartAnimation)));
     if (model.Mode == GameMode::Adventure) {
         adventureBooster = playerService->GetDataAdventureMode();
         if (hud)
@@ -174,7 +175,7 @@ void GameController::LoadLevel(int levelLoad) {
             loaded = model.LevelRank(levelLoad);
             break;
         case GameMode::Adventure:
-            numberBonusBooster = GetRuntime().Rng().Range(0, 3);
+            numberBonusBooster = int(DrawLevelGift());
             loaded = model.LevelNormal(levelLoad);
             break;
         case GameMode::Tutorial:

@@ -60,46 +60,29 @@ void GameController::UseBoosterAnimated(Booster booster, std::function<void()> p
     });
     // Started once the popups are closed, or closing them would resume the timeline at once.
     if (used)
-        StartRoutine(SetAnimBooster(boosterName[size_t(booster)]));
+        StartRoutine(SetAnimBooster(std::string(KindOf(booster).animation)));
 }
 
-namespace {
-
-void Dispatch(GameController& c, Booster b) {
+void GameController::ButtonBooster(Booster booster) {
     // The level is decided: a booster has nothing left to change, and its offer must not open.
-    if (c.isLevelEnd)
+    if (isLevelEnd)
         return;
-    if (c.audioGame)
-        c.audioGame->PlayButton1();
-    switch (c.model.Mode) {
+    if (audioGame)
+        audioGame->PlayEffect(KindOf(booster).sound);
+    switch (model.Mode) {
         case GameMode::Adventure:
-            c.ControlAdventureBooster(b);
+            ControlAdventureBooster(booster);
             break;
         case GameMode::Rank:
-            c.ControlRankBooster(b);
+            ControlRankBooster(booster);
             break;
         case GameMode::Tutorial:
-            c.UseBoosterAnimated(b, nullptr);
+            UseBoosterAnimated(booster, nullptr);
             // Slot too: its button hides itself, and the dim must not outlive the lesson.
-            if (c.view && c.view->gameScene)
-                c.view->gameScene->HideFocusParent(c.currentLevel);
+            if (view && view->gameScene)
+                view->gameScene->HideFocusParent(currentLevel);
             break;
     }
-}
-
-}  // namespace
-
-void GameController::ButtonRemove() {
-    Dispatch(*this, Booster::remove);
-}
-void GameController::ButtonUndo() {
-    Dispatch(*this, Booster::undo);
-}
-void GameController::ButtonShuffle() {
-    Dispatch(*this, Booster::shuffle);
-}
-void GameController::ButtonSlot() {
-    Dispatch(*this, Booster::slot);
 }
 
 void GameController::ControlAdventureBooster(Booster booster) {
@@ -156,14 +139,13 @@ void GameController::ButtonClaim(Booster booster) {
         return;
     adsService->InitRewardedAd(
         WhileAlive([this, booster] {
-            if (booster == Booster::slot) {
-                UseBooster(Booster::slot, nullptr);
+            if (!KindOf(booster).stocked) {
+                UseBooster(booster, nullptr);
                 if (view)
                     view->OpenPopup(UIPopups::Game);
                 return;
             }
-            std::array<int, 4>& stock =
-                model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
+            BoosterStock& stock = model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
             stock[size_t(booster)] += 1;
             // Paid for with a video: kept even if this attempt is lost.
             if (model.Mode == GameMode::Adventure)

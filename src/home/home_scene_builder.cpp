@@ -170,14 +170,15 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
     GameObject* boosters = Place(page, "Boosters", {0.5f, 1}, {100, -40}, {500, 120});
     Fill(boosters, Rounded(Faded(kWhite, 0.92f), Faded(kWhite, 0.8f), 60, 12))->raycastTarget =
         false;
-    const char* pictures[3] = {"🧹", "↩️", "🔀"};
-    for (size_t i = 0; i < 3; ++i) {
+    const std::vector<Booster> stocked = AdventureStocked();
+    for (size_t i = 0; i < stocked.size(); ++i) {
+        const BoosterKind& kind = KindOf(stocked[i]);
         GameObject* slot = Place(boosters, "Booster" + std::to_string(i), {0, 0.5f},
                                  {20.0f + float(i) * 160.0f, 0}, {150, 100});
-        Emoji(slot, "Icon", pictures[i], {0, 0.5f}, {0, 0}, 84);
+        Emoji(slot, "Icon", std::string(kind.picture), {0, 0.5f}, {0, 0}, 84);
         GameObject* countArea = Stretch(slot, "CountArea", 84, 10, 0, 10);
-        scene->boosterCounts[i] = Label(countArea, "Count", "0", 52, kInk);
-        scene->boosterSlots[i] = slot;
+        scene->boosterCounts[size_t(kind.id)] = Label(countArea, "Count", "0", 52, kInk);
+        scene->boosterSlots[size_t(kind.id)] = slot;
     }
 
     GameObject* logo = Place(page, "Logo", {0.5f, 0.71f}, {0, 40}, {960, 460});

@@ -14,16 +14,16 @@ namespace {
 
 class BoostersTest : public LevelEndTest {
 protected:
-    std::array<std::string, 4> Counts() {
-        std::array<std::string, 4> texts;
-        for (size_t i = 0; i < 4; ++i)
+    std::array<std::string, kBoosterCount> Counts() {
+        std::array<std::string, kBoosterCount> texts;
+        for (size_t i = 0; i < kBoosterCount; ++i)
             texts[i] = F().Hud().textQuantityBooster[i]->text;
         return texts;
     }
     // Which badges wear the stock disc rather than the "+" one.
-    std::array<bool, 4> StockDiscs() {
-        std::array<bool, 4> stock{};
-        for (size_t i = 0; i < 4; ++i) {
+    std::array<bool, kBoosterCount> StockDiscs() {
+        std::array<bool, kBoosterCount> stock{};
+        for (size_t i = 0; i < kBoosterCount; ++i) {
             const auto* disc = F().Hud().areaQuantityBooster[i]->GetComponent<engine::Image>();
             stock[i] = disc->sprite.shape == F().Hud().badgeStockLook.shape;
         }
@@ -32,7 +32,7 @@ protected:
     bool Press(const std::string& button) {
         return F().game.driver.Press("Game/View/Hud/Boosters/" + button);
     }
-    void OpenWithStock(GameMode mode, std::array<int, 4> stock) {
+    void OpenWithStock(GameMode mode, BoosterStock stock) {
         WritePacks(2, 7);
         ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
         F().game.Get<PlayerService>()->SaveQuantityBoosterAdventure(stock);
@@ -54,9 +54,9 @@ protected:
 
 TEST_F(BoostersTest, AdventureCountsGoDownWithEachUseAndAnEmptyStockOffersMore) {
     OpenWithStock(GameMode::Adventure, {3, 0, 1, 0});
-    EXPECT_EQ(Counts(), (std::array<std::string, 4>{"3", "+", "1", "+"}));
+    EXPECT_EQ(Counts(), (std::array<std::string, kBoosterCount>{"3", "+", "1", "+"}));
     ASSERT_FALSE(F().Hud().badgeStockLook.shape == F().Hud().badgeEmptyLook.shape);
-    EXPECT_EQ(StockDiscs(), (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(StockDiscs(), (std::array<bool, kBoosterCount>{true, false, true, false}));
     for (const char* expected : {"2", "1", "+"}) {
         TapDistinct(2);
         ASSERT_TRUE(Press("Remove"));
@@ -183,7 +183,7 @@ TEST_F(BoostersTest, AClaimWaitsForTheRewardAndAddsToTheModesStock) {
         EXPECT_EQ(Counts()[1], "+");
         WatchAd();
         EXPECT_EQ(Counts()[1], "1");
-        const std::array<int, 4>& stock =
+        const BoosterStock& stock =
             mode == GameMode::Rank ? Ctl().rankBooster : Ctl().adventureBooster;
         EXPECT_EQ(stock[1], 1);
         EXPECT_EQ(Ctl().type1, 0) << "claimed, not applied";
@@ -196,7 +196,7 @@ TEST_F(BoostersTest, WithoutAnAdAClaimGrantsNothing) {
     ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
     EXPECT_FALSE(Shown(View().boostersPopups));
     EXPECT_TRUE(F().game.fake.ads.shows.empty());
-    EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Ctl().adventureBooster, (BoosterStock{0, 0, 0, 0}));
 }
 
 TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
@@ -206,7 +206,7 @@ TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
     ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
     WatchAd();
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
-    EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_FALSE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the eighth cell is open";
     EXPECT_EQ(Ctl().type3, 1);
     EXPECT_FALSE(View().AnyPopupOpen());
@@ -216,7 +216,7 @@ TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
     F().game.Runtime().LoadScene("Game");
     Advance(0.1);
     EXPECT_EQ(Ctl().model.maxCardOnBar, 7) << "a new attempt starts with seven";
-    EXPECT_TRUE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_TRUE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
 }
 
@@ -249,7 +249,7 @@ TEST_F(BoostersTest, TutorialBoostersAreFreeAndTheSlotButtonHidesItself) {
     ASSERT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
     ASSERT_TRUE(Press("Slot"));
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
-    EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_FALSE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the padlock goes with the lock";
 }
 
@@ -296,7 +296,7 @@ TEST_F(BoostersTest, AnEndedScenesAdCallbacksDoNothing) {
     Advance(0.1);
     WatchAd();
     AdReady();
-    EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{0, 0, 0, 0}));
 }
 
 }  // namespace

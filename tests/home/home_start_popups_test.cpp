@@ -96,11 +96,11 @@ TEST(HomeStartPopupsTest, AnUnclaimedGiftOpensAgainOnTheNextStartOfTheDay) {
     second.Prefs().commits.clear();
     ASSERT_TRUE(second.Press("DailyGift/Frame/ButtonClaim"));
     EXPECT_EQ(second.Shown(), Popups{});
-    // The boosters and the day they were given for are one commit.
+    // The boosters, the gift's turn and the day they were given for are one commit.
     ASSERT_EQ(second.Prefs().commits.size(), 1u);
     std::vector<std::string> keys = second.Prefs().commits[0];
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"brm", "bsf", "bud", "dtm", "udt"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"brm", "bsf", "bud", "dgt", "dtm", "udt"}));
     EXPECT_EQ(second.Player().GetDataAdventureMode(),
               (game::PlayerService::BoosterStock{1, 3, 1, 0}));
     EXPECT_EQ(second.Player().GetUserDay(), 6);

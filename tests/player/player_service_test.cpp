@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -315,6 +316,41 @@ TEST_F(PlayerServiceTest, BoosterStocksUseTheirKeysAndTheAdventureSkipsTheSlot) 
     PlayerService::BoosterStock stock = player.GetDataAdventureMode();
     stock[0] = 99;
     EXPECT_EQ(player.GetDataAdventureMode()[0], 1);
+}
+
+TEST_F(PlayerServiceTest, AStoreWrittenBeforeTheBoosterTableReadsBackAndStaysAsItWas) {
+    // The keys and int entries the game wrote before its boosters came from one table.
+    const std::vector<std::pair<std::string, int>> old = {{"brm", 4},   {"bud", 0}, {"bsf", 7},
+                                                          {"rks", 310}, {"rrm", 2}, {"rud", 1},
+                                                          {"rsf", 0},   {"rsl", 1}};
+    for (const auto& [key, value] : old)
+        store.SetInt(key, value);
+    const std::vector<platform::Preferences::Entry> before = store.AllEntries();
+
+    const PlayerService::BoosterStock adventure = player.GetDataAdventureMode();
+    const PlayerService::BoosterStock rank = player.GetDataRankMode();
+    EXPECT_EQ(adventure[size_t(Booster::remove)], 4);
+    EXPECT_EQ(adventure[size_t(Booster::undo)], 0);
+    EXPECT_EQ(adventure[size_t(Booster::shuffle)], 7);
+    EXPECT_EQ(adventure[size_t(Booster::slot)], 0) << "the adventure keeps no slot";
+    EXPECT_EQ(player.GetScoreRankMode(), 310);
+    EXPECT_EQ(rank[size_t(Booster::remove)], 2);
+    EXPECT_EQ(rank[size_t(Booster::undo)], 1);
+    EXPECT_EQ(rank[size_t(Booster::shuffle)], 0);
+    EXPECT_EQ(rank[size_t(Booster::slot)], 1);
+
+    // Saved back unchanged, every old entry keeps its key, type and value.
+    player.SaveQuantityBoosterAdventure(adventure);
+    player.SaveDataRankMode(player.GetScoreRankMode(), rank);
+    const std::vector<platform::Preferences::Entry> after = store.AllEntries();
+    for (const platform::Preferences::Entry& was : before) {
+        SCOPED_TRACE(was.key);
+        const auto now = std::find_if(after.begin(), after.end(),
+                                      [&](const auto& e) { return e.key == was.key; });
+        ASSERT_NE(now, after.end());
+        EXPECT_EQ(now->type, was.type);
+        EXPECT_EQ(now->intValue, was.intValue);
+    }
 }
 
 TEST(DateTicks, CountHundredNanosecondsFromYearOne) {
