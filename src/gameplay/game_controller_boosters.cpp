@@ -59,7 +59,7 @@ void GameController::UseBoosterAnimated(Booster booster, std::function<void()> p
             pay();
     });
     // Started once the popups are closed, or closing them would resume the timeline at once.
-    if (used)
+    if (used && !KindOf(booster).animation.empty())
         StartRoutine(SetAnimBooster(std::string(KindOf(booster).animation)));
 }
 

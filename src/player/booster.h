@@ -10,6 +10,9 @@ namespace game {
 // The booster kinds, in the order of the booster row and of every stock array.
 enum class Booster { remove = 0, undo = 1, shuffle = 2, slot = 3 };
 
+// How the tray answers a booster that took effect.
+enum class TrayAnswer { None, Hop, Shake, Pulse };
+
 // What differs from one booster kind to the next. The game knows a kind by this entry; only
 // what a booster does to the board and the tray is written per kind in code.
 struct BoosterKind {
@@ -22,8 +25,9 @@ struct BoosterKind {
     std::string_view describe;
     // The emoji that pictures it on every screen.
     std::string_view picture;
-    // The tray's animation trigger when it takes effect.
+    // The tray's animation trigger when it takes effect (empty: none), and what it plays.
     std::string_view animation;
+    TrayAnswer answer;
     // The effect a press of its button plays.
     std::string_view sound;
     // Kept between uses: a count in the adventure, a state per ranked run (0 none, 1 in hand,
@@ -52,7 +56,8 @@ inline constexpr std::array kBoosterKinds{
                 .title = "Remove",
                 .describe = "Sends three cards from the tray back to the board.",
                 .picture = "🧹",
-                .animation = "Idle",
+                .animation = "Restore",
+                .answer = TrayAnswer::Hop,
                 .sound = "button1",
                 .stocked = true,
                 .adventureKey = "brm",
@@ -68,7 +73,8 @@ inline constexpr std::array kBoosterKinds{
                 .title = "Undo",
                 .describe = "Takes back the last card you put in the tray.",
                 .picture = "↩️",
-                .animation = "Restore",
+                .animation = "Revoke",
+                .answer = TrayAnswer::Shake,
                 .sound = "button1",
                 .stocked = true,
                 .adventureKey = "bud",
@@ -84,7 +90,8 @@ inline constexpr std::array kBoosterKinds{
                 .title = "Shuffle",
                 .describe = "Mixes up the pictures of the cards on the board.",
                 .picture = "🔀",
-                .animation = "Revoke",
+                .animation = "Shuffle",
+                .answer = TrayAnswer::Pulse,
                 .sound = "button1",
                 .stocked = true,
                 .adventureKey = "bsf",
@@ -101,7 +108,8 @@ inline constexpr std::array kBoosterKinds{
                 .title = "Extra Slot",
                 .describe = "Gives the tray an eighth slot for this level.",
                 .picture = "➕",
-                .animation = "Shuffle",
+                .animation = "",
+                .answer = TrayAnswer::None,
                 .sound = "button1",
                 .stocked = false,
                 .adventureKey = "",

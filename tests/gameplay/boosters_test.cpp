@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include "engine/tween/tween.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game_screen/quit_popup.h"
@@ -95,7 +99,58 @@ TEST_F(BoostersTest, ABoosterUseHoldsTheComboTimelineForAThirdOfASecond) {
     EXPECT_FLOAT_EQ(timeline->fillAmount, held);
     Advance(0.2);
     EXPECT_LT(timeline->fillAmount, held);
-    EXPECT_EQ(Ctl().currentBooster, "Revoke");
+    EXPECT_EQ(Ctl().currentBooster, KindOf(Booster::shuffle).animation);
+}
+
+TEST_F(BoostersTest, EachBoosterButtonPlaysItsOwnAnimationOnTheTray) {
+    std::set<std::string> fired;
+    for (const BoosterKind& kind : kBoosterKinds) {
+        if (kind.animation.empty())
+            continue;
+        SCOPED_TRACE(kind.name);
+        Fresh();
+        BoosterStock stock{};
+        stock[size_t(kind.id)] = 1;
+        OpenWithStock(GameMode::Adventure, stock);
+        // One card in the tray: every booster has something to act on.
+        TapDistinct(1);
+        Advance(0.5);
+        engine::GameObject& tray = Ctl().animatorBooster->Object();
+        ASSERT_FALSE(Ctl().animatorBooster->Playing());
+        const engine::Vec2 restPosition = tray.LocalPosition();
+        const engine::Vec2 restScale = tray.rect.localScale;
+        ASSERT_TRUE(Press(std::string(kind.name)));
+        EXPECT_EQ(Ctl().currentBooster, kind.animation);
+        EXPECT_NE(Ctl().currentBooster, GameController::kLevelStartAnimation)
+            << "the level start's trigger is not a booster's";
+        fired.insert(Ctl().currentBooster);
+        Advance(0.1);
+        ASSERT_TRUE(Ctl().animatorBooster->Playing());
+        const engine::Vec2 moved = tray.LocalPosition() - restPosition;
+        switch (kind.answer) {
+            case TrayAnswer::Hop:
+                EXPECT_GT(moved.y, 1.0f);
+                EXPECT_FLOAT_EQ(moved.x, 0.0f);
+                break;
+            case TrayAnswer::Shake:
+                EXPECT_GT(std::abs(moved.x), 1.0f);
+                EXPECT_FLOAT_EQ(moved.y, 0.0f);
+                break;
+            case TrayAnswer::Pulse:
+                EXPECT_NE(tray.rect.localScale.x, restScale.x);
+                EXPECT_FLOAT_EQ(moved.y, 0.0f);
+                break;
+            case TrayAnswer::None:
+                ADD_FAILURE() << "a trigger that plays nothing";
+                break;
+        }
+        Advance(0.5);
+        EXPECT_EQ(tray.LocalPosition(), restPosition) << "back at rest";
+    }
+    size_t animated = 0;
+    for (const BoosterKind& kind : kBoosterKinds)
+        animated += !kind.animation.empty();
+    EXPECT_EQ(fired.size(), animated) << "no two boosters share a trigger";
 }
 
 TEST_F(BoostersTest, TheTimelineStaysHeldWhileSettingsAreOpenWhateverElseEndsMeanwhile) {

@@ -391,7 +391,7 @@ TEST_F(TutorialTest, AFreeTutorialBoosterHoldsTheComboTimelineLikeAPaidOne) {
     EXPECT_FLOAT_EQ(timeline->fillAmount, held);
     F().Advance(0.2);
     EXPECT_LT(timeline->fillAmount, held);
-    EXPECT_EQ(Ctl().currentBooster, "Revoke");
+    EXPECT_EQ(Ctl().currentBooster, KindOf(Booster::shuffle).animation);
 }
 
 TEST_F(TutorialTest, WhenTheSequenceHasTwoLevelsTheSecondIsTheLastAndGetsNoPreload) {
