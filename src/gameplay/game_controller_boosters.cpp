@@ -1,3 +1,6 @@
+#include <unordered_set>
+#include <vector>
+
 #include "ads_analytics/ads_service.h"
 #include "audio/audio_game.h"
 #include "engine/ui/animator.h"
@@ -5,9 +8,45 @@
 #include "gameplay/boosters_popups.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/hint_choice.h"
 #include "player/player_service.h"
 
 namespace game {
+
+namespace {
+
+// The running board and tray as the hint booster weighs them.
+HintState HintStateOf(const Cards& board, const std::vector<Card*>& tray, int capacity) {
+    HintState state;
+    state.capacity = capacity;
+    for (const Card* card : tray)
+        state.trayKinds.push_back(int(card->Type));
+    if (!board.root)
+        return state;
+    // Every card still on the board is free or lies under one that is.
+    std::vector<const Node*> open;
+    for (const NodeRef& node : board.root->Childrens)
+        open.push_back(node.get());
+    std::unordered_set<int32_t> seen;
+    while (!open.empty()) {
+        const Node* node = open.back();
+        open.pop_back();
+        if (!seen.insert(node->Id).second || size_t(node->Id) >= board.map.size() ||
+            !board.map[size_t(node->Id)])
+            continue;
+        HintState::BoardCard& card = state.cards.emplace_back();
+        card.id = node->Id;
+        card.kind = int(board.map[size_t(node->Id)]->Type);
+        card.coveredBy = node->ParentCount;
+        for (const NodeRef& under : node->Childrens) {
+            card.liesOn.push_back(under->Id);
+            open.push_back(under.get());
+        }
+    }
+    return state;
+}
+
+}  // namespace
 
 void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
     switch (booster) {
@@ -46,6 +85,22 @@ void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
             if (view && view->gameScene)
                 view->gameScene->UnlockSlot();
             break;
+        case Booster::hint: {
+            // A lit card is still the answer: no cost, and the popups stay as they are.
+            if (cards->hinted)
+                return;
+            const HintChoice choice =
+                ChooseHintCard(HintStateOf(*cards, listCardOnTheTray, model.maxCardOnBar));
+            Card* card = choice.card >= 0 && size_t(choice.card) < cards->map.size()
+                             ? cards->map[size_t(choice.card)]
+                             : nullptr;
+            if (!card)
+                return;
+            if (isUsed)
+                isUsed();
+            cards->ShowHint(card);
+            break;
+        }
     }
     if (view)
         view->OpenPopup(UIPopups::Game);

@@ -131,8 +131,7 @@ void BuildCombo(GameObject* hud, GameScene* scene) {
 }
 
 void BuildBoosters(GameObject* hud, GameScene* scene) {
-    GameObject* row =
-        Place(hud->CreateChild("Boosters"), kBottom, {0, 115}, {GameScene::kBoosterRowWidth, 170});
+    GameObject* row = Place(hud->CreateChild("Boosters"), kBottom, {0, 115}, {1000, 170});
     row->AddComponent<engine::RenderLayer>();
     scene->boosterArea = row;
     // "+" asks for more (green, like every button that gives); a number is stock in hand.
@@ -146,8 +145,8 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
 
     for (const BoosterKind& kind : kBoosterKinds) {
         const size_t i = size_t(kind.id);
-        GameObject* button =
-            Place(row->CreateChild(std::string(kind.name)), kCentre, {0, 0}, {190, 150});
+        GameObject* button = Place(row->CreateChild(std::string(kind.name)), kCentre, {0, 0},
+                                   {GameScene::kBoosterWidth, 150});
         Panel(button,
               Rounded(38.0f, kit::kWarm.top, kit::kWarm.bottom, 5.0f, Faded(kit::kWhite, 0.6f),
                       14.0f),

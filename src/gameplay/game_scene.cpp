@@ -60,10 +60,14 @@ void GameScene::LayOutBoosters(game::GameMode mode) {
     }
     if (shown.empty())
         return;
-    const float spacing = std::min(kBoosterSpacing, kBoosterRowWidth / float(shown.size()));
+    const float spacing = std::min(kBoosterSpacing, kBoosterSpread / float(shown.size()));
+    // Narrower rather than crowded: each count badge keeps clear of the next button.
+    const float width = std::min(kBoosterWidth, spacing - kBadgeRoom);
     for (size_t i = 0; i < shown.size(); ++i) {
+        engine::GameObject& object = shown[i]->Object();
         const float x = spacing * (float(i) - 0.5f * float(shown.size() - 1));
-        shown[i]->Object().SetAnchoredPosition({x, 0.0f});
+        object.SetAnchoredPosition({x, 0.0f});
+        object.SetSizeDelta({width, object.rect.sizeDelta.y});
     }
 }
 

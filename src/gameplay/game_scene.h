@@ -49,9 +49,12 @@ public:
     std::array<engine::Button*, kBoosterCount> buttonBooster{};
     // Each button's own animations; the tutorial fires "Click" on the focused one.
     std::array<engine::Animator*, kBoosterCount> animatorBooster{};
-    // The booster row's width and the widest step between two buttons, in layout units.
-    static constexpr float kBoosterRowWidth = 1000.0f;
+    // How far the booster buttons spread at most, the widest step between two of them, a
+    // button's widest size, and the room its count badge takes past its corner; layout units.
+    static constexpr float kBoosterSpread = 1000.0f;
     static constexpr float kBoosterSpacing = 250.0f;
+    static constexpr float kBoosterWidth = 190.0f;
+    static constexpr float kBadgeRoom = 30.0f;
     // The buttons' normal container, and the tutorial's focus layer over the rest of the screen.
     engine::GameObject* boosterArea = nullptr;
     engine::GameObject* focusParent = nullptr;

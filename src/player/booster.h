@@ -8,7 +8,7 @@
 namespace game {
 
 // The booster kinds, in the order of the booster row and of every stock array.
-enum class Booster { remove = 0, undo = 1, shuffle = 2, slot = 3 };
+enum class Booster { remove = 0, undo = 1, shuffle = 2, slot = 3, hint = 4 };
 
 // How the tray answers a booster that took effect.
 enum class TrayAnswer { None, Hop, Shake, Pulse };
@@ -118,6 +118,24 @@ inline constexpr std::array kBoosterKinds{
                 .tutorialLevel = 3,
                 .lesson = "Tap Slot to give the tray an eighth place for this level.",
                 .dailyGift = false,
+                .levelGift = false},
+    // Met after the tutorial, with one to try.
+    BoosterKind{.id = Booster::hint,
+                .name = "Hint",
+                .caption = "Hint",
+                .title = "Hint",
+                .describe = "Lights up a card you can take without losing the level.",
+                .picture = "💡",
+                .animation = "Hint",
+                .answer = TrayAnswer::Pulse,
+                .sound = "button1",
+                .stocked = true,
+                .adventureKey = "bht",
+                .rankKey = "rht",
+                .startingStock = 1,
+                .tutorialLevel = kAfterTutorial,
+                .lesson = "",
+                .dailyGift = true,
                 .levelGift = false},
 };
 

@@ -58,9 +58,9 @@ protected:
 
 TEST_F(BoostersTest, AdventureCountsGoDownWithEachUseAndAnEmptyStockOffersMore) {
     OpenWithStock(GameMode::Adventure, {3, 0, 1, 0});
-    EXPECT_EQ(Counts(), (std::array<std::string, kBoosterCount>{"3", "+", "1", "+"}));
+    EXPECT_EQ(Counts(), (std::array<std::string, kBoosterCount>{"3", "+", "1", "+", "+"}));
     ASSERT_FALSE(F().Hud().badgeStockLook.shape == F().Hud().badgeEmptyLook.shape);
-    EXPECT_EQ(StockDiscs(), (std::array<bool, kBoosterCount>{true, false, true, false}));
+    EXPECT_EQ(StockDiscs(), (std::array<bool, kBoosterCount>{true, false, true, false, false}));
     for (const char* expected : {"2", "1", "+"}) {
         TapDistinct(2);
         ASSERT_TRUE(Press("Remove"));

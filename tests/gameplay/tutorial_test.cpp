@@ -368,6 +368,9 @@ TEST_F(TutorialTest, UsingTheFocusedBoosterReleasesTheFocusAndItWorksAgainLater)
                 EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
                 EXPECT_EQ(Ctl().type3, 1);
                 break;
+            case Booster::hint:
+                ADD_FAILURE() << "the tutorial does not teach the hint";
+                break;
         }
         EXPECT_FALSE(Hud().focusParent->ActiveSelf());
     }

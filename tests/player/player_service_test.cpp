@@ -49,8 +49,9 @@ TEST_F(PlayerServiceTest, FreshStoreGivesEveryDefaultAndWritesNothing) {
     EXPECT_EQ(player.GetMaxWinningStreak(), 0);
     EXPECT_FALSE(player.IsRate());
     EXPECT_EQ(player.GetScoreRankMode(), 0);
-    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{0, 0, 0, 0}));
-    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{0, 0, 0, 0}));
+    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{0, 0, 0, 0, 0}));
+    // A new player has one hint to try.
+    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{0, 0, 0, 0, 1}));
     EXPECT_EQ(store.writes, 0);
     EXPECT_TRUE(store.AllEntries().empty());
 }
@@ -297,16 +298,18 @@ TEST_F(PlayerServiceTest, TextListWithTheSeparatorIsRefusedAndNothingIsWritten) 
 }
 
 TEST_F(PlayerServiceTest, BoosterStocksUseTheirKeysAndTheAdventureSkipsTheSlot) {
-    player.SaveQuantityBoosterAdventure({1, 2, 3, 9});
+    player.SaveQuantityBoosterAdventure({1, 2, 3, 9, 4});
     EXPECT_EQ(store.GetInt("brm"), 1);
     EXPECT_EQ(store.GetInt("bud"), 2);
     EXPECT_EQ(store.GetInt("bsf"), 3);
-    EXPECT_EQ(store.AllEntries().size(), 3u);
-    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{1, 2, 3, 0}));
+    EXPECT_EQ(store.GetInt("bht"), 4);
+    EXPECT_EQ(store.AllEntries().size(), 4u);
+    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{1, 2, 3, 0, 4}));
 
-    player.SaveDataRankMode(640, {4, 5, 6, 7});
+    player.SaveDataRankMode(640, {4, 5, 6, 7, 1});
     EXPECT_EQ(player.GetScoreRankMode(), 640);
-    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{4, 5, 6, 7}));
+    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{4, 5, 6, 7, 1}));
+    EXPECT_EQ(store.GetInt("rht"), 1);
     EXPECT_EQ(store.GetInt("rks"), 640);
     EXPECT_EQ(store.GetInt("rrm"), 4);
     EXPECT_EQ(store.GetInt("rud"), 5);
