@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "audio/sounds.h"
 #include "engine/core/object.h"
 
@@ -28,6 +31,11 @@ public:
     void PlayLose() { Play("lose"); }
     void PlayCombo() { Play("combo"); }
     void PlayUseBooster() { Play("boost"); }
+    // An effect a table names, such as a booster's press.
+    void PlayEffect(std::string_view name) {
+        if (sounds)
+            sounds->PlaySound(std::string(name));
+    }
 
 private:
     void Play(const char* name) {

@@ -15,7 +15,7 @@ void BoostersPopups::Initialize(const DetailBoosterPopup& detail) {
     if (describe)
         describe->SetText(detail.describeBooster);
     if (imgAddOne)
-        imgAddOne->SetActive(detail.booster != Booster::slot);
+        imgAddOne->SetActive(KindOf(detail.booster).stocked);
 }
 
 void BoostersPopups::ShowPopup() {

@@ -7,7 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
-#include "gameplay/booster.h"
+#include "player/booster.h"
 
 namespace game {
 
@@ -32,7 +32,7 @@ public:
     std::function<void(Booster)> OnButtonGetBooster;
     std::function<void()> OnButtonNo;
 
-    // Shows the booster on offer; the add-one mark for every booster but slot.
+    // Shows the booster on offer; the add-one mark for a kind that goes to the stock.
     void Initialize(const DetailBoosterPopup& detailBoosterPopup);
     void ShowPopup();
     void ButtonGet();

@@ -110,6 +110,7 @@ void Card::SetInteractable(bool interactable) {
     // Covered again (undo): the light would hint at a card that cannot be taken.
     if (!interactable && glow) {
         glowLeft_ = 0.0f;
+        hinted_ = false;
         glow->Object().SetActive(false);
     }
 }
@@ -132,13 +133,28 @@ void Card::ShowFreed() {
     GetRuntime().RequestFrame();
 }
 
+void Card::SetHinted(bool hinted) {
+    hinted_ = hinted;
+    if (!glow)
+        return;
+    // Held still, so it costs no frames while it shows, and softer than a freed card's first
+    // flash, so the picture under it still reads.
+    glowLeft_ = 0.0f;
+    glow->SetColor(kHintGlow);
+    glow->Object().SetActive(hinted);
+    GetRuntime().RequestFrame();
+}
+
 void Card::Update() {
     if (!(glowLeft_ > 0.0f))
         return;
     glowLeft_ -= float(GetRuntime().Clock().deltaTime);
     if (!(glowLeft_ > 0.0f)) {
         glowLeft_ = 0.0f;
-        glow->Object().SetActive(false);
+        // A hint lit meanwhile keeps its light.
+        if (hinted_)
+            glow->SetColor(kHintGlow);
+        glow->Object().SetActive(hinted_);
         return;
     }
     // Eases out: bright at once, then a quick fall and a soft tail.

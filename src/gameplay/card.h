@@ -37,6 +37,8 @@ public:
     // A soft light over the card that fades out once it has been freed.
     engine::Image* glow = nullptr;
     static constexpr float kGlowSeconds = 0.4f;
+    // The glow's tint while the hint booster points at the card.
+    static constexpr engine::Color kHintGlow{1.0f, 1.0f, 1.0f, 0.6f};
 
     void Awake() override;
     void Initialize(int32_t id, engine::Vec2 position, std::function<void(int32_t, Card*)> click);
@@ -48,6 +50,9 @@ public:
     void SetIcon(const engine::Sprite& sprite);
     // Flashes the glow: the card has just been uncovered by a tap.
     void ShowFreed();
+    // Holds the glow on while the hint booster points at this card.
+    void SetHinted(bool hinted);
+    bool Hinted() const { return hinted_; }
     // Bound to the button's click.
     void OnClicked();
 
@@ -58,6 +63,7 @@ public:
 
 private:
     float glowLeft_ = 0.0f;
+    bool hinted_ = false;
 };
 
 }  // namespace game

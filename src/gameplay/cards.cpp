@@ -75,6 +75,7 @@ void Cards::OnCardClicked(int32_t id, Card* card) {
         return;
     NodeRef node = *free;
 
+    ClearHint();
     if (onMove)
         onMove(card);
     std::erase_if(lstCard, [id](const Card* c) { return c->Id == id; });
@@ -101,7 +102,21 @@ void Cards::CheckCardOnScreen() {
         onNextLevel();
 }
 
+void Cards::ShowHint(Card* card) {
+    ClearHint();
+    hinted = card;
+    if (card)
+        card->SetHinted(true);
+}
+
+void Cards::ClearHint() {
+    if (hinted)
+        hinted->SetHinted(false);
+    hinted = nullptr;
+}
+
 void Cards::Shuffle() {
+    ClearHint();
     lstType.clear();
     for (const Card* card : lstCard)
         lstType.push_back(card->Type);
@@ -117,6 +132,7 @@ void Cards::Shuffle() {
 }
 
 void Cards::ToolReturnCard(Card* card, engine::Vec2 position) {
+    ClearHint();
     engine::GameObject& object = card->Object();
     object.SetParent(&Object(), true);
     engine::Tweener& tweens = engine::Tweens(object);
@@ -132,6 +148,7 @@ void Cards::ToolReturnCard(Card* card, engine::Vec2 position) {
 void Cards::ToolUndo(Card* card) {
     if (!saveNode || !root)
         return;
+    ClearHint();
     for (const NodeRef& n : nodeAddToRoot) {
         if (Card* freed = map[size_t(n->Id)])
             freed->SetInteractable(false);

@@ -38,6 +38,8 @@ public:
     // shuffles of the level draw from where the deal left off, so a run replays from its seed.
     rules::Seed dealSeed;
     rules::Random shuffler;
+    // The card the hint booster lit, until it is tapped or the board changes.
+    Card* hinted = nullptr;
     std::function<void(Card*)> onMove;
     std::function<void()> onNextLevel;
 
@@ -52,6 +54,10 @@ public:
     void OnCardClicked(int32_t id, Card* card);
     // Reports an empty board through onNextLevel.
     void CheckCardOnScreen();
+
+    // Lights `card` for the hint booster; ClearHint puts the light out.
+    void ShowHint(Card* card);
+    void ClearHint();
 
     // Gives every card on the board a kind anew; counts per kind stay.
     void Shuffle();

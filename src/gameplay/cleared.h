@@ -10,8 +10,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
-#include "gameplay/booster.h"
 #include "gameplay/star_level.h"
+#include "player/booster.h"
 
 namespace game {
 
@@ -46,7 +46,8 @@ public:
     float buttonsHeightWithNext = 400.0f;
     engine::GameObject* bonusArea = nullptr;
     engine::Image* boosterBonus = nullptr;
-    std::array<engine::Sprite, 4> boostersImage{};
+    // Indexed by Booster.
+    std::array<engine::Sprite, kBoosterCount> boostersImage{};
     engine::Button* btnBonus = nullptr;
     engine::Animator* animBonusButton = nullptr;
     Booster booster = Booster::remove;

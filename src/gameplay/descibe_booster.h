@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,20 +16,18 @@ class DescibeBooster : public engine::Component {
 public:
     engine::GameObject* frame = nullptr;
     engine::Text* textDescibe = nullptr;
-    // The described booster's picture, one per tutorial level, as its button shows it.
+    // The described booster's picture, as its button shows it.
     engine::Image* imgBooster = nullptr;
-    std::array<engine::Sprite, 4> spriteBooster{};
-    std::vector<std::string> descibe{
-        "Tap Remove to send three cards from the tray back to the board.",
-        "Tap Undo to take back the card you placed last.",
-        "Tap Shuffle to mix up the pictures on the board.",
-        "Tap Slot to give the tray an eighth place for this level."};
+    // The text of each tutorial level, from the lessons of the booster table.
+    std::vector<std::string> descibe = Lessons();
     std::function<void()> onButtonExit;
 
     // Shows the text and picture of a tutorial level; levels without one show no text.
     void ChangeContentDescibeBooster(int levelTutorial);
     void ShowPopup();
     void ButtonExit();
+
+    static std::vector<std::string> Lessons();
 };
 
 }  // namespace game

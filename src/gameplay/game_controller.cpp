@@ -130,8 +130,8 @@ void GameController::StartGame() {
     if (hud)
         hud->Initialize(model.Mode, model.timeFillScore, model.combo2, model.combo3, model.combo4,
                         currentLevel + 1, score);
-    currentBooster = boosterName[0];
-    StartRoutine(SetAnimBooster(boosterName[0]));
+    currentBooster = kLevelStartAnimation;
+    StartRoutine(SetAnimBooster(std::string(kLevelStartAnimation)));
     if (model.Mode == GameMode::Adventure) {
         adventureBooster = playerService->GetDataAdventureMode();
         if (hud)
@@ -179,7 +179,7 @@ void GameController::LoadLevel(int levelLoad) {
             loaded = model.LevelRank(levelLoad);
             break;
         case GameMode::Adventure:
-            numberBonusBooster = GetRuntime().Rng().Range(0, 3);
+            numberBonusBooster = int(DrawLevelGift());
             loaded = model.LevelNormal(levelLoad);
             break;
         case GameMode::Tutorial:
@@ -306,7 +306,7 @@ rules::Figures GameController::RunFigures() const {
     f.x3 = x3;
     f.x4 = x4;
     f.comboPeak = x4 > 0 ? 4 : x3 > 0 ? 3 : x2 > 0 ? 2 : 1;
-    f.used = {type0, type1, type2, type3};
+    f.used = {type0, type1, type2, type3, typeHint};
     if (model.Mode == GameMode::Rank)
         f.stock = rankBooster;
     else if (model.Mode == GameMode::Adventure)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/event.h"
@@ -11,10 +12,10 @@
 #include "engine/core/object.h"
 #include "engine/core/pool.h"
 #include "engine/core/routine.h"
-#include "gameplay/booster.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_model.h"
 #include "gameplay/level_asset.h"
+#include "player/booster.h"
 #include "rules/game.h"
 
 namespace engine {
@@ -72,10 +73,12 @@ public:
     std::vector<TypeCard> listTypeCardInLevel;
     int currentLevel = 0;
     int score = 0;
-    std::array<int, 4> rankBooster{0, 0, 0, 0};
-    std::array<int, 4> adventureBooster{0, 0, 0, 0};
+    BoosterStock rankBooster{};
+    BoosterStock adventureBooster{};
+    // The result popup's bonus booster, a Booster value.
     int numberBonusBooster = 0;
-    std::array<std::string, 4> boosterName{"Idle", "Restore", "Revoke", "Shuffle"};
+    // The tray's trigger at the start of a level; each booster has its own in the table.
+    static constexpr std::string_view kLevelStartAnimation = "Idle";
     std::string currentBooster;
     float canvasScale = 1.0f;
     double startTime = 0.0;
@@ -119,6 +122,8 @@ public:
     int type1 = 0;
     int type2 = 0;
     int type3 = 0;
+    // Hints lit; analytics reports only the first four kinds.
+    int typeHint = 0;
 
     // The scene's event bindings to this controller; they end with it.
     std::vector<Subscription> bindings;
@@ -167,11 +172,12 @@ public:
     void ToolUndo();
     // Applies a booster; isUsed runs only when it took effect.
     void UseBooster(Booster booster, std::function<void()> isUsed);
-    // The booster buttons: free in the tutorial, from the stock otherwise.
-    void ButtonRemove();
-    void ButtonUndo();
-    void ButtonShuffle();
-    void ButtonSlot();
+    // A booster button: free in the tutorial, from the stock otherwise.
+    void ButtonBooster(Booster booster);
+    void ButtonRemove() { ButtonBooster(Booster::remove); }
+    void ButtonUndo() { ButtonBooster(Booster::undo); }
+    void ButtonShuffle() { ButtonBooster(Booster::shuffle); }
+    void ButtonSlot() { ButtonBooster(Booster::slot); }
     // UseBooster for a booster button: `pay` settles the stock when it took effect, and then the
     // booster animation plays.
     void UseBoosterAnimated(Booster booster, std::function<void()> pay);
@@ -193,6 +199,8 @@ public:
     // From here on the level is decided: no booster acts and only the end's popups open.
     void BeginLevelEnd();
     engine::Routine ClearedAllCard();
+    // One of the kinds a level end may give, each as likely.
+    Booster DrawLevelGift();
     // The adventure win's gift flight (`gift` a booster, or -1 for none), then the result.
     engine::Routine CompleteLevel(int gift);
     engine::Routine GameOver();

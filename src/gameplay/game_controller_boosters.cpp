@@ -1,3 +1,6 @@
+#include <unordered_set>
+#include <vector>
+
 #include "ads_analytics/ads_service.h"
 #include "audio/audio_game.h"
 #include "engine/ui/animator.h"
@@ -5,10 +8,46 @@
 #include "gameplay/boosters_popups.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/hint_choice.h"
 #include "player/player_service.h"
 #include "rules/boosters.h"
 
 namespace game {
+
+namespace {
+
+// The running board and tray as the hint booster weighs them.
+HintState HintStateOf(const Cards& board, const std::vector<Card*>& tray, int capacity) {
+    HintState state;
+    state.capacity = capacity;
+    for (const Card* card : tray)
+        state.trayKinds.push_back(int(card->Type));
+    if (!board.root)
+        return state;
+    // Every card still on the board is free or lies under one that is.
+    std::vector<const Node*> open;
+    for (const NodeRef& node : board.root->Childrens)
+        open.push_back(node.get());
+    std::unordered_set<int32_t> seen;
+    while (!open.empty()) {
+        const Node* node = open.back();
+        open.pop_back();
+        if (!seen.insert(node->Id).second || size_t(node->Id) >= board.map.size() ||
+            !board.map[size_t(node->Id)])
+            continue;
+        HintState::BoardCard& card = state.cards.emplace_back();
+        card.id = node->Id;
+        card.kind = int(board.map[size_t(node->Id)]->Type);
+        card.coveredBy = node->ParentCount;
+        for (const NodeRef& under : node->Childrens) {
+            card.liesOn.push_back(under->Id);
+            open.push_back(under.get());
+        }
+    }
+    return state;
+}
+
+}  // namespace
 
 void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
     switch (booster) {
@@ -47,6 +86,23 @@ void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
             if (view && view->gameScene)
                 view->gameScene->UnlockSlot();
             break;
+        case Booster::hint: {
+            // A lit card is still the answer: no cost, and the popups stay as they are.
+            if (cards->hinted)
+                return;
+            const HintChoice choice =
+                ChooseHintCard(HintStateOf(*cards, listCardOnTheTray, model.maxCardOnBar));
+            Card* card = choice.card >= 0 && size_t(choice.card) < cards->map.size()
+                             ? cards->map[size_t(choice.card)]
+                             : nullptr;
+            if (!card)
+                return;
+            typeHint += 1;
+            if (isUsed)
+                isUsed();
+            cards->ShowHint(card);
+            break;
+        }
     }
     if (view)
         view->OpenPopup(UIPopups::Game);
@@ -63,50 +119,36 @@ void GameController::UseBoosterAnimated(Booster booster, std::function<void()> p
     if (used || booster == Booster::slot)
         LogMove(rules::MoveKind::Booster, -1, booster);
     // Started once the popups are closed, or closing them would resume the timeline at once.
-    if (used)
-        StartRoutine(SetAnimBooster(boosterName[size_t(booster)]));
+    if (used && !KindOf(booster).animation.empty())
+        StartRoutine(SetAnimBooster(std::string(KindOf(booster).animation)));
 }
 
-namespace {
-
-void Dispatch(GameController& c, Booster b) {
+void GameController::ButtonBooster(Booster booster) {
     // The level is decided: a booster has nothing left to change, and its offer must not open.
-    if (c.isLevelEnd)
+    if (isLevelEnd)
         return;
-    if (c.audioGame)
-        c.audioGame->PlayButton1();
-    switch (c.model.Mode) {
+    if (audioGame)
+        audioGame->PlayEffect(KindOf(booster).sound);
+    switch (model.Mode) {
         case GameMode::Adventure:
-            c.ControlAdventureBooster(b);
+            ControlAdventureBooster(booster);
             break;
         case GameMode::Rank:
-            c.ControlRankBooster(b);
+            ControlRankBooster(booster);
             break;
         case GameMode::Tutorial:
-            c.UseBoosterAnimated(b, nullptr);
+            UseBoosterAnimated(booster, nullptr);
             // Slot too: its button hides itself, and the dim must not outlive the lesson.
-            if (c.view && c.view->gameScene)
-                c.view->gameScene->HideFocusParent(c.currentLevel);
+            if (view && view->gameScene)
+                view->gameScene->HideFocusParent(currentLevel);
             break;
     }
 }
 
-}  // namespace
-
-void GameController::ButtonRemove() {
-    Dispatch(*this, Booster::remove);
-}
-void GameController::ButtonUndo() {
-    Dispatch(*this, Booster::undo);
-}
-void GameController::ButtonShuffle() {
-    Dispatch(*this, Booster::shuffle);
-}
-void GameController::ButtonSlot() {
-    Dispatch(*this, Booster::slot);
-}
-
 namespace {
+
+// The rules know the boosters by the same numbers.
+static_assert(int(kBoosterCount) == rules::kBoosterCount);
 
 rules::Booster RulesBooster(Booster b) {
     return rules::Booster(int(b));
@@ -169,14 +211,13 @@ void GameController::ButtonClaim(Booster booster) {
     adsService->InitRewardedAd(
         WhileAlive([this, booster] {
             LogMove(rules::MoveKind::Grant, -1, booster);
-            if (booster == Booster::slot) {
-                UseBooster(Booster::slot, nullptr);
+            if (!KindOf(booster).stocked) {
+                UseBooster(booster, nullptr);
                 if (view)
                     view->OpenPopup(UIPopups::Game);
                 return;
             }
-            std::array<int, 4>& stock =
-                model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
+            BoosterStock& stock = model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
             rules::Grant(stock, RulesBooster(booster));
             // Paid for with a video: kept even if this attempt is lost.
             if (model.Mode == GameMode::Adventure)

@@ -66,9 +66,7 @@ engine::Routine GameController::ClearedAllCard() {
                 view->ReLoadScene();
             co_return;
         case GameMode::Adventure: {
-            const int gift = (currentLevel + 1) % 5 == 0
-                                 ? GetRuntime().Rng().Range(0, int(adventureBooster.size()) - 1)
-                                 : -1;
+            const int gift = (currentLevel + 1) % 5 == 0 ? int(DrawLevelGift()) : -1;
             {
                 // The win and all it pays out land together: a quit during the gift keeps it.
                 const auto group = playerService->Group();
@@ -284,6 +282,11 @@ void GameController::ButtonNextLevel() {
 void GameController::OnButtonQuitToExitGame() {
     if (view)
         view->GoToHome();
+}
+
+Booster GameController::DrawLevelGift() {
+    const std::vector<Booster> kinds = BoostersWhere(&BoosterKind::levelGift);
+    return kinds[size_t(GetRuntime().Rng().Range(0, int(kinds.size())))];
 }
 
 void GameController::ButtonGetBoosterAdsRewars(Booster bonusBooster) {

@@ -39,8 +39,8 @@ void GameController::FocusBooster() {
 
 void GameController::FocusBooster(int levelTutorial) {
     GameScene* hud = view ? view->gameScene : nullptr;
-    // Only the four boosters have a button and a description to focus.
-    if (!hud || levelTutorial < 0 || size_t(levelTutorial) >= hud->buttonBooster.size())
+    // Only a level that introduces a booster has a button and a description to focus.
+    if (!hud || !KindIntroducedAt(levelTutorial))
         return;
     hud->FocusOnButtonBooster(levelTutorial);
     if (view->descibeBoosterPopups)

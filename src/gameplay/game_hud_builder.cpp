@@ -143,20 +143,19 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
     scene->badgeEmptyLook = engine::Sprite::Shape(empty);
     scene->badgeStockLook = engine::Sprite::Shape(stock);
 
-    const char* names[4] = {"Remove", "Undo", "Shuffle", "Slot"};
-    const char* icons[4] = {"🧹", "↩️", "🔀", "➕"};
-    const char* captions[4] = {"Remove", "Undo", "Shuffle", "Slot"};
-    for (size_t i = 0; i < 4; ++i) {
-        const float x = -375.0f + 250.0f * float(i);
-        GameObject* button = Place(row->CreateChild(names[i]), kCentre, {x, 0}, {190, 150});
+    for (const BoosterKind& kind : kBoosterKinds) {
+        const size_t i = size_t(kind.id);
+        GameObject* button = Place(row->CreateChild(std::string(kind.name)), kCentre, {0, 0},
+                                   {GameScene::kBoosterWidth, 150});
         Panel(button,
               Rounded(38.0f, kit::kWarm.top, kit::kWarm.bottom, 5.0f, Faded(kit::kWhite, 0.6f),
                       14.0f),
               true);
-        Emoji(button, "Icon", icons[i], {0, 16}, {88, 83});
-        Title(button, "Caption", captions[i], kit::kCaptionSize, {0, -48}, {172, 44},
+        Emoji(button, "Icon", std::string(kind.picture), {0, 16}, {88, 83});
+        Title(button, "Caption", std::string(kind.caption), kit::kCaptionSize, {0, -48}, {172, 44},
               Color::Hex(0xb85400));
         auto* b = button->AddComponent<engine::Button>();
+        b->AddListener([scene, booster = kind.id] { scene->ButtonBooster(booster); });
         scene->buttonBooster[i] = b;
         auto* animator = button->AddComponent<engine::Animator>();
         animator->pulseScale = 0.14f;
@@ -169,10 +168,7 @@ void BuildBoosters(GameObject* hud, GameScene* scene) {
             BadgeText(badge, "Count", "+", kit::kTitleSize, {96, 100}, Color::Hex(0x1d1430, 0.45f));
         scene->areaQuantityBooster[i] = badge;
     }
-    scene->buttonBooster[0]->AddListener([scene] { scene->ButtonRemove(); });
-    scene->buttonBooster[1]->AddListener([scene] { scene->ButtonUndo(); });
-    scene->buttonBooster[2]->AddListener([scene] { scene->ButtonShuffle(); });
-    scene->buttonBooster[3]->AddListener([scene] { scene->ButtonSlot(); });
+    scene->LayOutBoosters(GameMode::Adventure);
 }
 
 }  // namespace

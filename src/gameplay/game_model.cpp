@@ -8,6 +8,7 @@
 
 #include "engine/core/bounded_file.h"
 #include "engine/core/logger.h"
+#include "gameplay/booster_look.h"
 #include "levels/manifest.h"
 
 namespace game {
@@ -198,16 +199,11 @@ void GameModel::UseSingleLevel(const std::string& file) {
 }
 
 std::vector<DetailBoosterPopup> GameModel::DefaultDetailBoosterPopups() {
-    return {
-        {Booster::remove, engine::Sprite::Emoji("🧹"), "Remove",
-         "Sends three cards from the tray back to the board."},
-        {Booster::undo, engine::Sprite::Emoji("↩️"), "Undo",
-         "Takes back the last card you put in the tray."},
-        {Booster::shuffle, engine::Sprite::Emoji("🔀"), "Shuffle",
-         "Mixes up the pictures of the cards on the board."},
-        {Booster::slot, engine::Sprite::Emoji("➕"), "Extra Slot",
-         "Gives the tray an eighth slot for this level."},
-    };
+    std::vector<DetailBoosterPopup> details;
+    for (const BoosterKind& kind : kBoosterKinds)
+        details.push_back(
+            {kind.id, BoosterSprite(kind.id), std::string(kind.title), std::string(kind.describe)});
+    return details;
 }
 
 }  // namespace game

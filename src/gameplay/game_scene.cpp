@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
@@ -26,10 +27,13 @@ void GameScene::Initialize(game::GameMode mode, float timeFillScore, int comboTw
         rankNote->SetActive(mode == game::GameMode::Rank);
     if (areaLevel)
         areaLevel->SetActive(mode != game::GameMode::Tutorial);
+    LayOutBoosters(mode);
     if (mode == game::GameMode::Tutorial) {
-        for (size_t i = 0; i + 1 < buttonBooster.size(); ++i) {
-            if (buttonBooster[i])
-                buttonBooster[i]->Object().SetActive(false);
+        // A kind kept in stock waits for its lesson; one met after the tutorial is not there.
+        for (const BoosterKind& kind : kBoosterKinds) {
+            engine::Button* button = buttonBooster[size_t(kind.id)];
+            if (button && (kind.stocked || kind.tutorialLevel == kAfterTutorial))
+                button->Object().SetActive(false);
         }
         // Tutorial boosters are free: no stock to show.
         for (engine::GameObject* badge : areaQuantityBooster) {
@@ -41,6 +45,31 @@ void GameScene::Initialize(game::GameMode mode, float timeFillScore, int comboTw
         txtCurrentLevel->SetText(std::to_string(level));
     ShowScore(score);
     ResetLevel();
+}
+
+void GameScene::LayOutBoosters(game::GameMode mode) {
+    std::vector<engine::Button*> shown;
+    for (const BoosterKind& kind : kBoosterKinds) {
+        engine::Button* button = buttonBooster[size_t(kind.id)];
+        if (!button)
+            continue;
+        const bool inMode =
+            mode != game::GameMode::Tutorial || kind.tutorialLevel != kAfterTutorial;
+        button->Object().SetActive(inMode);
+        if (inMode)
+            shown.push_back(button);
+    }
+    if (shown.empty())
+        return;
+    const float spacing = std::min(kBoosterSpacing, kBoosterSpread / float(shown.size()));
+    // Narrower rather than crowded: each count badge keeps clear of the next button.
+    const float width = std::min(kBoosterWidth, spacing - kBadgeRoom);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        engine::GameObject& object = shown[i]->Object();
+        const float x = spacing * (float(i) - 0.5f * float(shown.size() - 1));
+        object.SetAnchoredPosition({x, 0.0f});
+        object.SetSizeDelta({width, object.rect.sizeDelta.y});
+    }
 }
 
 void GameScene::ResetLevel() {
@@ -162,23 +191,25 @@ void GameScene::ResetTimeline() {
     engine::Tweens(*timeline).Stop(timeline);
 }
 
-void GameScene::ChangeQuantityBooster(const std::array<int, 4>& q) {
+void GameScene::ChangeQuantityBooster(const BoosterStock& q) {
     if (GameMode == game::GameMode::Adventure) {
         for (size_t i = 0; i < textQuantityBooster.size(); ++i)
             ShowBadge(i, q[i]);
         return;
     }
-    for (size_t i = 0; i + 1 < q.size(); ++i) {
-        if (!textQuantityBooster[i])
+    for (const BoosterKind& kind : kBoosterKinds) {
+        const size_t i = size_t(kind.id);
+        if (!kind.stocked || !textQuantityBooster[i])
             continue;
         if (q[i] == 1 || q[i] == 0) {
             ShowBadge(i, q[i]);
         } else {
             textQuantityBooster[i]->SetText({});
-            TurnOffInteractableButton(Booster(i));
+            TurnOffInteractableButton(kind.id);
         }
     }
-    if (q[3] >= 1)
+    // A ranked run that bought the extra slot has it on every level.
+    if (q[size_t(Booster::slot)] >= 1)
         UnlockSlot();
 }
 
@@ -206,8 +237,8 @@ void GameScene::TurnOffInteractableButton(Booster booster) {
 }
 
 void GameScene::UnlockSlot() {
-    if (buttonBooster[3])
-        buttonBooster[3]->Object().SetActive(false);
+    if (engine::Button* button = buttonBooster[size_t(Booster::slot)])
+        button->Object().SetActive(false);
     if (slotLock)
         slotLock->SetActive(false);
 }

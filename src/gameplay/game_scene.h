@@ -11,7 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "gameplay/booster.h"
+#include "player/booster.h"
 #include "rules/game.h"
 
 namespace engine {
@@ -46,17 +46,24 @@ public:
     engine::Color timelineColor = engine::Color::White();
     engine::Color timelineWarmColor = engine::Color::Hex(0xff5a2e);
     float timelineWarmFrom = 0.25f;
-    std::array<engine::Button*, 4> buttonBooster{};
+    // One button per kind, indexed by Booster.
+    std::array<engine::Button*, kBoosterCount> buttonBooster{};
     // Each button's own animations; the tutorial fires "Click" on the focused one.
-    std::array<engine::Animator*, 4> animatorBooster{};
+    std::array<engine::Animator*, kBoosterCount> animatorBooster{};
+    // How far the booster buttons spread at most, the widest step between two of them, a
+    // button's widest size, and the room its count badge takes past its corner; layout units.
+    static constexpr float kBoosterSpread = 1000.0f;
+    static constexpr float kBoosterSpacing = 250.0f;
+    static constexpr float kBoosterWidth = 190.0f;
+    static constexpr float kBadgeRoom = 30.0f;
     // The buttons' normal container, and the tutorial's focus layer over the rest of the screen.
     engine::GameObject* boosterArea = nullptr;
     engine::GameObject* focusParent = nullptr;
-    std::array<engine::Text*, 4> textQuantityBooster{};
+    std::array<engine::Text*, kBoosterCount> textQuantityBooster{};
     // The badge's disc when it shows "+" and when it shows a count.
     engine::Sprite badgeEmptyLook;
     engine::Sprite badgeStockLook;
-    std::array<engine::GameObject*, 4> areaQuantityBooster{};
+    std::array<engine::GameObject*, kBoosterCount> areaQuantityBooster{};
     // The padlock on the eighth tray cell; it goes once that cell is open.
     engine::GameObject* slotLock = nullptr;
     // The tutorial's short messages, and where the floating scores rise.
@@ -83,10 +90,8 @@ public:
     int combo4 = 5;
     game::GameMode GameMode = game::GameMode::Adventure;
 
-    Event<> OnButtonRemove;
-    Event<> OnButtonUndo;
-    Event<> OnButtonShuffle;
-    Event<> OnButtonSlot;
+    // A booster button was pressed.
+    Event<Booster> OnButtonBooster;
     Event<> OnButtonSetting;
 
     // Prepares the screen for a level; `level` is the number shown.
@@ -111,8 +116,11 @@ public:
     bool TimelineHeld() const { return popupHold || boosterHolds > 0; }
     // Empties the timeline without its end action.
     void ResetTimeline();
+    // Spreads the buttons of the kinds a mode has along the row; the tutorial has only the kinds
+    // it teaches, the other modes all of them.
+    void LayOutBoosters(game::GameMode mode);
     // Redraws the booster counts and button states.
-    void ChangeQuantityBooster(const std::array<int, 4>& quantityBooster);
+    void ChangeQuantityBooster(const BoosterStock& quantityBooster);
     void TurnOffInteractableButton(Booster booster);
     // Hides the slot button and the eighth cell's padlock.
     void UnlockSlot();
@@ -128,12 +136,9 @@ public:
     // "+N" rising from a cleared triple at `world`, with the combo level it scored at.
     void FloatScore(engine::Vec2 world, int points, int comboLevel);
 
-    void ButtonRemove() { OnButtonRemove.Raise(); }
-    void ButtonUndo() { OnButtonUndo.Raise(); }
-    void ButtonShuffle() { OnButtonShuffle.Raise(); }
-    void ButtonSlot() {
-        OnButtonSlot.Raise();
-        if (GameMode == game::GameMode::Tutorial)
+    void ButtonBooster(Booster booster) {
+        OnButtonBooster.Raise(booster);
+        if (booster == Booster::slot && GameMode == game::GameMode::Tutorial)
             UnlockSlot();
     }
     void ButtonSetting() { OnButtonSetting.Raise(); }

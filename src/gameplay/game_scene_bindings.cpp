@@ -17,10 +17,7 @@ namespace game {
 void BindGameScene(GameController& controller, GameView& view) {
     GameController* c = &controller;
     GameScene* hud = view.gameScene;
-    c->bindings.push_back(hud->OnButtonRemove.Add([c] { c->ButtonRemove(); }));
-    c->bindings.push_back(hud->OnButtonUndo.Add([c] { c->ButtonUndo(); }));
-    c->bindings.push_back(hud->OnButtonShuffle.Add([c] { c->ButtonShuffle(); }));
-    c->bindings.push_back(hud->OnButtonSlot.Add([c] { c->ButtonSlot(); }));
+    c->bindings.push_back(hud->OnButtonBooster.Add([c](Booster b) { c->ButtonBooster(b); }));
     c->bindings.push_back(hud->OnButtonSetting.Add([c] { c->ButtonSettings(); }));
 
     if (SettingsPopup* settings = view.settingsPopups) {

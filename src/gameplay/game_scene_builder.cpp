@@ -91,15 +91,30 @@ void BuildMessage(GameObject* view, GameScene* hud) {
     message->SetActive(false);
 }
 
-// The tray answers each booster: a hop, a shake or a pulse.
+engine::AnimationKind AnimationOf(TrayAnswer answer) {
+    switch (answer) {
+        case TrayAnswer::Hop:
+            return engine::AnimationKind::Bounce;
+        case TrayAnswer::Shake:
+            return engine::AnimationKind::Shake;
+        case TrayAnswer::None:
+        case TrayAnswer::Pulse:
+            break;
+    }
+    return engine::AnimationKind::Pulse;
+}
+
+// The tray hops as a level starts, and answers each booster with its own trigger.
 engine::Animator* BoosterAnimator(GameObject* tray) {
     auto* animator = tray->AddComponent<engine::Animator>();
     animator->bounceHeight = 18.0f;
     animator->pulseScale = 0.05f;
-    animator->MapTrigger("Idle", engine::AnimationKind::Bounce, 0.3f);
-    animator->MapTrigger("Restore", engine::AnimationKind::Shake, 0.3f);
-    animator->MapTrigger("Revoke", engine::AnimationKind::Pulse, 0.3f);
-    animator->MapTrigger("Shuffle", engine::AnimationKind::Pulse, 0.3f);
+    animator->MapTrigger(std::string(GameController::kLevelStartAnimation),
+                         engine::AnimationKind::Bounce, 0.3f);
+    for (const BoosterKind& kind : kBoosterKinds) {
+        if (!kind.animation.empty() && kind.answer != TrayAnswer::None)
+            animator->MapTrigger(std::string(kind.animation), AnimationOf(kind.answer), 0.3f);
+    }
     return animator;
 }
 

@@ -5,12 +5,15 @@
 namespace game {
 
 void GameScene::FocusOnButtonBooster(int levelTutorial) {
-    if (levelTutorial < 0 || size_t(levelTutorial) >= buttonBooster.size() || !focusParent)
+    const BoosterKind* introduced = KindIntroducedAt(levelTutorial);
+    if (!introduced || !focusParent)
         return;
-    const size_t focused = size_t(levelTutorial);
-    for (size_t i = 0; i <= focused; ++i) {
-        if (buttonBooster[i])
-            buttonBooster[i]->Object().SetActive(true);
+    const size_t focused = size_t(introduced->id);
+    // The kinds of the lessons so far, this one included.
+    for (const BoosterKind& kind : kBoosterKinds) {
+        engine::Button* shown = buttonBooster[size_t(kind.id)];
+        if (shown && kind.tutorialLevel != kAfterTutorial && kind.tutorialLevel <= levelTutorial)
+            shown->Object().SetActive(true);
     }
     engine::Button* button = buttonBooster[focused];
     if (!button)
@@ -28,9 +31,10 @@ void GameScene::FocusOnButtonBooster(int levelTutorial) {
 }
 
 void GameScene::HideFocusParent(int levelTutorial) {
-    if (levelTutorial < 0 || size_t(levelTutorial) >= buttonBooster.size() || !focusParent)
+    const BoosterKind* introduced = KindIntroducedAt(levelTutorial);
+    if (!introduced || !focusParent)
         return;
-    const size_t focused = size_t(levelTutorial);
+    const size_t focused = size_t(introduced->id);
     engine::Button* button = buttonBooster[focused];
     if (button && boosterArea && button->Object().Parent() == focusParent) {
         // A pulse still running would put the button back at its old local place afterwards.

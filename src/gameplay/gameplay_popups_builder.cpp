@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gameplay/booster_look.h"
 #include "gameplay/descibe_booster.h"
 #include "ui_kit/widgets.h"
 
@@ -13,8 +14,6 @@ using engine::GameObject;
 using engine::Sprite;
 using engine::Vec2;
 using namespace ui_kit;
-
-const char* const kBoosterEmoji[4] = {"🧹", "↩️", "🔀", "➕"};
 
 template <typename Popup>
 std::function<void()> CallOn(GameObject* parent, std::string name, void (Popup::*method)()) {
@@ -37,7 +36,7 @@ engine::Image* BoosterPicture(GameObject* parent, Vec2 anchor, Vec2 position, fl
     GameObject* holder = Place(disc, "Holder", {0.5f, 0.5f}, {0, 0}, {0, 0});
     holder->SetLocalScale({scale, scale});
     GameObject* imageObject = Place(holder, "Image", {0.5f, 0.5f}, {0, 0}, {136, 128});
-    auto* image = imageObject->AddComponent<engine::Image>(Sprite::Emoji(kBoosterEmoji[0]));
+    auto* image = imageObject->AddComponent<engine::Image>(BoosterSprite(Booster::remove));
     image->raycastTarget = false;
     return image;
 }
@@ -70,8 +69,8 @@ GiftBooster* BuildGiftBooster(GameObject* parent) {
     MadePopup popup = MakePopup(parent, "GiftBooster", {820, 840}, "A gift!", nullptr);
     auto* gift = popup.root->AddComponent<GiftBooster>();
     gift->frame = popup.frame;
-    for (size_t i = 0; i < gift->spriteBooster.size(); ++i)
-        gift->spriteBooster[i] = Sprite::Emoji(kBoosterEmoji[i]);
+    for (const BoosterKind& kind : kBoosterKinds)
+        gift->spriteBooster[size_t(kind.id)] = BoosterSprite(kind.id);
     gift->imgBooster = BoosterPicture(popup.frame, {0.5f, 0.5f}, {0, 75}, 330, 1.7f);
     GameObject* number = AddOneBadge(popup.frame, {0.5f, 0.5f}, {130, 195}, {150, 100});
     number->SetLocalRotation(-18.0f);
@@ -139,8 +138,8 @@ Cleared* BuildCleared(GameObject* parent) {
     Fill(bonus, Rounded(Color::Hex(0xfff6dc), Color::Hex(0xffebb3), 48, 0))->raycastTarget = false;
     cleared->bonusArea = bonus;
     cleared->boosterBonus = BoosterPicture(bonus, {0, 0.5f}, {24, 0}, 150, 0.8f);
-    for (size_t i = 0; i < cleared->boostersImage.size(); ++i)
-        cleared->boostersImage[i] = Sprite::Emoji(kBoosterEmoji[i]);
+    for (const BoosterKind& kind : kBoosterKinds)
+        cleared->boostersImage[size_t(kind.id)] = BoosterSprite(kind.id);
     Label(Place(bonus, "CaptionArea", {0, 0.5f}, {190, 0}, {260, 130}), "Caption", "Free\nbooster",
           kBodySize, kInk)
         ->SetWrap(true);
@@ -250,8 +249,6 @@ DescibeBooster* BuildDescibeBooster(GameObject* parent) {
     auto* describe = popup.root->AddComponent<DescibeBooster>();
     describe->frame = popup.frame;
     describe->imgBooster = BoosterPicture(popup.frame, {0.5f, 1}, {0, -170}, 260, 1.3f);
-    for (size_t i = 0; i < describe->spriteBooster.size(); ++i)
-        describe->spriteBooster[i] = Sprite::Emoji(kBoosterEmoji[i]);
     GameObject* textArea = Place(popup.frame, "TextArea", {0.5f, 1}, {0, -455}, {760, 190});
     describe->textDescibe = Label(textArea, "Text", "", kBodySize, kInk);
     describe->textDescibe->SetWrap(true);

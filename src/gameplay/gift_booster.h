@@ -6,7 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
-#include "gameplay/booster.h"
+#include "player/booster.h"
 
 namespace game {
 
@@ -16,7 +16,8 @@ public:
     engine::GameObject* frame = nullptr;
     engine::Image* imgBooster = nullptr;
     engine::GameObject* rectTransformNumber = nullptr;
-    std::array<engine::Sprite, 4> spriteBooster{};
+    // Indexed by Booster.
+    std::array<engine::Sprite, kBoosterCount> spriteBooster{};
     engine::Vec2 startPos{};
     engine::Vec2 endPos{};
     std::function<void()> donePopup;

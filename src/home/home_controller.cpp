@@ -197,13 +197,15 @@ void HomeController::ButtonClaim() {
         // The boosters and the day they belong to land together: a gift is had once, and never
         // lost to a close between the two.
         auto group = playerService->Group();
+        DailyGift* gift = view->GetDailyGiftPopup();
         game::PlayerService::BoosterStock stock = playerService->GetDataAdventureMode();
-        for (size_t i = 0; i + 1 < stock.size(); ++i)
-            stock[i] = SaturatingAdd(stock[i], 1);
+        for (Booster kind : gift->kinds)
+            stock[size_t(kind)] = SaturatingAdd(stock[size_t(kind)], 1);
         playerService->SaveQuantityBoosterAdventure(stock);
+        playerService->SetGiftTurn(SaturatingAdd(playerService->GetGiftTurn(), 1));
         // The gift's pictures fly to the stock on the home page, so the player sees where they
         // went.
-        view->GetHomeScene()->FlyBoosters(view->GetDailyGiftPopup()->boosters, stock);
+        view->GetHomeScene()->FlyBoosters(gift->pictures, gift->kinds, stock);
         const int64_t stored = playerService->GetDate();
         if (giftDay > stored) {
             playerService->SetDate(giftDay);
@@ -274,6 +276,7 @@ void HomeController::SetDate() {
     } else if (today > stored) {
         // Kept from now: a claim just after midnight still belongs to the day it was offered.
         giftDay = today;
+        view->GetDailyGiftPopup()->SetTurn(playerService->GetGiftTurn());
         waitingPopups.push_back(UIPopups::DailyGift);
     }
 }

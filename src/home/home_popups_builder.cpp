@@ -188,13 +188,14 @@ void BuildDailyGift(GameObject* root, GameObject* parent, HomeView* view) {
     Emoji(popup.frame, "Icon", "🎁", {0.5f, 1}, {0, -180}, 230);
     GameObject* hintArea = Place(popup.frame, "HintArea", {0.5f, 1}, {0, -440}, {780, 80});
     Label(hintArea, "Hint", "A new day, a new gift!", kBodySize, kSoftInk);
-    const char* boosters[] = {"🧹", "↩️", "🔀"};
-    for (int i = 0; i < 3; ++i) {
-        GameObject* cell = Place(popup.frame, std::string("Booster") + std::to_string(i), {0.5f, 0},
-                                 {float(i - 1) * 230.0f, 280}, {200, 200});
+    for (size_t i = 0; i < DailyGift::kKinds; ++i) {
+        const float x = (float(i) - 0.5f * float(DailyGift::kKinds - 1)) * 230.0f;
+        GameObject* cell =
+            Place(popup.frame, "Booster" + std::to_string(i), {0.5f, 0}, {x, 280}, {200, 200});
         Fill(cell, Rounded(kWellTop, kWellBottom, kCardRadius, 0))->raycastTarget = false;
-        gift->boosters[size_t(i)] =
-            &Emoji(cell, "Icon", boosters[i], {0.5f, 0.5f}, {0, 8}, 124)->Object();
+        const std::string picture =
+            i < gift->kinds.size() ? std::string(KindOf(gift->kinds[i]).picture) : "";
+        gift->pictures[i] = Emoji(cell, "Icon", picture, {0.5f, 0.5f}, {0, 8}, 124);
         GameObject* countArea = Place(cell, "CountArea", {1, 0}, {10, -10}, {100, 66});
         engine::ShapeStyle badge = Rounded(kPrimary.top, kPrimary.bottom, 33, 8);
         badge.borderWidth = 4;

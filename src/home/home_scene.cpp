@@ -8,44 +8,44 @@
 
 namespace game {
 
-namespace {
-
-constexpr const char* kBoosterPictures[3] = {"🧹", "↩️", "🔀"};
-
-}  // namespace
-
-void HomeScene::SetBoosterStock(const std::array<int, 4>& stock) {
+void HomeScene::SetBoosterStock(const BoosterStock& stock) {
     for (size_t i = 0; i < boosterCounts.size(); ++i) {
         if (boosterCounts[i])
             boosterCounts[i]->SetText(std::to_string(stock[i]));
     }
 }
 
-void HomeScene::FlyBoosters(const std::array<engine::GameObject*, 3>& from,
-                            const std::array<int, 4>& stock) {
-    for (size_t i = 0; i < boosterSlots.size(); ++i) {
-        engine::GameObject* slot = boosterSlots[i];
-        engine::Text* count = boosterCounts[i];
-        if (!flightLayer || !slot || !from[i]) {
-            if (count)
-                count->SetText(std::to_string(stock[i]));
+void HomeScene::FlyBoosters(std::span<engine::Image* const> from, std::span<const Booster> kinds,
+                            const BoosterStock& stock) {
+    std::array<bool, kBoosterCount> flying{};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const size_t b = size_t(kinds[i]);
+        engine::GameObject* slot = boosterSlots[b];
+        engine::Text* count = boosterCounts[b];
+        if (!flightLayer || !slot || i >= from.size() || !from[i])
             continue;
-        }
-        engine::GameObject* flight = &ui_kit::Emoji(flightLayer, "Flight" + std::to_string(i),
-                                                    kBoosterPictures[i], {0.5f, 0.5f}, {0, 0}, 124)
-                                          ->Object();
-        flight->SetWorldPosition(from[i]->WorldPosition());
+        flying[b] = true;
+        engine::GameObject* flight =
+            &ui_kit::Emoji(flightLayer, "Flight" + std::to_string(i),
+                           std::string(KindOf(kinds[i]).picture), {0.5f, 0.5f}, {0, 0}, 124)
+                 ->Object();
+        flight->SetWorldPosition(from[i]->Object().WorldPosition());
         // One after another, so the eye can follow each to its place.
         engine::Tweens(*flight)
             .MoveWorld(flight, slot->WorldPosition(), kFlightSeconds, engine::Ease::InOutQuad)
             .SetDelay(0.12f * float(i))
-            .OnComplete([flight, slot, count, value = stock[i]] {
+            .OnComplete([flight, slot, count, value = stock[b]] {
                 if (count)
                     count->SetText(std::to_string(value));
                 flight->Destroy();
                 slot->SetLocalScale({1.25f, 1.25f});
                 engine::Tweens(*slot).ScaleTo(slot, {1, 1}, 0.15f);
             });
+    }
+    // The other counts show the new stock at once.
+    for (size_t b = 0; b < boosterCounts.size(); ++b) {
+        if (boosterCounts[b] && !flying[b])
+            boosterCounts[b]->SetText(std::to_string(stock[b]));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/ui/page_scroll.h"
 #include "engine/ui/text.h"
 #include "platform/device.h"
+#include "player/booster.h"
 
 namespace game {
 
@@ -40,9 +42,9 @@ public:
     engine::GameObject* buttonSelectLevel = nullptr;
     engine::Text* playLabel = nullptr;
     engine::GameObject* buttonPlay = nullptr;
-    // The adventure's booster stock: remove, undo, shuffle.
-    std::array<engine::GameObject*, 3> boosterSlots{};
-    std::array<engine::Text*, 3> boosterCounts{};
+    // The adventure's booster stock, indexed by Booster; a kind it keeps no count of has none.
+    std::array<engine::GameObject*, kBoosterCount> boosterSlots{};
+    std::array<engine::Text*, kBoosterCount> boosterCounts{};
     // Over the popups: where claimed boosters fly to their stock.
     engine::GameObject* flightLayer = nullptr;
     static constexpr float kFlightSeconds = 0.6f;
@@ -62,11 +64,11 @@ public:
     void ChangeTab(int i);
     void SetTotalStarsOnMap(int number, int total);
     void SetPlayLabel(const std::string& label);
-    void SetBoosterStock(const std::array<int, 4>& stock);
-    // Each booster picture flies from `from` to its stock, whose count becomes the new one as it
-    // lands.
-    void FlyBoosters(const std::array<engine::GameObject*, 3>& from,
-                     const std::array<int, 4>& stock);
+    void SetBoosterStock(const BoosterStock& stock);
+    // The picture of each of `kinds` flies from the one of `from` at its place to its stock, whose
+    // count becomes the new one as it lands.
+    void FlyBoosters(std::span<engine::Image* const> from, std::span<const Booster> kinds,
+                     const BoosterStock& stock);
     void ButtonRanked();
     void ButtonPlay();
     void ButtonSelectLevel();

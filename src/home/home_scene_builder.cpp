@@ -1,5 +1,7 @@
 #include "home/home_scene_builder.h"
 
+#include <algorithm>
+
 #include "app/asset_path.h"
 #include "audio/audio_game.h"
 #include "audio/clip_library.h"
@@ -170,14 +172,19 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
     GameObject* boosters = Place(page, "Boosters", {0.5f, 1}, {100, -40}, {500, 120});
     Fill(boosters, Rounded(Faded(kWhite, 0.92f), Faded(kWhite, 0.8f), 60, 12))->raycastTarget =
         false;
-    const char* pictures[3] = {"🧹", "↩️", "🔀"};
-    for (size_t i = 0; i < 3; ++i) {
+    // One slot per kind the adventure keeps, sharing the pill's width; the picture gives way
+    // before the count does.
+    const std::vector<Booster> stocked = AdventureStocked();
+    const float step = 480.0f / float(stocked.size());
+    const float icon = std::min(84.0f, 0.55f * step);
+    for (size_t i = 0; i < stocked.size(); ++i) {
+        const BoosterKind& kind = KindOf(stocked[i]);
         GameObject* slot = Place(boosters, "Booster" + std::to_string(i), {0, 0.5f},
-                                 {20.0f + float(i) * 160.0f, 0}, {150, 100});
-        Emoji(slot, "Icon", pictures[i], {0, 0.5f}, {0, 0}, 84);
-        GameObject* countArea = Stretch(slot, "CountArea", 84, 10, 0, 10);
-        scene->boosterCounts[i] = Label(countArea, "Count", "0", 52, kInk);
-        scene->boosterSlots[i] = slot;
+                                 {20.0f + float(i) * step, 0}, {step - 10.0f, 100});
+        Emoji(slot, "Icon", std::string(kind.picture), {0, 0.5f}, {0, 0}, icon);
+        GameObject* countArea = Stretch(slot, "CountArea", icon, 10, 0, 10);
+        scene->boosterCounts[size_t(kind.id)] = Label(countArea, "Count", "0", 52, kInk);
+        scene->boosterSlots[size_t(kind.id)] = slot;
     }
 
     GameObject* logo = Place(page, "Logo", {0.5f, 0.71f}, {0, 40}, {960, 460});

@@ -212,6 +212,12 @@ int64_t PlayerService::GetUserDay() const {
 void PlayerService::SetUserDay(int64_t userDate) {
     SetLong(userDateKey, userDate);
 }
+int PlayerService::GetGiftTurn() const {
+    return store_.GetInt(giftTurnKey, 0);
+}
+void PlayerService::SetGiftTurn(int turn) {
+    store_.SetInt(giftTurnKey, turn);
+}
 
 std::optional<platform::StoreStatus> PlayerService::StoreNotice() const {
     const platform::StoreStatus status = store_.Status();
@@ -232,10 +238,8 @@ void PlayerService::ResetProgress() {
 void PlayerService::SaveDataRankMode(int rankScore, const BoosterStock& quantity) {
     platform::WriteGroup group(store_);
     store_.SetInt(rankScoreKey, rankScore);
-    store_.SetInt(rankRemoveKey, quantity[0]);
-    store_.SetInt(rankUndoKey, quantity[1]);
-    store_.SetInt(rankShuffleKey, quantity[2]);
-    store_.SetInt(rankSlotKey, quantity[3]);
+    for (const BoosterKind& kind : kBoosterKinds)
+        store_.SetInt(kind.rankKey, quantity[size_t(kind.id)]);
 }
 
 int PlayerService::GetScoreRankMode() const {
@@ -243,20 +247,27 @@ int PlayerService::GetScoreRankMode() const {
 }
 
 PlayerService::BoosterStock PlayerService::GetDataRankMode() const {
-    return {store_.GetInt(rankRemoveKey, 0), store_.GetInt(rankUndoKey, 0),
-            store_.GetInt(rankShuffleKey, 0), store_.GetInt(rankSlotKey, 0)};
+    BoosterStock stock{};
+    for (const BoosterKind& kind : kBoosterKinds)
+        stock[size_t(kind.id)] = store_.GetInt(kind.rankKey, 0);
+    return stock;
 }
 
 void PlayerService::SaveQuantityBoosterAdventure(const BoosterStock& quantity) {
     platform::WriteGroup group(store_);
-    store_.SetInt(boosterRemoveKey, quantity[0]);
-    store_.SetInt(boosterUndoKey, quantity[1]);
-    store_.SetInt(boosterShuffleKey, quantity[2]);
+    for (const BoosterKind& kind : kBoosterKinds) {
+        if (!kind.adventureKey.empty())
+            store_.SetInt(kind.adventureKey, quantity[size_t(kind.id)]);
+    }
 }
 
 PlayerService::BoosterStock PlayerService::GetDataAdventureMode() const {
-    return {store_.GetInt(boosterRemoveKey, 0), store_.GetInt(boosterUndoKey, 0),
-            store_.GetInt(boosterShuffleKey, 0), 0};
+    BoosterStock stock{};
+    for (const BoosterKind& kind : kBoosterKinds) {
+        if (!kind.adventureKey.empty())
+            stock[size_t(kind.id)] = store_.GetInt(kind.adventureKey, kind.startingStock);
+    }
+    return stock;
 }
 
 template <typename T>

@@ -11,6 +11,7 @@
 
 #include "platform/device.h"
 #include "platform/preferences.h"
+#include "player/booster.h"
 
 namespace game {
 
@@ -41,19 +42,21 @@ public:
     // 1 once the first tutorial level's coach marks have been met.
     static constexpr std::string_view coachKey = "coach";
     static constexpr std::string_view rankScoreKey = "rks";
-    static constexpr std::string_view rankRemoveKey = "rrm";
-    static constexpr std::string_view rankUndoKey = "rud";
-    static constexpr std::string_view rankShuffleKey = "rsf";
-    static constexpr std::string_view rankSlotKey = "rsl";
-    static constexpr std::string_view boosterRemoveKey = "brm";
-    static constexpr std::string_view boosterUndoKey = "bud";
-    static constexpr std::string_view boosterShuffleKey = "bsf";
+    static constexpr std::string_view giftTurnKey = "dgt";
+    // Every booster kind keeps its own keys in the booster table.
+    static constexpr std::string_view rankRemoveKey = KindOf(Booster::remove).rankKey;
+    static constexpr std::string_view rankUndoKey = KindOf(Booster::undo).rankKey;
+    static constexpr std::string_view rankShuffleKey = KindOf(Booster::shuffle).rankKey;
+    static constexpr std::string_view rankSlotKey = KindOf(Booster::slot).rankKey;
+    static constexpr std::string_view boosterRemoveKey = KindOf(Booster::remove).adventureKey;
+    static constexpr std::string_view boosterUndoKey = KindOf(Booster::undo).adventureKey;
+    static constexpr std::string_view boosterShuffleKey = KindOf(Booster::shuffle).adventureKey;
     static constexpr std::string_view Break = "~";
 
     // Date ticks: 100 ns units since midnight of 1 January of year 1.
     static constexpr int64_t TicksPerDay = 864000000000LL;
 
-    using BoosterStock = std::array<int, 4>;
+    using BoosterStock = game::BoosterStock;
 
     // The store stays owned by the caller and must outlive the service.
     explicit PlayerService(platform::Preferences& store) : store_(store) {}
@@ -117,6 +120,9 @@ public:
     void SetDate(int64_t date);
     int64_t GetUserDay() const;
     void SetUserDay(int64_t userDate);
+    // How many daily gifts have been claimed: the kinds a gift gives take turns by it.
+    int GetGiftTurn() const;
+    void SetGiftTurn(int turn);
 
     // Why this run started without the player's progress, or cannot keep it, until the player
     // has been told (StoreNoticeSeen); nothing when the store opened as it should.
@@ -126,10 +132,12 @@ public:
     // A fresh start: every stored value goes, in one commit, as if the game had never run.
     void ResetProgress();
 
+    // Stores the score with every kind's ranked-run state.
     void SaveDataRankMode(int rankScore, const BoosterStock& quantity);
     int GetScoreRankMode() const;
     BoosterStock GetDataRankMode() const;
-    // Stores the first three stocks; the adventure keeps no stock of the extra slot.
+    // Stores the count of every kind the adventure keeps; the others (the extra slot) are not
+    // stored and read back as 0.
     void SaveQuantityBoosterAdventure(const BoosterStock& quantity);
     BoosterStock GetDataAdventureMode() const;
 

@@ -258,6 +258,11 @@ Refusal Game::UseBooster(Booster b, double time) {
             Slot(time);
             SetPopupHold(time, false);
             return Refusal::None;
+        case Booster::hint:
+            // It only lights a card; the board and the tray stay as they are.
+            if (board_.Empty())
+                return Refusal::EmptyBoard;
+            break;
     }
     used_[size_t(b)] += 1;
     Emit(EventKind::BoosterUsed, time).booster = b;
@@ -271,7 +276,7 @@ Refusal Game::UseBooster(Booster b, double time) {
         Remove(time);
     else if (b == Booster::undo)
         Undo(time);
-    else
+    else if (b == Booster::shuffle)
         Shuffle(time);
     SetPopupHold(time, false);
     HoldForBooster(time);

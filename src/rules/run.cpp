@@ -8,7 +8,7 @@ namespace rules {
 namespace {
 
 constexpr const char* kModeNames[] = {"tutorial", "adventure", "rank"};
-constexpr const char* kBoosterNames[] = {"remove", "undo", "shuffle", "slot"};
+constexpr const char* kBoosterNames[] = {"remove", "undo", "shuffle", "slot", "hint"};
 
 // The shortest text that reads back as the same double.
 std::string Number(double value) {
@@ -203,8 +203,10 @@ ParsedRun ParseRun(std::string_view text) {
         } else if (key == "score") {
             ok = one(s.score);
         } else if (key == "stock") {
-            ok = w.size() == 1 + s.stock.size();
-            for (size_t i = 0; ok && i < s.stock.size(); ++i)
+            // A run from before a booster kind existed lists fewer; it had none of the rest.
+            ok = w.size() >= 2 && w.size() <= 1 + s.stock.size();
+            s.stock = {};
+            for (size_t i = 0; ok && i + 1 < w.size(); ++i)
                 ok = ReadInt(w[i + 1], s.stock[i]);
         } else if (key == "capacity") {
             ok = one(s.tuning.capacity);

@@ -80,7 +80,7 @@ TEST_F(GameParameterTest, LivesUntilTheGameSceneTakesItAndARankRunStartsFresh) {
     EXPECT_EQ(player->GetGameMode(), int(GameMode::Rank));
     EXPECT_EQ(player->GetCurrentLevel(), 0);
     EXPECT_EQ(player->GetScoreRankMode(), 0);
-    EXPECT_EQ(player->GetDataRankMode(), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(player->GetDataRankMode(), (game::BoosterStock{0, 0, 0, 0}));
     EXPECT_EQ(Params(), nullptr);
 
     // A reload finds no parameters and keeps the stored mode and level.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include "engine/tween/tween.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game_screen/quit_popup.h"
@@ -14,16 +18,16 @@ namespace {
 
 class BoostersTest : public LevelEndTest {
 protected:
-    std::array<std::string, 4> Counts() {
-        std::array<std::string, 4> texts;
-        for (size_t i = 0; i < 4; ++i)
+    std::array<std::string, kBoosterCount> Counts() {
+        std::array<std::string, kBoosterCount> texts;
+        for (size_t i = 0; i < kBoosterCount; ++i)
             texts[i] = F().Hud().textQuantityBooster[i]->text;
         return texts;
     }
     // Which badges wear the stock disc rather than the "+" one.
-    std::array<bool, 4> StockDiscs() {
-        std::array<bool, 4> stock{};
-        for (size_t i = 0; i < 4; ++i) {
+    std::array<bool, kBoosterCount> StockDiscs() {
+        std::array<bool, kBoosterCount> stock{};
+        for (size_t i = 0; i < kBoosterCount; ++i) {
             const auto* disc = F().Hud().areaQuantityBooster[i]->GetComponent<engine::Image>();
             stock[i] = disc->sprite.shape == F().Hud().badgeStockLook.shape;
         }
@@ -32,7 +36,7 @@ protected:
     bool Press(const std::string& button) {
         return F().game.driver.Press("Game/View/Hud/Boosters/" + button);
     }
-    void OpenWithStock(GameMode mode, std::array<int, 4> stock) {
+    void OpenWithStock(GameMode mode, BoosterStock stock) {
         WritePacks(2, 7);
         ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
         F().game.Get<PlayerService>()->SaveQuantityBoosterAdventure(stock);
@@ -54,9 +58,9 @@ protected:
 
 TEST_F(BoostersTest, AdventureCountsGoDownWithEachUseAndAnEmptyStockOffersMore) {
     OpenWithStock(GameMode::Adventure, {3, 0, 1, 0});
-    EXPECT_EQ(Counts(), (std::array<std::string, 4>{"3", "+", "1", "+"}));
+    EXPECT_EQ(Counts(), (std::array<std::string, kBoosterCount>{"3", "+", "1", "+", "+"}));
     ASSERT_FALSE(F().Hud().badgeStockLook.shape == F().Hud().badgeEmptyLook.shape);
-    EXPECT_EQ(StockDiscs(), (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(StockDiscs(), (std::array<bool, kBoosterCount>{true, false, true, false, false}));
     for (const char* expected : {"2", "1", "+"}) {
         TapDistinct(2);
         ASSERT_TRUE(Press("Remove"));
@@ -95,7 +99,58 @@ TEST_F(BoostersTest, ABoosterUseHoldsTheComboTimelineForAThirdOfASecond) {
     EXPECT_FLOAT_EQ(timeline->fillAmount, held);
     Advance(0.2);
     EXPECT_LT(timeline->fillAmount, held);
-    EXPECT_EQ(Ctl().currentBooster, "Revoke");
+    EXPECT_EQ(Ctl().currentBooster, KindOf(Booster::shuffle).animation);
+}
+
+TEST_F(BoostersTest, EachBoosterButtonPlaysItsOwnAnimationOnTheTray) {
+    std::set<std::string> fired;
+    for (const BoosterKind& kind : kBoosterKinds) {
+        if (kind.animation.empty())
+            continue;
+        SCOPED_TRACE(kind.name);
+        Fresh();
+        BoosterStock stock{};
+        stock[size_t(kind.id)] = 1;
+        OpenWithStock(GameMode::Adventure, stock);
+        // One card in the tray: every booster has something to act on.
+        TapDistinct(1);
+        Advance(0.5);
+        engine::GameObject& tray = Ctl().animatorBooster->Object();
+        ASSERT_FALSE(Ctl().animatorBooster->Playing());
+        const engine::Vec2 restPosition = tray.LocalPosition();
+        const engine::Vec2 restScale = tray.rect.localScale;
+        ASSERT_TRUE(Press(std::string(kind.name)));
+        EXPECT_EQ(Ctl().currentBooster, kind.animation);
+        EXPECT_NE(Ctl().currentBooster, GameController::kLevelStartAnimation)
+            << "the level start's trigger is not a booster's";
+        fired.insert(Ctl().currentBooster);
+        Advance(0.1);
+        ASSERT_TRUE(Ctl().animatorBooster->Playing());
+        const engine::Vec2 moved = tray.LocalPosition() - restPosition;
+        switch (kind.answer) {
+            case TrayAnswer::Hop:
+                EXPECT_GT(moved.y, 1.0f);
+                EXPECT_FLOAT_EQ(moved.x, 0.0f);
+                break;
+            case TrayAnswer::Shake:
+                EXPECT_GT(std::abs(moved.x), 1.0f);
+                EXPECT_FLOAT_EQ(moved.y, 0.0f);
+                break;
+            case TrayAnswer::Pulse:
+                EXPECT_NE(tray.rect.localScale.x, restScale.x);
+                EXPECT_FLOAT_EQ(moved.y, 0.0f);
+                break;
+            case TrayAnswer::None:
+                ADD_FAILURE() << "a trigger that plays nothing";
+                break;
+        }
+        Advance(0.5);
+        EXPECT_EQ(tray.LocalPosition(), restPosition) << "back at rest";
+    }
+    size_t animated = 0;
+    for (const BoosterKind& kind : kBoosterKinds)
+        animated += !kind.animation.empty();
+    EXPECT_EQ(fired.size(), animated) << "no two boosters share a trigger";
 }
 
 TEST_F(BoostersTest, TheTimelineStaysHeldWhileSettingsAreOpenWhateverElseEndsMeanwhile) {
@@ -183,7 +238,7 @@ TEST_F(BoostersTest, AClaimWaitsForTheRewardAndAddsToTheModesStock) {
         EXPECT_EQ(Counts()[1], "+");
         WatchAd();
         EXPECT_EQ(Counts()[1], "1");
-        const std::array<int, 4>& stock =
+        const BoosterStock& stock =
             mode == GameMode::Rank ? Ctl().rankBooster : Ctl().adventureBooster;
         EXPECT_EQ(stock[1], 1);
         EXPECT_EQ(Ctl().type1, 0) << "claimed, not applied";
@@ -196,7 +251,7 @@ TEST_F(BoostersTest, WithoutAnAdAClaimGrantsNothing) {
     ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
     EXPECT_FALSE(Shown(View().boostersPopups));
     EXPECT_TRUE(F().game.fake.ads.shows.empty());
-    EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Ctl().adventureBooster, (BoosterStock{0, 0, 0, 0}));
 }
 
 TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
@@ -206,7 +261,7 @@ TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
     ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
     WatchAd();
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
-    EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_FALSE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the eighth cell is open";
     EXPECT_EQ(Ctl().type3, 1);
     EXPECT_FALSE(View().AnyPopupOpen());
@@ -216,7 +271,7 @@ TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
     F().game.Runtime().LoadScene("Game");
     Advance(0.1);
     EXPECT_EQ(Ctl().model.maxCardOnBar, 7) << "a new attempt starts with seven";
-    EXPECT_TRUE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_TRUE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
 }
 
@@ -249,7 +304,7 @@ TEST_F(BoostersTest, TutorialBoostersAreFreeAndTheSlotButtonHidesItself) {
     ASSERT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
     ASSERT_TRUE(Press("Slot"));
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
-    EXPECT_FALSE(F().Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_FALSE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the padlock goes with the lock";
 }
 
@@ -296,7 +351,7 @@ TEST_F(BoostersTest, AnEndedScenesAdCallbacksDoNothing) {
     Advance(0.1);
     WatchAd();
     AdReady();
-    EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -142,12 +142,12 @@ TEST_F(LevelEndGuardTest, ABoosterPressedAfterTheLevelIsDecidedDoesNothingAndCos
         const size_t tray = Ctl().listCardOnTheTray.size();
         const size_t board = F().Board().lstCard.size();
         ASSERT_TRUE(F().game.driver.Press(std::string("Game/View/Hud/Boosters/") + c.button));
-        EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{1, 1, 1, 0}));
+        EXPECT_EQ(Ctl().adventureBooster, (BoosterStock{1, 1, 1, 0}));
         EXPECT_EQ(Ctl().type0 + Ctl().type1 + Ctl().type2, 0);
         EXPECT_EQ(Ctl().listCardOnTheTray.size(), tray);
         EXPECT_EQ(F().Board().lstCard.size(), board);
         Advance(3.0);
-        EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{1, 1, 1, 0}));
+        EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{1, 1, 1, 0}));
     }
 }
 

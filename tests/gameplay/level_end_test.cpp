@@ -89,7 +89,7 @@ TEST_F(LevelEndTest, EveryFifthLevelGivesAGiftBoosterReplaysIncluded) {
         EXPECT_EQ(Shown(View().clearedPopups), !gift) << "the result waits for the gift";
         Advance(1.6);
         EXPECT_TRUE(Shown(View().clearedPopups));
-        const std::array<int, 4> stock = Player().GetDataAdventureMode();
+        const BoosterStock stock = Player().GetDataAdventureMode();
         EXPECT_EQ(stock[0] + stock[1] + stock[2], gift ? 1 : 0);
         EXPECT_EQ(Ctl().adventureBooster, stock);
         EXPECT_FALSE(Shown(View().giftBoosterPopups)) << "the gift has flown";
@@ -307,9 +307,9 @@ TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHowever
                                                   : "Game/View/Cleared/Frame/ButtonHome"));
         }
         Advance(0.1);
-        EXPECT_EQ(Player().GetDataAdventureMode(), (std::array<int, 4>{1, 1, 0, 0}));
+        EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{1, 1, 0, 0}));
         if (exit == Exit::DefeatAndReplay || exit == Exit::Restart) {
-            EXPECT_EQ(Ctl().adventureBooster, (std::array<int, 4>{1, 1, 0, 0}))
+            EXPECT_EQ(Ctl().adventureBooster, (BoosterStock{1, 1, 0, 0}))
                 << "the replay deals with what is left";
         }
     }
@@ -330,7 +330,7 @@ TEST_F(LevelEndTest, RankCarriesScoreAndStockSetsTheRateFlagAndEndsInNameEntry) 
         EXPECT_EQ(Player().IsRate(), level >= 2);
         EXPECT_EQ(Ctl().score, Player().GetScoreRankMode()) << "the next level starts from it";
         EXPECT_GT(Ctl().score, before);
-        EXPECT_EQ(Ctl().rankBooster, (std::array<int, 4>{2, 1, 0, 0}));
+        EXPECT_EQ(Ctl().rankBooster, (BoosterStock{2, 1, 0, 0}));
     }
     EXPECT_EQ(F().Hud().textQuantityBooster[1]->text, "1");
     EXPECT_FALSE(F().Hud().buttonBooster[0]->interactable) << "used in an earlier level";
@@ -369,7 +369,7 @@ TEST_F(LevelEndTest, RestartingARankedLevelStartsANewRunAsQuittingWould) {
     Advance(0.1);
     EXPECT_EQ(Ctl().currentLevel, 0);
     EXPECT_EQ(Ctl().score, 0);
-    EXPECT_EQ(Ctl().rankBooster, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Ctl().rankBooster, (BoosterStock{0, 0, 0, 0}));
     EXPECT_EQ(Player().GetScoreRankMode(), 0);
 }
 

@@ -139,7 +139,7 @@ TEST_F(OneCommitTest, AQuitDuringTheGiftKeepsTheWinWithTheGift) {
     // The player leaves now; what the store holds is what the next start finds.
     F().game.Runtime().LoadScene("Home");
     Advance(0.1);
-    const std::array<int, 4> stock = Player().GetDataAdventureMode();
+    const BoosterStock stock = Player().GetDataAdventureMode();
     EXPECT_EQ(stock[0] + stock[1] + stock[2], 1) << "the gift";
     EXPECT_EQ(Player().GetWinningStreak(), 1);
     EXPECT_EQ(Player().GetHighestLevel(), 5);

@@ -18,7 +18,7 @@ namespace game {
 namespace {
 
 // What the scripted player does before a tap of the given number.
-enum class Act { Undo, Remove, Shuffle, Slot, Settings, LookAtOffer, Claim };
+enum class Act { Undo, Remove, Shuffle, Slot, Hint, Settings, LookAtOffer, Claim };
 
 struct Case {
     const char* what;
@@ -69,7 +69,7 @@ protected:
         f->player = f->game.Get<PlayerService>();
         ASSERT_TRUE(f->player);
         f->player->SetCoached();
-        f->player->SaveQuantityBoosterAdventure({2, 1, 0, 0});
+        f->player->SaveQuantityBoosterAdventure({2, 1, 0, 0, 1});
         f->game.Runtime().Rng().Seed(c.seed);
         LaunchGame(f->game.Runtime(), c.mode, c.level, "");
         f->game.driver.Frames(2);
@@ -115,6 +115,9 @@ protected:
                 break;
             case Act::Slot:
                 Ctl().ButtonSlot();
+                break;
+            case Act::Hint:
+                Ctl().ButtonBooster(Booster::hint);
                 break;
             case Act::Settings:
                 Ctl().ButtonSettings();
@@ -196,7 +199,7 @@ TEST_F(RunAgreementTest, RecordedRunsReplayToTheFiguresTheGameShowed) {
          4,
          7,
          false,
-         {{2, {A::Undo}}, {4, {A::Remove}}, {6, {A::Shuffle}}, {8, {A::Remove}}}},
+         {{2, {A::Undo}}, {3, {A::Hint}}, {4, {A::Remove}}, {6, {A::Shuffle}}, {8, {A::Remove}}}},
         {"adventure 9, an offer looked at",
          GameMode::Adventure,
          9,
@@ -232,7 +235,14 @@ TEST_F(RunAgreementTest, RecordedRunsReplayToTheFiguresTheGameShowed) {
          true,
          {{3, {A::Remove}}}},
         {"rank 0", GameMode::Rank, 0, 16, false, {{4, {A::Claim, A::Remove}}}},
-        {"rank 1", GameMode::Rank, 1, 17},
+        {"rank 1, a claimed hint",
+         GameMode::Rank,
+         1,
+         17,
+         false,
+         {{3, {A::Claim, A::Hint}}},
+         false,
+         Booster::hint},
         {"rank 2, the extra slot",
          GameMode::Rank,
          2,

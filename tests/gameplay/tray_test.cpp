@@ -138,7 +138,7 @@ TEST_F(TrayTest, TheSlotBoosterLetsTheTrayHoldSevenAndLosesOnTheEighth) {
     OpenSevenKinds(8);
     Ctl().UseBooster(Booster::slot, nullptr);
     EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
-    EXPECT_FALSE(fixture.Hud().buttonBooster[3]->Object().ActiveSelf());
+    EXPECT_FALSE(fixture.Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     TapAll({A, B, K, Type::Moon, Type::Star, Type::Heart, Type::Grape});
     EXPECT_FALSE(Ctl().isGameOver);
     TapAll({Type::Bone});

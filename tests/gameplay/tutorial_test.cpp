@@ -368,6 +368,9 @@ TEST_F(TutorialTest, UsingTheFocusedBoosterReleasesTheFocusAndItWorksAgainLater)
                 EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
                 EXPECT_EQ(Ctl().type3, 1);
                 break;
+            case Booster::hint:
+                ADD_FAILURE() << "the tutorial does not teach the hint";
+                break;
         }
         EXPECT_FALSE(Hud().focusParent->ActiveSelf());
     }
@@ -391,7 +394,7 @@ TEST_F(TutorialTest, AFreeTutorialBoosterHoldsTheComboTimelineLikeAPaidOne) {
     EXPECT_FLOAT_EQ(timeline->fillAmount, held);
     F().Advance(0.2);
     EXPECT_LT(timeline->fillAmount, held);
-    EXPECT_EQ(Ctl().currentBooster, "Revoke");
+    EXPECT_EQ(Ctl().currentBooster, KindOf(Booster::shuffle).animation);
 }
 
 TEST_F(TutorialTest, WhenTheSequenceHasTwoLevelsTheSecondIsTheLastAndGetsNoPreload) {

@@ -4,6 +4,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_input.h"
+#include "home/daily_gift.h"
 #include "home/home_view.h"
 #include "home_fixture.h"
 
@@ -164,6 +165,40 @@ TEST_F(HomeScreenTest, TheClaimedGiftFliesToTheBoosterStockOnTheHomePage) {
     EXPECT_EQ(flights->ChildCount(), 0u) << "landed and gone";
 }
 
+TEST_F(HomeScreenTest, GiftsTakeTurnsSoTheSecondBringsAHintInsteadOfARemove) {
+    const auto gift = [this] {
+        std::vector<std::string> pictures;
+        for (const engine::Image* picture :
+             game.driver.Get<DailyGift>("Home/Popups/DailyGift")->pictures)
+            pictures.push_back(picture->sprite.emoji);
+        return pictures;
+    };
+    const auto picture = [](Booster b) { return std::string(KindOf(b).picture); };
+    StoreDate(Ticks(2024, 2, 20));
+    Open();
+    ASSERT_TRUE(Shown("DailyGift"));
+    EXPECT_EQ(gift(), (std::vector<std::string>{picture(Booster::remove), picture(Booster::undo),
+                                                picture(Booster::shuffle)}));
+    ASSERT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+    EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{1, 1, 1, 0, 1}));
+    EXPECT_EQ(Player().GetGiftTurn(), 1);
+
+    StoreDate(Ticks(2024, 2, 29));
+    Reopen();
+    ASSERT_TRUE(Shown("DailyGift"));
+    EXPECT_EQ(gift(), (std::vector<std::string>{picture(Booster::undo), picture(Booster::shuffle),
+                                                picture(Booster::hint)}));
+    ASSERT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
+    EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{1, 2, 2, 0, 2}));
+    EXPECT_EQ(Player().GetGiftTurn(), 2);
+    game.driver.Advance(1.5);
+    EXPECT_EQ(
+        game.driver.Get<engine::Text>(std::string(kMain) + "Boosters/Booster3/CountArea/Count")
+            ->text,
+        "2")
+        << "the hint's own place in the stock row";
+}
+
 TEST_F(HomeScreenTest, SecondVisitOnTheSameDayGivesNoSecondGift) {
     StoreDate(Ticks(2024, 2, 29));
     prefs.SetString("udt", "1");
@@ -184,7 +219,8 @@ TEST_F(HomeScreenTest, ClaimingTheGiftAddsOneOfEachButTheSlot) {
     Open();
     ASSERT_TRUE(Shown("DailyGift"));
     EXPECT_TRUE(game.driver.Press("Home/Popups/DailyGift/Frame/ButtonClaim"));
-    EXPECT_EQ(Player().GetDataAdventureMode(), (game::PlayerService::BoosterStock{1, 3, 6, 0}));
+    // The first gift gives the first three kinds; the hint keeps a new player's one.
+    EXPECT_EQ(Player().GetDataAdventureMode(), (game::PlayerService::BoosterStock{1, 3, 6, 0, 1}));
     EXPECT_FALSE(Shown("DailyGift"));
 }
 

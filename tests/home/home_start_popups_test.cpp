@@ -96,13 +96,14 @@ TEST(HomeStartPopupsTest, AnUnclaimedGiftOpensAgainOnTheNextStartOfTheDay) {
     second.Prefs().commits.clear();
     ASSERT_TRUE(second.Press("DailyGift/Frame/ButtonClaim"));
     EXPECT_EQ(second.Shown(), Popups{});
-    // The boosters and the day they were given for are one commit.
+    // The boosters, the gift's turn and the day they were given for are one commit.
     ASSERT_EQ(second.Prefs().commits.size(), 1u);
     std::vector<std::string> keys = second.Prefs().commits[0];
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"brm", "bsf", "bud", "dtm", "udt"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"bht", "brm", "bsf", "bud", "dgt", "dtm", "udt"}));
+    // The first gift is one of the first three kinds; the hint keeps a new player's one.
     EXPECT_EQ(second.Player().GetDataAdventureMode(),
-              (game::PlayerService::BoosterStock{1, 3, 1, 0}));
+              (game::PlayerService::BoosterStock{1, 3, 1, 0, 1}));
     EXPECT_EQ(second.Player().GetUserDay(), 6);
     EXPECT_EQ(second.Player().GetDate(), HomeStart::Day(2024, 3, 1));
 
@@ -149,7 +150,7 @@ TEST(HomeStartPopupsTest, AnyAnswerToTheRatePromptLeavesTheGiftToClaim) {
         ASSERT_TRUE(home.Press("DailyGift/Frame/ButtonClaim"));
         EXPECT_EQ(home.Shown(), Popups{});
         EXPECT_EQ(home.Player().GetDataAdventureMode(),
-                  (game::PlayerService::BoosterStock{1, 1, 1, 0}));
+                  (game::PlayerService::BoosterStock{1, 1, 1, 0, 1}));
         EXPECT_EQ(home.Player().GetDate(), HomeStart::Day(2024, 3, 1));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,8 +49,9 @@ TEST_F(PlayerServiceTest, FreshStoreGivesEveryDefaultAndWritesNothing) {
     EXPECT_EQ(player.GetMaxWinningStreak(), 0);
     EXPECT_FALSE(player.IsRate());
     EXPECT_EQ(player.GetScoreRankMode(), 0);
-    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{0, 0, 0, 0}));
-    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{0, 0, 0, 0}));
+    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{0, 0, 0, 0, 0}));
+    // A new player has one hint to try.
+    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{0, 0, 0, 0, 1}));
     EXPECT_EQ(store.writes, 0);
     EXPECT_TRUE(store.AllEntries().empty());
 }
@@ -296,16 +298,18 @@ TEST_F(PlayerServiceTest, TextListWithTheSeparatorIsRefusedAndNothingIsWritten) 
 }
 
 TEST_F(PlayerServiceTest, BoosterStocksUseTheirKeysAndTheAdventureSkipsTheSlot) {
-    player.SaveQuantityBoosterAdventure({1, 2, 3, 9});
+    player.SaveQuantityBoosterAdventure({1, 2, 3, 9, 4});
     EXPECT_EQ(store.GetInt("brm"), 1);
     EXPECT_EQ(store.GetInt("bud"), 2);
     EXPECT_EQ(store.GetInt("bsf"), 3);
-    EXPECT_EQ(store.AllEntries().size(), 3u);
-    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{1, 2, 3, 0}));
+    EXPECT_EQ(store.GetInt("bht"), 4);
+    EXPECT_EQ(store.AllEntries().size(), 4u);
+    EXPECT_EQ(player.GetDataAdventureMode(), (PlayerService::BoosterStock{1, 2, 3, 0, 4}));
 
-    player.SaveDataRankMode(640, {4, 5, 6, 7});
+    player.SaveDataRankMode(640, {4, 5, 6, 7, 1});
     EXPECT_EQ(player.GetScoreRankMode(), 640);
-    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{4, 5, 6, 7}));
+    EXPECT_EQ(player.GetDataRankMode(), (PlayerService::BoosterStock{4, 5, 6, 7, 1}));
+    EXPECT_EQ(store.GetInt("rht"), 1);
     EXPECT_EQ(store.GetInt("rks"), 640);
     EXPECT_EQ(store.GetInt("rrm"), 4);
     EXPECT_EQ(store.GetInt("rud"), 5);
@@ -315,6 +319,41 @@ TEST_F(PlayerServiceTest, BoosterStocksUseTheirKeysAndTheAdventureSkipsTheSlot) 
     PlayerService::BoosterStock stock = player.GetDataAdventureMode();
     stock[0] = 99;
     EXPECT_EQ(player.GetDataAdventureMode()[0], 1);
+}
+
+TEST_F(PlayerServiceTest, AStoreWrittenBeforeTheBoosterTableReadsBackAndStaysAsItWas) {
+    // The keys and int entries the game wrote before its boosters came from one table.
+    const std::vector<std::pair<std::string, int>> old = {{"brm", 4},   {"bud", 0}, {"bsf", 7},
+                                                          {"rks", 310}, {"rrm", 2}, {"rud", 1},
+                                                          {"rsf", 0},   {"rsl", 1}};
+    for (const auto& [key, value] : old)
+        store.SetInt(key, value);
+    const std::vector<platform::Preferences::Entry> before = store.AllEntries();
+
+    const PlayerService::BoosterStock adventure = player.GetDataAdventureMode();
+    const PlayerService::BoosterStock rank = player.GetDataRankMode();
+    EXPECT_EQ(adventure[size_t(Booster::remove)], 4);
+    EXPECT_EQ(adventure[size_t(Booster::undo)], 0);
+    EXPECT_EQ(adventure[size_t(Booster::shuffle)], 7);
+    EXPECT_EQ(adventure[size_t(Booster::slot)], 0) << "the adventure keeps no slot";
+    EXPECT_EQ(player.GetScoreRankMode(), 310);
+    EXPECT_EQ(rank[size_t(Booster::remove)], 2);
+    EXPECT_EQ(rank[size_t(Booster::undo)], 1);
+    EXPECT_EQ(rank[size_t(Booster::shuffle)], 0);
+    EXPECT_EQ(rank[size_t(Booster::slot)], 1);
+
+    // Saved back unchanged, every old entry keeps its key, type and value.
+    player.SaveQuantityBoosterAdventure(adventure);
+    player.SaveDataRankMode(player.GetScoreRankMode(), rank);
+    const std::vector<platform::Preferences::Entry> after = store.AllEntries();
+    for (const platform::Preferences::Entry& was : before) {
+        SCOPED_TRACE(was.key);
+        const auto now = std::find_if(after.begin(), after.end(),
+                                      [&](const auto& e) { return e.key == was.key; });
+        ASSERT_NE(now, after.end());
+        EXPECT_EQ(now->type, was.type);
+        EXPECT_EQ(now->intValue, was.intValue);
+    }
 }
 
 TEST(DateTicks, CountHundredNanosecondsFromYearOne) {

@@ -62,8 +62,10 @@ std::string StoreState::Describe() const {
     std::vector<int> starValues(stars.begin(), stars.end());
     out << "mode " << mode << ", highest " << highestLevel << ", current " << currentLevel
         << ", stars [" << Join(starValues) << "], best [" << Join(bestScores) << "], streak "
-        << winStreak << ", stock " << adventureStock[0] << "/" << adventureStock[1] << "/"
-        << adventureStock[2];
+        << winStreak << ", stock";
+    for (game::Booster kind : game::AdventureStocked())
+        out << (kind == game::AdventureStocked().front() ? " " : "/")
+            << adventureStock[size_t(kind)];
     return out.str();
 }
 
@@ -108,8 +110,10 @@ std::vector<std::string> CompareAfterKill(const StoreState& b, const StoreState&
     for (size_t i = 0; i < b.bestScores.size(); ++i)
         back("the best score of level " + std::to_string(i + 1), b.bestScores[i],
              i < a.bestScores.size() ? a.bestScores[i] : -1);
-    for (size_t i = 0; i < 3; ++i)
+    for (game::Booster kind : game::AdventureStocked()) {
+        const size_t i = size_t(kind);
         back("the stock of booster " + std::to_string(i), b.adventureStock[i], a.adventureStock[i]);
+    }
     if (a.musicVolume != b.musicVolume || a.soundVolume != b.soundVolume || a.vibrate != b.vibrate)
         found.push_back("a setting changed though the player touched none");
 
@@ -120,9 +124,8 @@ std::vector<std::string> CompareAfterKill(const StoreState& b, const StoreState&
     long gifts = 0;
     for (size_t i = b.stars.size(); i < a.stars.size(); ++i)
         gifts += IsGiftLevel(i) ? 1 : 0;
-    const long gained =
-        std::accumulate(a.adventureStock.begin(), a.adventureStock.begin() + 3, 0L) -
-        std::accumulate(b.adventureStock.begin(), b.adventureStock.begin() + 3, 0L);
+    const long gained = std::accumulate(a.adventureStock.begin(), a.adventureStock.end(), 0L) -
+                        std::accumulate(b.adventureStock.begin(), b.adventureStock.end(), 0L);
     if (gained != gifts)
         found.push_back("the stock grew by " + std::to_string(gained) + " but " +
                         std::to_string(gifts) + " gift levels were won");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/preferences.h"
+#include "player/booster.h"
 
 namespace tools {
 
@@ -22,8 +23,8 @@ struct StoreState {
     bool rate = false;
     int64_t date = 0;
     int64_t userDay = 0;
-    std::array<int, 4> adventureStock{};
-    std::array<int, 4> rankStock{};
+    game::BoosterStock adventureStock{};
+    game::BoosterStock rankStock{};
     int rankScore = 0;
     float musicVolume = 1;
     float soundVolume = 1;

@@ -122,7 +122,7 @@ std::string CheckCards(const game::GameController& c) {
 }
 
 std::string CheckAttempt(const game::GameController& c) {
-    for (size_t b = 0; b < 4; ++b) {
+    for (size_t b = 0; b < game::kBoosterCount; ++b) {
         if (c.adventureBooster[b] < 0)
             return "the attempt's adventure stock of booster " + std::to_string(b) + " is " +
                    std::to_string(c.adventureBooster[b]);
@@ -141,7 +141,7 @@ std::string CheckStore(const platform::Preferences& store) {
     game::PlayerService player(const_cast<platform::Preferences&>(store));
     const game::PlayerService::BoosterStock adventure = player.GetDataAdventureMode();
     const game::PlayerService::BoosterStock rank = player.GetDataRankMode();
-    for (size_t b = 0; b < 4; ++b) {
+    for (size_t b = 0; b < game::kBoosterCount; ++b) {
         if (adventure[b] < 0)
             return "the stored adventure stock of booster " + std::to_string(b) + " is " +
                    std::to_string(adventure[b]);

@@ -14,6 +14,7 @@
 #include "engine/core/random.h"
 #include "harness/headless_game.h"
 #include "platform/fake/fake_preferences.h"
+#include "player/booster.h"
 
 namespace engine {
 class GameObject;
@@ -107,7 +108,7 @@ private:
         double endedAt = 0;
         bool won = false;
         int revives = 0;
-        std::array<int, 4> stockAtEnd{};
+        game::BoosterStock stockAtEnd{};
         size_t vibrations = 0;
         bool settingsOpen = false;
         float timelineFill = 0;
@@ -116,7 +117,8 @@ private:
     struct PendingGift {
         bool pending = false;
         platform::LocalDate day;
-        std::array<int, 4> stock{};
+        game::BoosterStock stock{};
+        std::vector<game::Booster> kinds;
         uint64_t homeId = 0;
         // Closed by the back key: not a claim, but the player's own choice.
         bool escaped = false;

@@ -66,13 +66,14 @@ void Monkey::CheckHome() {
             gift_.pending = true;
             gift_.day = today_;
             gift_.stock = stock;
+            gift_.kinds = view->dailyGiftPopup->kinds;
         }
         gift_.homeId = homeKey;
         gift_.escaped = false;
     } else if (gift_.pending) {
         bool claimed = true;
-        for (size_t b = 0; b < 3; ++b)
-            claimed = claimed && stock[b] > gift_.stock[b];
+        for (game::Booster kind : gift_.kinds)
+            claimed = claimed && stock[size_t(kind)] > gift_.stock[size_t(kind)];
         if (claimed) {
             gift_ = {};
         } else if (gift_.homeId != homeKey) {
@@ -130,7 +131,7 @@ void Monkey::CheckGame(game::GameController& c) {
              " ago and no result, revive or name popup shows: the board is dead");
     }
     if (attempt_.ended && adventure) {
-        for (size_t b = 0; b < 3; ++b) {
+        for (size_t b = 0; b < game::kBoosterCount; ++b) {
             if (c.adventureBooster[b] < attempt_.stockAtEnd[b])
                 Fail("booster " + std::to_string(b) + " was spent after the level had ended (" +
                      std::to_string(attempt_.stockAtEnd[b]) + " -> " +
@@ -141,7 +142,8 @@ void Monkey::CheckGame(game::GameController& c) {
         // What the attempt holds is what the store holds: a claimed booster is kept, a used one
         // is spent, whatever happens next.
         const game::PlayerService::BoosterStock stored = player.GetDataAdventureMode();
-        for (size_t b = 0; b < 3; ++b) {
+        for (game::Booster kind : game::AdventureStocked()) {
+            const size_t b = size_t(kind);
             if (stored[b] != c.adventureBooster[b])
                 Fail("the adventure stock of booster " + std::to_string(b) + " is " +
                      std::to_string(c.adventureBooster[b]) + " in play but " +
