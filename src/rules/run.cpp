@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <locale>
 #include <sstream>
 
 namespace rules {
@@ -10,11 +12,35 @@ namespace {
 constexpr const char* kModeNames[] = {"tutorial", "adventure", "rank"};
 constexpr const char* kBoosterNames[] = {"remove", "undo", "shuffle", "slot", "hint"};
 
+// Reads a whole word as a decimal number in the C locale. Streams rather than from_chars:
+// the WebAssembly compiler's library has no floating-point from_chars.
+bool ParseDouble(std::string_view word, double& out) {
+    if (word.empty() || word.front() == '+' || word.front() == ' ')
+        return false;
+    std::istringstream in{std::string(word)};
+    in.imbue(std::locale::classic());
+    double value = 0;
+    in >> value;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof())
+        return false;
+    out = value;
+    return true;
+}
+
 // The shortest text that reads back as the same double.
 std::string Number(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return std::to_string(int64_t(value));
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        out.precision(digits);
+        out << value;
+        double back = 0;
+        if (ParseDouble(out.str(), back) && back == value)
+            return out.str();
+    }
+    return "0";
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -39,8 +65,7 @@ bool ReadInt(std::string_view word, int& out) {
 }
 
 bool ReadDouble(std::string_view word, double& out) {
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out);
+    return ParseDouble(word, out) && std::isfinite(out);
 }
 
 const char* MoveName(MoveKind kind) {
