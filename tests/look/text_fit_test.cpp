@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/render/text_layout.h"
-#include "engine/render/text_metrics.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/text_metrics.h"
 #include "look/look_screen.h"
 #include "look/look_states.h"
 

@@ -6,11 +6,11 @@
 #include "engine/core/hash.h"
 #include "engine/core/runtime.h"
 #include "engine/render/render_layer.h"
-#include "engine/render/text_layout.h"
-#include "engine/render/text_metrics.h"
 #include "engine/ui/particle_burst.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 namespace {

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ease.h"
 #include "engine/core/math.h"
 #include "engine/core/system.h"
-#include "engine/tween/ease.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/runtime.h"
-#include "engine/render/text_metrics.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 #include "engine/ui/utf8.h"
 
 namespace engine {

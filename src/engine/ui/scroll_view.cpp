@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ease.h"
 #include "engine/core/runtime.h"
-#include "engine/tween/ease.h"
 
 namespace engine {
 namespace {

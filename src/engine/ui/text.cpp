@@ -1,8 +1,8 @@
 #include "engine/ui/text.h"
 
 #include "engine/core/hash.h"
-#include "engine/render/text_layout.h"
-#include "engine/render/text_metrics.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 

@@ -7,12 +7,12 @@
 #include "engine/backend/null/test_driver.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/render_layer.h"
-#include "engine/render/text_metrics.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/particle_burst.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 namespace {

@@ -6,10 +6,10 @@
 #include "engine/backend/null/test_driver.h"
 #include "engine/render/pixel_image.h"
 #include "engine/render/shape_raster.h"
-#include "engine/render/text_layout.h"
-#include "engine/render/text_metrics.h"
 #include "engine/render/viewport.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 namespace {

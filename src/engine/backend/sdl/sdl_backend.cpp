@@ -12,7 +12,7 @@
 #include "engine/backend/sdl/sdl_gl_probe.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
-#include "engine/render/text_metrics.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 namespace {

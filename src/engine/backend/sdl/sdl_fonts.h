@@ -8,8 +8,8 @@
 
 #include "engine/render/pixel_image.h"
 #include "engine/render/shape_raster.h"
-#include "engine/render/text_metrics.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 typedef struct _TTF_Font TTF_Font;
 struct SDL_Surface;

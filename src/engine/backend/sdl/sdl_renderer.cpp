@@ -12,8 +12,8 @@
 #include "engine/backend/sdl/sdl_fonts.h"
 #include "engine/core/logger.h"
 #include "engine/render/shape_raster.h"
-#include "engine/render/text_layout.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
 
 namespace engine {
 namespace {

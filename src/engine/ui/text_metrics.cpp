@@ -1,4 +1,4 @@
-#include "engine/render/text_metrics.h"
+#include "engine/ui/text_metrics.h"
 
 #include <atomic>
 

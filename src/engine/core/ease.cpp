@@ -1,4 +1,4 @@
-#include "engine/tween/ease.h"
+#include "engine/core/ease.h"
 
 namespace engine {
 

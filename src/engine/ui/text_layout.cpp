@@ -1,9 +1,9 @@
-#include "engine/render/text_layout.h"
+#include "engine/ui/text_layout.h"
 
 #include <algorithm>
 
-#include "engine/render/text_metrics.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_metrics.h"
 
 namespace engine {
 
