@@ -15,8 +15,8 @@
 #include "engine/core/logger.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene_builder.h"
-#include "gameplay/level_asset.h"
 #include "levels/generator.h"
+#include "levels/level_asset.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "gameplay/hint_choice.h"
-#include "gameplay/level_asset.h"
 #include "levels/board.h"
 #include "levels/greedy.h"
+#include "levels/level_asset.h"
 #include "rules/board.h"
 #include "rules/deal.h"
 #include "rules/random.h"

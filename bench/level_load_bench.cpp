@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "gameplay/level_asset.h"
 #include "levels/generator.h"
+#include "levels/level_asset.h"
 #include "rules/deal.h"
 
 namespace {

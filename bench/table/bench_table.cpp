@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/level_asset.h"
 #include "levels/board.h"
 #include "levels/greedy.h"
+#include "levels/level_asset.h"
 #include "levels/solver.h"
 #include "processes.h"
 #include "stats.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/core/bounded_file.h"
-#include "gameplay/level_asset.h"
+#include "levels/level_asset.h"
 
 namespace app {
 namespace {

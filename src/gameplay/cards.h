@@ -9,8 +9,8 @@
 #include "engine/core/routine.h"
 #include "engine/ui/sprite.h"
 #include "gameplay/card.h"
-#include "gameplay/level_asset.h"
 #include "gameplay/type_card.h"
+#include "levels/level_asset.h"
 #include "rules/random.h"
 
 namespace game {

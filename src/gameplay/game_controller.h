@@ -14,7 +14,7 @@
 #include "engine/core/routine.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_model.h"
-#include "gameplay/level_asset.h"
+#include "levels/level_asset.h"
 #include "player/booster.h"
 #include "rules/game.h"
 

@@ -10,9 +10,9 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "gameplay/boosters_popups.h"
-#include "gameplay/level_asset.h"
 #include "gameplay/star_level.h"
 #include "gameplay/type_card.h"
+#include "levels/level_asset.h"
 
 namespace game {
 

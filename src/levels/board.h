@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/level_asset.h"
+#include "levels/level_asset.h"
 #include "rules/pile.h"
 
 namespace levels {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "gameplay/level_asset.h"
+#include "levels/level_asset.h"
 
 namespace levels {
 

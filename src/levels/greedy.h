@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "gameplay/level_asset.h"
+#include "levels/level_asset.h"
 #include "rules/board.h"
 #include "rules/pile.h"
 #include "rules/tray.h"

@@ -10,7 +10,7 @@
 #include "gameplay/cards.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
-#include "gameplay/level_asset.h"
+#include "levels/level_asset.h"
 #include "player/player_service.h"
 
 namespace game {

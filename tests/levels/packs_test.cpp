@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "gameplay/level_asset.h"
 #include "levels/board.h"
+#include "levels/level_asset.h"
 #include "levels/manifest.h"
 #include "levels/measure.h"
 

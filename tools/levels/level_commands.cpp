@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "commands.h"
-#include "gameplay/level_asset.h"
 #include "levels/board.h"
 #include "levels/generator.h"
+#include "levels/level_asset.h"
 #include "levels/manifest.h"
 #include "levels/measure.h"
 #include "levels/shapes.h"

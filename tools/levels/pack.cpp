@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "gameplay/level_asset.h"
 #include "levels/board.h"
 #include "levels/generator.h"
+#include "levels/level_asset.h"
 #include "levels/manifest.h"
 #include "levels/measure.h"
 #include "levels/shapes.h"

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "commands.h"
-#include "gameplay/level_asset.h"
 #include "levels/board.h"
+#include "levels/level_asset.h"
 #include "rules/replay.h"
 
 namespace tools {
