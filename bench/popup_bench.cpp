@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/scenes.h"
-#include "app/ui_popups.h"
+#include "common/ui_popups.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/entry_model.h"
-#include "app/game_services.h"
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "common/game_services.h"
 #include "engine/core/object.h"
 
 namespace game {

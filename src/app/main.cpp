@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/frame_stats.h"
-#include "app/game_mode.h"
 #include "app/options.h"
 #include "app/prefs_command.h"
 #include "app/scenes.h"
@@ -16,6 +15,7 @@
 #include "app/script_recorder.h"
 #include "app/script_runner.h"
 #include "audio/clip_library.h"
+#include "common/game_mode.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_gl_probe.h"
 #include "engine/core/bounded_file.h"

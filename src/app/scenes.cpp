@@ -1,11 +1,11 @@
 #include "app/scenes.h"
 
-#include "app/asset_path.h"
-#include "app/constants.h"
 #include "app/entry_controller.h"
 #include "app/entry_model.h"
 #include "audio/clip_library.h"
 #include "audio/music.h"
+#include "common/asset_path.h"
+#include "common/constants.h"
 #include "gameplay/game_scene_builder.h"
 #include "home/home_scene_builder.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/event.h"
 #include "audio/sound.h"
+#include "common/event.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object_ref.h"
 #include "platform/device.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/event.h"
 #include "audio/clip_channels.h"
 #include "audio/sound.h"
+#include "common/event.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 

@@ -1,6 +1,6 @@
 #include "game_screen/game_view.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/canvas.h"
 #include "game_screen/quit_popup.h"

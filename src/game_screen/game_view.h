@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui_popups.h"
+#include "common/ui_popups.h"
 #include "engine/core/object.h"
 #include "game_screen/notice_popup.h"
 #include "platform/device.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/asset_path.h"
+#include "common/asset_path.h"
 #include "engine/core/runtime.h"
 #include "engine/core/system.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/event.h"
-#include "app/game_mode.h"
+#include "common/event.h"
+#include "common/game_mode.h"
 #include "engine/core/object.h"
 #include "engine/core/pool.h"
 #include "engine/core/routine.h"

@@ -2,9 +2,9 @@
 
 #include "ads_analytics/ads_service.h"
 #include "ads_analytics/tracking_service.h"
-#include "app/display_service.h"
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
+#include "common/display_service.h"
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "game_screen/game_view.h"

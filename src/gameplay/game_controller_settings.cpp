@@ -1,9 +1,9 @@
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
+#include "common/game_service.h"
 #include "game_screen/game_view.h"
 #include "game_screen/quit_popup.h"
 #include "gameplay/game_controller.h"
-#include "home/game_service.h"
 #include "home/settings_popup.h"
 #include "player/player_service.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "gameplay/boosters_popups.h"

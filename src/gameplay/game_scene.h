@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "app/event.h"
-#include "app/game_mode.h"
+#include "common/event.h"
+#include "common/game_mode.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/ui/button.h"

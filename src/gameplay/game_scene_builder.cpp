@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/constants.h"
-#include "app/game_parameter.h"
 #include "audio/audio_game.h"
 #include "audio/clip_library.h"
 #include "audio/sounds.h"
+#include "common/constants.h"
+#include "common/game_parameter.h"
 #include "engine/core/pool.h"
 #include "engine/render/render_layer.h"
 #include "engine/ui/animator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "engine/core/runtime.h"
 
 namespace game {

@@ -3,16 +3,16 @@
 #include <numeric>
 #include <string>
 
-#include "app/constants.h"
-#include "app/display_service.h"
-#include "app/game_mode.h"
-#include "app/game_parameter.h"
-#include "app/game_services.h"
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
+#include "common/constants.h"
+#include "common/display_service.h"
+#include "common/game_mode.h"
+#include "common/game_parameter.h"
+#include "common/game_service.h"
+#include "common/game_services.h"
 #include "engine/core/runtime.h"
 #include "home/collection_page.h"
-#include "home/game_service.h"
 #include "home/home_model.h"
 #include "home/home_view.h"
 #include "home/leader_boards_popup.h"

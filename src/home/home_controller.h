@@ -4,7 +4,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/ui_popups.h"
+#include "common/ui_popups.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/asset_path.h"
 #include "audio/audio_game.h"
 #include "audio/clip_library.h"
 #include "audio/sounds.h"
+#include "common/asset_path.h"
 #include "engine/core/pool.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/modal.h"

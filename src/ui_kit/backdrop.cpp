@@ -1,7 +1,7 @@
 #include "ui_kit/backdrop.h"
 
-#include "app/camera_auto_size.h"
-#include "app/ortho_camera.h"
+#include "common/camera_auto_size.h"
+#include "common/ortho_camera.h"
 #include "engine/render/render_layer.h"
 #include "engine/ui/image.h"
 

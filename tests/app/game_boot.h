@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/game_services.h"
 #include "audio/clip_library.h"
+#include "common/game_services.h"
 #include "engine/backend/null/test_driver.h"
 #include "platform/fake/fake_platform.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/game_boot.h"
-#include "app/game_mode.h"
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
+#include "common/game_mode.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene_builder.h"
 #include "home/home_controller.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/asset_path.h"
+#include "common/asset_path.h"
 #include "engine/fake_wait_backend.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_fixture.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/game_boot.h"
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "game_screen/game_view.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_controller.h"

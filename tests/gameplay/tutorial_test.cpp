@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "app/asset_path.h"
+#include "common/asset_path.h"
 #include "engine/ui/ui_input.h"
 #include "gameplay/descibe_booster.h"
 #include "gameplay/game_assets.h"

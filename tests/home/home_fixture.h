@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/asset_path.h"
 #include "app/game_boot.h"
-#include "app/game_parameter.h"
+#include "common/asset_path.h"
+#include "common/game_parameter.h"
 #include "home/home_controller.h"
 #include "home/home_model.h"
 #include "player/player_service.h"

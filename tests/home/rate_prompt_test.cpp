@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/game_service.h"
 #include "engine/ui/animator.h"
-#include "home/game_service.h"
 #include "home/rate_us.h"
 #include "home/toggle_controller.h"
 #include "home_fixture.h"

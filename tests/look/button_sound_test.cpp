@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/game_boot.h"
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_input.h"
 #include "gameplay/game_scene_builder.h"

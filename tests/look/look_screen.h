@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/game_boot.h"
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "engine/backend/sdl/sdl_backend.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "look/look_states.h"
 
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "game_screen/game_view.h"
 #include "game_screen/notice_popup.h"
 #include "game_screen/quit_popup.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/render/viewport.h"

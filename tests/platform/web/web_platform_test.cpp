@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_service.h"
+#include "common/display_service.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/null/test_driver.h"
 #include "engine/core/logger.h"

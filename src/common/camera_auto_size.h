@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ortho_camera.h"
+#include "common/ortho_camera.h"
 #include "engine/core/object.h"
 
 namespace game {

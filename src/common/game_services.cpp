@@ -1,6 +1,6 @@
-#include "app/game_services.h"
+#include "common/game_services.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "engine/core/runtime.h"
 
 namespace game {

@@ -1,6 +1,6 @@
-#include "app/game_parameter.h"
+#include "common/game_parameter.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "engine/core/runtime.h"
 #include "player/player_service.h"
 

@@ -1,4 +1,4 @@
-#include "app/asset_path.h"
+#include "common/asset_path.h"
 
 #include <cstdlib>
 #include <filesystem>

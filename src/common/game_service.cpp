@@ -1,4 +1,4 @@
-#include "home/game_service.h"
+#include "common/game_service.h"
 
 #include <algorithm>
 #include <cstdio>

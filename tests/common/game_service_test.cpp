@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "home/game_service.h"
+#include "common/game_service.h"
 #include "platform/fake/fake_platform.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/camera_auto_size.h"
-#include "app/display_service.h"
 #include "app/game_boot.h"
+#include "common/camera_auto_size.h"
+#include "common/display_service.h"
 
 namespace game {
 namespace {

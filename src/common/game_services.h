@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/event.h"
-#include "app/game_service_container.h"
+#include "common/event.h"
+#include "common/game_service_container.h"
 #include "engine/core/object.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/game_service_container.h"
+#include "common/game_service_container.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/display_service.h"
+#include "common/display_service.h"
 
 namespace game {
 

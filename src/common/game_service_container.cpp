@@ -1,4 +1,4 @@
-#include "app/game_service_container.h"
+#include "common/game_service_container.h"
 
 #include <algorithm>
 

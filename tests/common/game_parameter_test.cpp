@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/constants.h"
 #include "app/game_boot.h"
-#include "app/game_parameter.h"
+#include "common/constants.h"
+#include "common/game_parameter.h"
 #include "player/player_service.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/game_mode.h"
+#include "common/game_mode.h"
 #include "engine/core/object.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "app/camera_auto_size.h"
+#include "common/camera_auto_size.h"
 
 #include "engine/core/runtime.h"
 #include "platform/platform.h"
