@@ -15,11 +15,11 @@
 #include "audio/clip_library.h"
 #include "engine/backend/null/test_driver.h"
 #include "engine/core/logger.h"
-#include "game_screen/game_view.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/game_scene_builder.h"
+#include "gameplay/game_view.h"
 #include "levels/generator.h"
 #include "platform/fake/fake_platform.h"
 

@@ -16,9 +16,9 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
-#include "game_screen/game_view.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene_builder.h"
+#include "gameplay/game_view.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {

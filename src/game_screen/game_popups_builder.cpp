@@ -2,8 +2,6 @@
 
 #include "game_screen/notice_popup.h"
 #include "game_screen/quit_popup.h"
-#include "gameplay/gameplay_popups_builder.h"
-#include "home/settings_popup_builder.h"
 #include "ui_kit/widgets.h"
 
 namespace game {
@@ -39,23 +37,6 @@ QuitPopup* BuildConfirm(GameObject* parent, const ConfirmText& text) {
     MakeButton(popup.frame, "ButtonYes", {0.5f, 0}, {190, 60}, {340, 140}, kCaution, text.yes, "",
                [quit] { quit->ButtonYes(); });
     return quit;
-}
-
-void BuildGamePopups(GameObject* parent, GameView* view) {
-    view->giftBoosterPopups = BuildGiftBooster(parent);
-    view->clearedPopups = BuildCleared(parent);
-    view->revivePopup = BuildRevive(parent);
-    view->usernamePopups = BuildUsername(parent);
-    view->boostersPopups = BuildBoostersPopups(parent);
-    view->descibeBoosterPopups = BuildDescibeBooster(parent);
-    view->settingsPopups =
-        BuildSettingsPopup(parent, CallOn(parent, "Settings", &SettingsPopup::ButtonExit), true);
-    view->quitPopups =
-        BuildConfirm(parent, {"Quit", "Quit level?", "🚪",
-                              "You will lose your progress\nin this level.", "Stay", "Quit"});
-    view->restartPopups =
-        BuildConfirm(parent, {"Restart", "Restart level?", "🔄",
-                              "You will lose your progress\nin this level.", "Stay", "Restart"});
 }
 
 NoticePopup* BuildNotice(GameObject* parent) {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/runtime.h"
-#include "game_screen/game_view.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/game_view.h"
 #include "levels/greedy.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "audio/audio_game.h"
-#include "game_screen/game_view.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 
 namespace game {
 

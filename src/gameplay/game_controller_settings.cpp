@@ -1,10 +1,9 @@
 #include "audio/audio_game.h"
-#include "audio/audio_service.h"
-#include "common/game_service.h"
-#include "game_screen/game_view.h"
 #include "game_screen/quit_popup.h"
+#include "game_screen/settings_actions.h"
+#include "game_screen/settings_popup.h"
 #include "gameplay/game_controller.h"
-#include "home/settings_popup.h"
+#include "gameplay/game_view.h"
 #include "player/player_service.h"
 
 namespace game {
@@ -75,35 +74,19 @@ void GameController::ChargeLeaving() {
 }
 
 void GameController::OpenTerm() {
-    if (audioGame)
-        audioGame->PlayButton1();
-    if (gameService)
-        gameService->TOS();
+    SettingsActions{audioGame, playerService, audioService, gameService}.OpenTerm();
 }
 
 void GameController::OpenPrivacy() {
-    if (audioGame)
-        audioGame->PlayButton1();
-    if (gameService)
-        gameService->Privacy();
+    SettingsActions{audioGame, playerService, audioService, gameService}.OpenPrivacy();
 }
 
 void GameController::SaveMusicVolume(float volume) {
-    if (audioGame)
-        audioGame->PlaySliderStep();
-    if (playerService)
-        playerService->SetMusicVolume(volume);
-    if (audioService)
-        audioService->SetMusicVolume(volume);
+    SettingsActions{audioGame, playerService, audioService, gameService}.SaveMusicVolume(volume);
 }
 
 void GameController::SaveSoundVolume(float volume) {
-    if (audioGame)
-        audioGame->PlaySliderStep();
-    if (playerService)
-        playerService->SetSoundVolume(volume);
-    if (audioService)
-        audioService->SetSoundVolume(volume);
+    SettingsActions{audioGame, playerService, audioService, gameService}.SaveSoundVolume(volume);
 }
 
 }  // namespace game

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <array>
 
-#include "game_screen/game_view.h"
 #include "gameplay/descibe_booster.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 #include "gameplay/tutorial_focus.h"
 #include "player/player_service.h"
 

@@ -1,16 +1,16 @@
 #include "gameplay/game_scene_bindings.h"
 
 #include "audio/audio_game.h"
-#include "game_screen/game_view.h"
 #include "game_screen/quit_popup.h"
+#include "game_screen/settings_popup.h"
 #include "gameplay/boosters_popups.h"
 #include "gameplay/cleared.h"
 #include "gameplay/descibe_booster.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"
-#include "home/settings_popup.h"
 
 namespace game {
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game_screen/game_popups_builder.h"
+#include "game_screen/settings_popup_builder.h"
 #include "gameplay/booster_look.h"
 #include "gameplay/descibe_booster.h"
 #include "ui_kit/widgets.h"
@@ -255,6 +257,23 @@ DescibeBooster* BuildDescibeBooster(GameObject* parent) {
     MakeButton(popup.frame, "ButtonOk", {0.5f, 0}, {0, 60}, {440, 150}, kPrimary, "Got it", "",
                [describe] { describe->ButtonExit(); });
     return describe;
+}
+
+void BuildGamePopups(GameObject* parent, GameView* view) {
+    view->giftBoosterPopups = BuildGiftBooster(parent);
+    view->clearedPopups = BuildCleared(parent);
+    view->revivePopup = BuildRevive(parent);
+    view->usernamePopups = BuildUsername(parent);
+    view->boostersPopups = BuildBoostersPopups(parent);
+    view->descibeBoosterPopups = BuildDescibeBooster(parent);
+    view->settingsPopups =
+        BuildSettingsPopup(parent, CallOn(parent, "Settings", &SettingsPopup::ButtonExit), true);
+    view->quitPopups =
+        BuildConfirm(parent, {"Quit", "Quit level?", "🚪",
+                              "You will lose your progress\nin this level.", "Stay", "Quit"});
+    view->restartPopups =
+        BuildConfirm(parent, {"Restart", "Restart level?", "🔄",
+                              "You will lose your progress\nin this level.", "Stay", "Restart"});
 }
 
 }  // namespace game

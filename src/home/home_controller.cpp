@@ -12,6 +12,7 @@
 #include "common/game_service.h"
 #include "common/game_services.h"
 #include "engine/core/runtime.h"
+#include "game_screen/settings_actions.h"
 #include "home/collection_page.h"
 #include "home/home_model.h"
 #include "home/home_view.h"
@@ -147,25 +148,19 @@ void HomeController::ButtonYesResetConfirm() {
 }
 
 void HomeController::SaveMusicVolume(float volume) {
-    audioGame->PlaySliderStep();
-    playerService->SetMusicVolume(volume);
-    audioService->SetMusicVolume(volume);
+    SettingsActions{audioGame, playerService, audioService, gameService}.SaveMusicVolume(volume);
 }
 
 void HomeController::SaveSoundVolume(float volume) {
-    audioGame->PlaySliderStep();
-    playerService->SetSoundVolume(volume);
-    audioService->SetSoundVolume(volume);
+    SettingsActions{audioGame, playerService, audioService, gameService}.SaveSoundVolume(volume);
 }
 
 void HomeController::OpenTerm() {
-    audioGame->PlayButton1();
-    gameService->TOS();
+    SettingsActions{audioGame, playerService, audioService, gameService}.OpenTerm();
 }
 
 void HomeController::OpenPrivacy() {
-    audioGame->PlayButton1();
-    gameService->Privacy();
+    SettingsActions{audioGame, playerService, audioService, gameService}.OpenPrivacy();
 }
 
 void HomeController::PlayButtonSound() {

@@ -5,10 +5,10 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "game_screen/game_popups_builder.h"
+#include "game_screen/settings_popup_builder.h"
 #include "home/home_controller.h"
 #include "home/home_scene_builder.h"
 #include "home/home_view.h"
-#include "home/settings_popup_builder.h"
 #include "home/toggle_controller.h"
 #include "ui_kit/widgets.h"
 

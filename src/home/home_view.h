@@ -3,11 +3,11 @@
 #include "common/ui_popups.h"
 #include "engine/core/object.h"
 #include "game_screen/quit_popup.h"
+#include "game_screen/settings_popup.h"
 #include "home/daily_gift.h"
 #include "home/home_scene.h"
 #include "home/level_select.h"
 #include "home/rate_us.h"
-#include "home/settings_popup.h"
 #include "home/store_notice.h"
 
 namespace game {

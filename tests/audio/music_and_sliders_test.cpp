@@ -9,10 +9,10 @@
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
 #include "common/game_mode.h"
+#include "game_screen/settings_popup.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene_builder.h"
 #include "home/home_controller.h"
-#include "home/settings_popup.h"
 #include "look/recording_audio.h"
 #include "player/player_service.h"
 

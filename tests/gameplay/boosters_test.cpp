@@ -8,10 +8,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game_screen/quit_popup.h"
+#include "game_screen/settings_popup.h"
 #include "gameplay/boosters_popups.h"
 #include "gameplay/descibe_booster.h"
 #include "gameplay/level_end_fixture.h"
-#include "home/settings_popup.h"
 
 namespace game {
 namespace {

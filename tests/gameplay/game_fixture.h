@@ -6,10 +6,10 @@
 
 #include "app/game_boot.h"
 #include "common/game_mode.h"
-#include "game_screen/game_view.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 #include "levels/level_asset.h"
 #include "player/player_service.h"
 

@@ -6,8 +6,8 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game_screen/game_view.h"
 #include "gameplay/game_fixture.h"
+#include "gameplay/game_view.h"
 
 namespace game {
 namespace {

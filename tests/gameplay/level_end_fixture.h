@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "game_screen/game_view.h"
 #include "gameplay/game_fixture.h"
+#include "gameplay/game_view.h"
 
 namespace game {
 

@@ -4,13 +4,13 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_input.h"
 #include "game_screen/quit_popup.h"
+#include "game_screen/settings_popup.h"
 #include "gameplay/boosters_popups.h"
 #include "gameplay/cleared.h"
 #include "gameplay/gift_booster.h"
 #include "gameplay/level_end_fixture.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"
-#include "home/settings_popup.h"
 #include "player/local_leaderboard.h"
 
 namespace game {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_input.h"
-#include "game_screen/game_view.h"
 #include "gameplay/card.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_fixture.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 
 namespace game {
 namespace {

@@ -1,7 +1,6 @@
 #include "look/look_states.h"
 
 #include "common/game_mode.h"
-#include "game_screen/game_view.h"
 #include "game_screen/notice_popup.h"
 #include "game_screen/quit_popup.h"
 #include "gameplay/boosters_popups.h"
@@ -9,6 +8,7 @@
 #include "gameplay/descibe_booster.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 #include "gameplay/gift_booster.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"

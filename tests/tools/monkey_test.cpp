@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "engine/core/runtime.h"
-#include "game_screen/game_view.h"
 #include "gameplay/cards.h"
 #include "gameplay/cleared.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/game_view.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"
 #include "platform/platform.h"

@@ -4,12 +4,12 @@
 
 #include "engine/core/runtime.h"
 #include "engine/ui/ui_input.h"
-#include "game_screen/game_view.h"
 #include "game_screen/notice_popup.h"
 #include "gameplay/cards.h"
 #include "gameplay/cleared.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"
 #include "home/daily_gift.h"

@@ -1,4 +1,4 @@
-#include "home/settings_popup_builder.h"
+#include "game_screen/settings_popup_builder.h"
 
 #include "engine/ui/slider.h"
 #include "ui_kit/widgets.h"

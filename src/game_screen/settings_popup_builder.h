@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/core/object.h"
-#include "home/settings_popup.h"
+#include "game_screen/settings_popup.h"
 
 namespace game {
 

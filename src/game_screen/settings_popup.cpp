@@ -1,4 +1,4 @@
-#include "home/settings_popup.h"
+#include "game_screen/settings_popup.h"
 
 #include "ui_kit/pop_in.h"
 

@@ -1,9 +1,10 @@
-#include "game_screen/game_view.h"
+#include "gameplay/game_view.h"
 
 #include "common/constants.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/canvas.h"
 #include "game_screen/quit_popup.h"
+#include "game_screen/settings_popup.h"
 #include "gameplay/boosters_popups.h"
 #include "gameplay/cleared.h"
 #include "gameplay/descibe_booster.h"
@@ -11,7 +12,6 @@
 #include "gameplay/gift_booster.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"
-#include "home/settings_popup.h"
 
 namespace game {
 namespace {
