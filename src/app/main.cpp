@@ -22,15 +22,12 @@
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/demo/demo_scene.h"
+#include "engine/demo/gallery.h"
 #include "engine/demo/render_check.h"
 #include "gameplay/game_assets.h"
 #include "gameplay/game_scene_builder.h"
 #include "gameplay/run_log.h"
 #include "platform/desktop/desktop_platform.h"
-#if __has_include("engine/demo/gallery.h")
-#include "engine/demo/gallery.h"
-#define TILETRAY_HAS_GALLERY 1
-#endif
 
 namespace {
 
@@ -233,9 +230,7 @@ int main(int argc, char** argv) {
     runtime.Rng().Seed(seed);
     engine::RegisterDemoScene(runtime);
     engine::RegisterRenderCheckScene(runtime);
-#ifdef TILETRAY_HAS_GALLERY
     engine::RegisterGalleryScene(runtime);
-#endif
     game::RegisterScenes(runtime);
     runtime.GetSystem<game::GameAssets>().autoplay = options.autoplay;
     if (!options.runsDir.empty() || !options.recordFile.empty()) {

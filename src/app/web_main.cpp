@@ -10,13 +10,13 @@
 
 #include "app/options.h"
 #include "app/scenes.h"
+#include "app/web/test_hook.h"
 #include "audio/clip_library.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "platform/web/browser/page_browser.h"
-#include "platform/web/test_hook.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 

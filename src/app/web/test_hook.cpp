@@ -1,4 +1,4 @@
-#include "platform/web/test_hook.h"
+#include "app/web/test_hook.h"
 
 // The browser build only; the desktop build globs this folder too.
 #ifdef __EMSCRIPTEN__
