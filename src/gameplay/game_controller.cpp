@@ -386,7 +386,9 @@ void GameController::SyncTimeline() {
 
 namespace {
 
-// Within this of its due time a timed step runs in this frame: the routine clock allows as much.
+// A frame this close to a step's time runs it. The float tuning puts a step a hair (about
+// 1e-8 s) past the frame a flight and a shrink after its tap; the rules still count it at its
+// own time.
 constexpr double kDueSlack = 1e-6;
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gameplay/demo_player.h"
 #include "gameplay/game_fixture.h"
 
 namespace game {
@@ -124,6 +125,41 @@ TEST_F(ScoreTest, TheBarLightsTheStarsTheRulesEarnAboveTheLowerBoundOfTheirBand)
             lit += star->ActiveSelf() ? 1 : 0;
         EXPECT_EQ(lit, int(k.star)) << k.score;
         EXPECT_FLOAT_EQ(hud.targetfill, float(k.score) / 90.0f);
+    }
+}
+
+// The rules count a triple's points a flight and a shrink after its tap, and the screen shows
+// them on the frame that reaches that time (give or take a microsecond), whether the tap came
+// between frames (a press) or inside one (the demo player, from its update).
+TEST_F(ScoreTest, ATriplesPointsShowAFlightAndAShrinkAfterItsTapHoweverTheTapCame) {
+    for (const bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "a tap inside a frame" : "a press between frames");
+        GameFixture fresh;
+        ASSERT_TRUE(fresh.Open(GameMode::Adventure, LevelFixture("three_free.json")));
+        GameController& c = fresh.Controller();
+        if (inFrame) {
+            fresh.game.driver.Find("Game")->AddComponent<DemoPlayer>(c)->tapInterval = 0.05f;
+        } else {
+            for (int id = 0; id < 3; ++id)
+                ASSERT_TRUE(fresh.Tap(fresh.Board().CardOf(id)));
+        }
+        double tapAt = -1;
+        double shownAt = -1;
+        for (int frame = 0; frame < 240 && shownAt < 0; ++frame) {
+            // Between frames the game time is the last frame's, the one a tap then is taken at.
+            if (tapAt < 0 && c.tempCard.size() == 3)
+                tapAt = c.GameTime();
+            fresh.game.driver.Frames(1);
+            if (tapAt < 0 && c.tempCard.size() == 3)
+                tapAt = c.GameTime();
+            if (fresh.Hud().txtScore->text == "3")
+                shownAt = c.GameTime();
+        }
+        ASSERT_GE(tapAt, 0.0);
+        ASSERT_GE(shownAt, 0.0);
+        const double step = double(c.model.timeMovingCard) + double(c.model.timeDestroyCard);
+        EXPECT_GE(shownAt - tapAt, step - 1e-6) << "not before its time";
+        EXPECT_LT(shownAt - tapAt, step + 1.0 / 60.0) << "and on its first frame";
     }
 }
 
