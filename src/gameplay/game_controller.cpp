@@ -344,7 +344,8 @@ Card* GameController::TrayCard(int index) const {
 }
 
 rules::Game::Outcome GameController::Play(rules::MoveKind kind, int card, Booster booster) {
-    // A timed step the rules ran a hair before this frame's clock stays in the past.
+    // The rules may have run a timed step a hair past this frame's clock: a move is never
+    // earlier than what they have run.
     const rules::Move move{std::max(GameTime(), game->Time()), kind, card,
                            rules::Booster(int(booster))};
     const rules::Game::Outcome outcome = game->Apply(move);

@@ -55,8 +55,9 @@ struct GameControllerRefs {
     engine::Animator* animatorBooster = nullptr;
 };
 
-// The game scene's controller: one attempt at one level. It loads and lays out the level, runs
-// the tray, the board tools, the score and combos, and enters the level end.
+// The game scene's controller: one attempt at one level. It loads and lays out the level, gives
+// every move to the rules' game of the attempt and shows what the rules did: cards flying to the
+// tray and back, triples clearing, points and combos, boosters, the level end and its stores.
 class GameController : public engine::Component, public GameControllerRefs {
 public:
     GameController(GameModel& model, const GameControllerRefs& refs);
