@@ -51,8 +51,7 @@ Game::Game(const Pile& pile, const LevelSetup& setup, const Seed& seed)
 }
 
 Game::Game(const Pile& pile, const LevelSetup& setup, std::vector<int> kinds, const Seed& seed)
-    : pile_(&pile),
-      setup_(setup),
+    : setup_(setup),
       random_(seed),
       board_(pile, std::move(kinds)),
       tray_(setup.tuning.capacity),

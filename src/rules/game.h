@@ -215,7 +215,6 @@ private:
     void ScoreStep(double time);
     Event& Emit(EventKind kind, double time);
 
-    const Pile* pile_;
     LevelSetup setup_;
     Random random_;
     Board board_;

@@ -1,7 +1,10 @@
 #include "rules/run.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iomanip>
+#include <locale>
 #include <sstream>
 
 namespace rules {
@@ -10,11 +13,22 @@ namespace {
 constexpr const char* kModeNames[] = {"tutorial", "adventure", "rank"};
 constexpr const char* kBoosterNames[] = {"remove", "undo", "shuffle", "slot", "hint"};
 
-// The shortest text that reads back as the same double.
+bool ReadDouble(std::string_view word, double& out);
+
+// The shortest text that reads back as the same double. Through streams in the classic locale,
+// since not every standard library converts floating point with to_chars.
 std::string Number(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    std::string text = "0";
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        out << std::setprecision(digits) << value;
+        text = out.str();
+        double back = 0;
+        if (ReadDouble(text, back) && back == value)
+            break;
+    }
+    return text;
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -39,8 +53,17 @@ bool ReadInt(std::string_view word, int& out) {
 }
 
 bool ReadDouble(std::string_view word, double& out) {
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out);
+    // A number starts with its digits or a minus, as a file writes it.
+    if (word.empty() || word[0] == '+' || std::isspace(static_cast<unsigned char>(word[0])))
+        return false;
+    std::istringstream in{std::string(word)};
+    in.imbue(std::locale::classic());
+    double value = 0;
+    in >> value;
+    if (in.fail() || in.peek() != std::istringstream::traits_type::eof() || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
 }
 
 const char* MoveName(MoveKind kind) {
