@@ -1,9 +1,8 @@
 #include "rules/run.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <iomanip>
+#include <cstdint>
 #include <locale>
 #include <sstream>
 
@@ -13,22 +12,35 @@ namespace {
 constexpr const char* kModeNames[] = {"tutorial", "adventure", "rank"};
 constexpr const char* kBoosterNames[] = {"remove", "undo", "shuffle", "slot", "hint"};
 
-bool ReadDouble(std::string_view word, double& out);
+// Reads a whole word as a decimal number in the C locale. Streams rather than from_chars:
+// the WebAssembly compiler's library has no floating-point from_chars.
+bool ParseDouble(std::string_view word, double& out) {
+    if (word.empty() || word.front() == '+' || word.front() == ' ')
+        return false;
+    std::istringstream in{std::string(word)};
+    in.imbue(std::locale::classic());
+    double value = 0;
+    in >> value;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof())
+        return false;
+    out = value;
+    return true;
+}
 
-// The shortest text that reads back as the same double. Through streams in the classic locale,
-// since not every standard library converts floating point with to_chars.
+// The shortest text that reads back as the same double.
 std::string Number(double value) {
-    std::string text = "0";
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return std::to_string(int64_t(value));
     for (int digits = 1; digits <= 17; ++digits) {
         std::ostringstream out;
         out.imbue(std::locale::classic());
-        out << std::setprecision(digits) << value;
-        text = out.str();
+        out.precision(digits);
+        out << value;
         double back = 0;
-        if (ReadDouble(text, back) && back == value)
-            break;
+        if (ParseDouble(out.str(), back) && back == value)
+            return out.str();
     }
-    return text;
+    return "0";
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -53,17 +65,7 @@ bool ReadInt(std::string_view word, int& out) {
 }
 
 bool ReadDouble(std::string_view word, double& out) {
-    // A number starts with its digits or a minus, as a file writes it.
-    if (word.empty() || word[0] == '+' || std::isspace(static_cast<unsigned char>(word[0])))
-        return false;
-    std::istringstream in{std::string(word)};
-    in.imbue(std::locale::classic());
-    double value = 0;
-    in >> value;
-    if (in.fail() || in.peek() != std::istringstream::traits_type::eof() || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
+    return ParseDouble(word, out) && std::isfinite(out);
 }
 
 const char* MoveName(MoveKind kind) {
