@@ -118,7 +118,7 @@ struct Game {
     }
     size_t Cards() {
         game::GameController* c = Controller();
-        return c && c->cards ? c->cards->lstCard.size() : 0;
+        return c && c->Rules() ? size_t(c->Rules()->GetBoard().CardsOnBoard()) : 0;
     }
     // The covering links of the level on the board.
     size_t Links() {
@@ -195,11 +195,12 @@ void BM_FrameOneCardMoving(benchmark::State& state) {
     }
     Game& g = Shared("moving", LevelFile(cards));
     game::GameController* c = g.Controller();
-    if (!c || !c->cards || c->cards->lstCard.empty()) {
+    if (!c || !c->Rules() || c->Rules()->GetBoard().Empty()) {
         state.SkipWithError("the level did not open");
         return;
     }
-    engine::GameObject& card = c->cards->lstCard.front()->Object();
+    engine::GameObject& card =
+        c->cards->CardOf(c->Rules()->GetBoard().InBoardOrder().front())->Object();
     if (!engine::Tweens(card).IsTweening(&card)) {
         engine::Tweens(card).MoveLocal(&card, card.LocalPosition() + engine::Vec2{1e6f, 0}, 1e6f,
                                        engine::Ease::Linear);
@@ -236,13 +237,13 @@ void LoadLevels(benchmark::State& state, const std::string& file) {
         game::Cards& board = *c->cards;
         for (size_t i = 0; i < board.Object().ChildCount(); ++i)
             board.Object().Child(i)->Destroy();
-        board.lstCard.clear();
+        board.map.clear();
         g.driver.Frames(1);
         const auto start = Clock::now();
         c->LoadLevel(0);
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (board.lstCard.size() != size_t(cards)) {
+        if (g.Cards() != size_t(cards)) {
             state.SkipWithError("the level did not open");
             return;
         }

@@ -96,7 +96,8 @@ void BM_UnchangedGameFrame(benchmark::State& state) {
     }
     engine::GameObject* game = screen->runtime.Find("Game");
     auto* controller = game ? game->GetComponent<game::GameController>() : nullptr;
-    if (!controller || int(controller->cards->lstCard.size()) != cards) {
+    if (!controller || !controller->Rules() ||
+        controller->Rules()->GetBoard().CardsOnBoard() != cards) {
         state.SkipWithError("the level did not open");
         return;
     }

@@ -22,6 +22,7 @@
 #include "gameplay/game_view.h"
 #include "levels/generator.h"
 #include "platform/fake/fake_platform.h"
+#include "player/player_service.h"
 
 #include "allocation_counter.h"
 
@@ -70,6 +71,13 @@ struct Game {
     void Open() {
         game::LaunchGame(driver.GetRuntime(), game::GameMode::Rank, 0, level);
         driver.Frames(2);
+        // The level again with a remove in hand, which a launched ranked run lacks, so the tap
+        // benchmark can keep its tray from filling.
+        game::BoosterStock stock{};
+        stock[size_t(game::Booster::remove)] = 1;
+        game::PlayerService(fake.preferences).SaveDataRankMode(0, stock);
+        Controller().view->ReLoadScene();
+        driver.Frames(2);
     }
     game::GameController& Controller() {
         return *driver.Find("Game")->GetComponent<game::GameController>();
@@ -88,13 +96,14 @@ void BM_OpenLevel(benchmark::State& state) {
         game::Cards& board = *c.cards;
         for (size_t i = 0; i < board.Object().ChildCount(); ++i)
             board.Object().Child(i)->Destroy();
-        board.lstCard.clear();
+        board.map.clear();
         g.driver.Frames(1);
         const auto start = Clock::now();
         c.LoadLevel(0);
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (board.lstCard.size() != cards) {
+        if (board.map.size() != cards || !c.Rules() ||
+            size_t(c.Rules()->GetBoard().CardsOnBoard()) != cards) {
             state.SkipWithError("the level did not open");
             return;
         }
@@ -116,20 +125,22 @@ BENCHMARK(BM_OpenLevel)
 void BM_TapOn300Board(benchmark::State& state) {
     Game g;
     engine::Random pick(5);
+    // Worn out: lost, nearly empty, or a tray of five with the level's one remove spent.
     auto worn = [&g] {
-        game::GameController& c = g.Controller();
-        return c.isGameOver || c.cards->root->Childrens.size() < 8 || c.cards->lstCard.size() < 150;
+        const rules::Game& rules = *g.Controller().Rules();
+        const rules::Board& board = rules.GetBoard();
+        return rules.Over() || board.FreeCards().size() < 8 || board.CardsOnBoard() < 150 ||
+               (rules.GetTray().Size() >= 5 && rules.Used()[size_t(rules::Booster::remove)] > 0);
     };
     for (auto _ : state) {
         // Every iteration taps, so the mean is over taps alone.
         if (worn())
             g.Open();
         game::GameController& c = g.Controller();
-        game::Cards& board = *c.cards;
-        if (c.listCardOnTheTray.size() >= 5)
-            c.ToolRemove();
-        const auto& free = board.root->Childrens;
-        game::Card* card = board.map[size_t(free[size_t(pick.Range(0, int(free.size())))]->Id)];
+        if (c.TraySize() >= 5)
+            c.ButtonRemove();
+        const std::span<const int> free = c.Rules()->GetBoard().FreeCards();
+        game::Card* card = c.cards->CardOf(free[size_t(pick.Range(0, int(free.size())))]);
         const auto start = Clock::now();
         card->button->Click();
         const auto end = Clock::now();

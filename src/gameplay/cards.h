@@ -11,63 +11,53 @@
 #include "gameplay/card.h"
 #include "gameplay/type_card.h"
 #include "levels/level_asset.h"
-#include "rules/random.h"
+#include "rules/board.h"
 
 namespace game {
 
-// The board: the running level's graph and its cards. Taps of free cards go to the tray through
-// onMove; the graph then loses the tapped node and frees what nothing covers any more.
+// The board as the player sees it: one card object per card of the level, laid out as the level
+// places them. The rules' board decides which cards are free and what each shows; this shows it,
+// and hands every tap to onMove.
 class Cards : public engine::Component {
 public:
     // Makes one card under the board container.
     std::function<Card*(engine::GameObject* parent)> cardTemplate = Card::Create;
-    // Root of the running level; its Childrens are the free nodes.
-    Node* root = nullptr;
-    // Node Id -> its card, for every card created; entries are never removed.
+    // Card number -> its card, for every card created; entries are never removed.
     std::vector<Card*> map;
-    // The cards lying on the board, in creation order; a card that comes back is appended.
-    std::vector<Card*> lstCard;
     std::map<game::Type, engine::Sprite> dictCardClassification;
-    // The kinds as dealt, entry i for the card with Id i until the first shuffle.
-    std::vector<game::Type> lstType;
-    // The nodes the last tap freed, and the node of the last tapped card, for undo.
-    std::vector<NodeRef> nodeAddToRoot;
-    NodeRef saveNode;
-    bool isGameOver = false;
-    // Where the deal's randomness started: the same seed deals the same kinds again, and the
-    // shuffles of the level draw from where the deal left off, so a run replays from its seed.
-    rules::Seed dealSeed;
-    rules::Random shuffler;
+    // The kind each of the rules' kind numbers shows.
+    std::vector<game::Type> kindTypes;
     // The card the hint booster lit, until it is tapped or the board changes.
     Card* hinted = nullptr;
     std::function<void(Card*)> onMove;
-    std::function<void()> onNextLevel;
 
-    void PassFunc(std::function<void(Card*)> move, std::function<void()> nextLevel);
-    // Deals the kinds and creates one card per node. The level must outlive the board.
-    void Initialize(LevelAsset& level, const std::vector<TypeCard>& lstTypeCard,
+    void PassFunc(std::function<void(Card*)> move);
+    // Creates one card per card of the level, showing the kind `board` deals it (a number into
+    // `lstTypeCard`); the free ones are tappable. The level must outlive the board.
+    void Initialize(const LevelAsset& level, const rules::Board& board,
+                    const std::vector<TypeCard>& lstTypeCard,
                     const std::map<game::Type, engine::Sprite>& classification);
-    // Fills lstType with the kinds of the level, in dealing order (not yet shuffled).
-    void CreateCard(const LevelAsset& level, const std::vector<TypeCard>& lstTypeCard);
-    void GameOver(bool gameOver) { isGameOver = gameOver; }
-    // A tap of `card`; taps of cards that are not free (in the tray, flying) are ignored.
+    // A tap of `card`: the rules refuse it when the card is not free.
     void OnCardClicked(int32_t id, Card* card);
-    // Reports an empty board through onNextLevel.
-    void CheckCardOnScreen();
+    // The card of card number `id`, or null.
+    Card* CardOf(int id) const {
+        return id >= 0 && size_t(id) < map.size() ? map[size_t(id)] : nullptr;
+    }
 
     // Lights `card` for the hint booster; ClearHint puts the light out.
     void ShowHint(Card* card);
     void ClearHint();
 
-    // Gives every card on the board a kind anew; counts per kind stay.
-    void Shuffle();
-    // Puts the last tapped card back at its place and restores the graph as before that tap.
-    void ToolUndo(Card* card);
+    // Every card on `board` shows the kind it has now, as after a shuffle.
+    void ShowKinds(const rules::Board& board);
+    // Shows a card freed, or covered again by an undo.
+    void ShowFreed(int id);
+    void ShowBlocked(int id);
+    // The undone `card` goes back to its place in the pile.
+    void ToolUndo(Card* card, engine::Vec2 position);
     // Puts a tray card on the board as a free card at `position` (board coordinates).
     void ToolReturnCard(Card* card, engine::Vec2 position);
 
-    // Tutorial levels 0 and 1 put cards into the tray by themselves; other levels nothing.
-    void GetCardsForTutorial(int level);
     // Taps `card` 0.1 s from now, as a player would.
     engine::Routine OnClickCardTutorial(Card* card);
 
@@ -76,6 +66,7 @@ public:
 
 private:
     void ShowKind(Card* card, game::Type type);
+    void Bring(Card* card, engine::Vec2 position);
 };
 
 }  // namespace game

@@ -14,10 +14,11 @@
 #include "gameplay/game_scene.h"
 #include "gameplay/game_view.h"
 #include "gameplay/run_log.h"
+#include "levels/board.h"
 #include "platform/platform.h"
 #include "player/collection_store.h"
 #include "player/player_service.h"
-#include "rules/boosters.h"
+#include "rules/deal.h"
 
 namespace game {
 
@@ -110,35 +111,27 @@ void GameController::Start() {
     if (view && displayService)
         view->AvoidCutouts(displayService->SafeArea());
     startTime = GetRuntime().Clock().time;
-    cards->PassFunc([this](Card* card) { MoveCardToBar(card); },
-                    [this] { StartRoutine(ClearedAllCard()); });
+    cards->PassFunc([this](Card* card) { MoveCardToBar(card); });
+    if (view && view->gameScene)
+        bindings.push_back(view->gameScene->OnPopupHold.Add([this](bool held) {
+            if (game)
+                Present(Play(held ? rules::MoveKind::Hold : rules::MoveKind::Release).events);
+        }));
     SetupSlotOnTheTray();
     currentLevel = playerService->GetCurrentLevel();
     model.Mode = GameMode(playerService->GetGameMode());
-    baseCapacity = model.maxCardOnBar;
     StartGame();
 }
 
 void GameController::StartGame() {
-    if (model.Mode == GameMode::Rank) {
-        score = playerService->GetScoreRankMode();
-        rankBooster = playerService->GetDataRankMode();
-        if (rules::StartsWithSlot(rules::GameMode::Rank, rankBooster))
-            model.maxCardOnBar = baseCapacity + 1;
-    }
+    const int score = model.Mode == GameMode::Rank ? playerService->GetScoreRankMode() : 0;
     GameScene* hud = view ? view->gameScene : nullptr;
     if (hud)
-        hud->Initialize(model.Mode, model.timeFillScore, model.combo2, model.combo3, model.combo4,
-                        currentLevel + 1, score);
+        hud->Initialize(model.Mode, model.timeFillScore, currentLevel + 1, score);
     currentBooster = kLevelStartAnimation;
     StartRoutine(SetAnimBooster(std::string(kLevelStartAnimation)));
-    if (model.Mode == GameMode::Adventure) {
-        adventureBooster = playerService->GetDataAdventureMode();
-        if (hud)
-            hud->ChangeQuantityBooster(adventureBooster);
-    } else if (hud && model.Mode == GameMode::Rank) {
-        hud->ChangeQuantityBooster(rankBooster);
-    }
+    if (hud && model.Mode != GameMode::Tutorial)
+        hud->ChangeQuantityBooster(StoredStock());
     LoadListCard();
     model.dictCardClassification.clear();
     for (const TypeCard& kind : model.listAllTypeCard)
@@ -172,7 +165,6 @@ void GameController::LoadListCard() {
 }
 
 void GameController::LoadLevel(int levelLoad) {
-    isClicked = true;
     LevelLoadResult loaded;
     switch (model.Mode) {
         case GameMode::Rank:
@@ -206,7 +198,6 @@ void GameController::LoadLevel(int levelLoad) {
     }
     level = std::move(*loaded.level);
     levelLoaded = true;
-    MilestoneScore(int(level.Nodes.size()));
     SetupMapOnLevel();
     if (model.Mode == GameMode::Tutorial)
         FocusBooster();
@@ -214,7 +205,6 @@ void GameController::LoadLevel(int levelLoad) {
 
 void GameController::ShowLevelFailure(const std::string& message) {
     engine::Logger::Error("the level cannot be played: ", message);
-    isClicked = false;
     if (!view)
         return;
     if (view->noticePopups)
@@ -262,57 +252,181 @@ void GameController::SetupMapOnLevel() {
     }
     cardsRectTransform->SetLocalPosition(P);
     SetPositionRemoveCard(c.x, c.y - 0.5f * level.rect.height - heightCard);
-    cards->Initialize(level, listTypeCardInLevel, model.dictCardClassification);
+    DealLevel();
+}
+
+BoosterStock GameController::StoredStock() const {
+    if (!playerService)
+        return {};
+    switch (model.Mode) {
+        case GameMode::Adventure:
+            return playerService->GetDataAdventureMode();
+        case GameMode::Rank:
+            return playerService->GetDataRankMode();
+        case GameMode::Tutorial:
+            break;
+    }
+    return {};
+}
+
+void GameController::DealLevel() {
+    rules::LevelSetup setup;
+    setup.mode = rules::GameMode(int(model.Mode));
+    setup.level = currentLevel;
+    setup.kinds = int(listTypeCardInLevel.size());
+    if (model.Mode == GameMode::Rank)
+        setup.score = playerService->GetScoreRankMode();
+    setup.stock = StoredStock();
+    setup.tuning.capacity = model.maxCardOnBar;
+    setup.tuning.flight = model.timeMovingCard;
+    setup.tuning.shrink = model.timeDestroyCard;
+    setup.tuning.combo = {double(model.combo2), double(model.combo3), double(model.combo4)};
+
+    // The same deal the solver checks, drawn from the runtime's generator where it stands; the
+    // generator goes on after the deal, and the level's shuffles draw from the deal's own stream,
+    // so a run replays from its seed.
+    engine::Random& rng = GetRuntime().Rng();
+    dealSeed = rules::Seed{rng.State()};
+    rules::Random dealer(dealSeed);
+    std::vector<int> kinds = rules::DealKinds(int(level.Nodes.size()), setup.kinds, dealer);
+    rng.SetState(dealer.State().state);
+    game.reset();
+    pile = levels::PileOf(level);
+    game = std::make_unique<rules::Game>(pile, setup, std::move(kinds), dealer.State());
+    tempCard.clear();
+    scoreAt.clear();
+    scoreAtHead = 0;
+
+    cards->Initialize(level, game->GetBoard(), listTypeCardInLevel, model.dictCardClassification);
+    MilestoneScore();
     BeginRun();
+    ScheduleTimedRules();
+}
+
+void GameController::Redeal(std::vector<int> kinds) {
+    if (!game)
+        return;
+    kinds.resize(size_t(pile.CardCount()), 0);
+    const rules::LevelSetup setup = game->GetSetup();
+    game.reset();
+    game = std::make_unique<rules::Game>(pile, setup, std::move(kinds), dealSeed);
+    cards->ShowKinds(game->GetBoard());
+    if (recording) {
+        recording = false;
+        if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+            log->Cancel();
+    }
+    ScheduleTimedRules();
 }
 
 void GameController::BeginRun() {
     RunLog* log = GetRuntime().FindSystem<RunLog>();
+    recording = log != nullptr;
     if (!log)
         return;
     rules::RunRecord run;
     const std::vector<std::string>& files = model.LevelsOf(model.Mode);
     if (currentLevel >= 0 && size_t(currentLevel) < files.size())
         run.level = files[size_t(currentLevel)];
-    rules::LevelSetup& s = run.setup;
-    s.mode = rules::GameMode(int(model.Mode));
-    s.level = currentLevel;
-    s.kinds = int(listTypeCardInLevel.size());
-    s.score = score;
-    if (model.Mode == GameMode::Rank)
-        s.stock = rankBooster;
-    else if (model.Mode == GameMode::Adventure)
-        s.stock = adventureBooster;
-    s.tuning.capacity = baseCapacity;
-    s.tuning.flight = model.timeMovingCard;
-    s.tuning.shrink = model.timeDestroyCard;
-    s.tuning.combo = {double(model.combo2), double(model.combo3), double(model.combo4)};
-    run.seed = cards->dealSeed;
-    log->Begin(std::move(run), startTime);
+    run.setup = game->GetSetup();
+    run.seed = dealSeed;
+    log->Begin(std::move(run));
 }
 
-void GameController::LogMove(rules::MoveKind kind, int card, Booster booster) {
-    if (RunLog* log = GetRuntime().FindSystem<RunLog>())
-        log->Add(kind, GetRuntime().Clock().time, card, rules::Booster(int(booster)));
+double GameController::GameTime() const {
+    return GetRuntime().Clock().time - startTime;
+}
+
+Card* GameController::TrayCard(int index) const {
+    if (!game || index < 0 || index >= game->GetTray().Size())
+        return nullptr;
+    return cards->CardOf(game->GetTray().CardAt(index));
+}
+
+rules::Game::Outcome GameController::Play(rules::MoveKind kind, int card, Booster booster) {
+    // The rules may have run a timed step a hair past this frame's clock: a move is never
+    // earlier than what they have run.
+    const rules::Move move{std::max(GameTime(), game->Time()), kind, card,
+                           rules::Booster(int(booster))};
+    const rules::Game::Outcome outcome = game->Apply(move);
+    if (outcome.Ok() && recording) {
+        if (RunLog* log = GetRuntime().FindSystem<RunLog>())
+            log->Add(move);
+    }
+    return outcome;
+}
+
+void GameController::Present(std::span<const rules::Event> events) {
+    // Copied: what a move shows may give the rules another move, which reuses their events.
+    if (showing.size() <= showingDepth)
+        showing.resize(showingDepth + 1);
+    const size_t depth = showingDepth++;
+    showing[depth].assign(events.begin(), events.end());
+    bool skipNext = false;
+    for (size_t i = 0; i < showing[depth].size(); ++i) {
+        if (skipNext) {
+            skipNext = false;
+            continue;
+        }
+        const rules::Event e = showing[depth][i];
+        const bool last = i + 1 == showing[depth].size();
+        const rules::Event next = last ? rules::Event{} : showing[depth][i + 1];
+        PresentOne(e, last ? nullptr : &next, skipNext);
+    }
+    --showingDepth;
+    if (showingDepth == 0) {
+        SyncTimeline();
+        ScheduleTimedRules();
+    }
+}
+
+void GameController::SyncTimeline() {
+    if (game && view && view->gameScene)
+        view->gameScene->HoldTimeline(game->GetTimeline().Held());
+}
+
+namespace {
+
+// A frame this close to a step's time runs it. The float tuning puts a step a hair (about
+// 1e-8 s) past the frame a flight and a shrink after its tap; the rules still count it at its
+// own time.
+constexpr double kDueSlack = 1e-6;
+
+}  // namespace
+
+void GameController::ScheduleTimedRules() {
+    if (!game || runningTimedRules)
+        return;
+    const double due = game->NextDue();
+    // A wait that ends earlier wakes up in time and looks again.
+    if (!(due < timedDue) && GetRuntime().Routines().IsRunning(timedRules))
+        return;
+    StopRoutine(timedRules);
+    timedDue = due;
+    if (due < rules::Timeline::kNever)
+        timedRules = StartRoutine(RunTimedRules());
+}
+
+engine::Routine GameController::RunTimedRules() {
+    while (game) {
+        const double due = game->NextDue();
+        timedDue = due;
+        if (!(due < rules::Timeline::kNever))
+            break;
+        const double wait = due - GameTime();
+        if (wait > kDueSlack) {
+            co_await engine::Seconds(wait);
+            continue;
+        }
+        runningTimedRules = true;
+        Present(game->Advance(std::max(GameTime(), due)));
+        runningTimedRules = false;
+    }
+    timedDue = rules::Timeline::kNever;
 }
 
 rules::Figures GameController::RunFigures() const {
-    rules::Figures f;
-    const bool won = levelLoaded && cards && cards->root && cards->root->Childrens.empty();
-    f.end = won ? rules::End::Won : isGameOver ? rules::End::Lost : rules::End::Playing;
-    f.score = score;
-    f.stars = rules::StarLevel(int(model.Star));
-    f.x2 = x2;
-    f.x3 = x3;
-    f.x4 = x4;
-    f.comboPeak = x4 > 0 ? 4 : x3 > 0 ? 3 : x2 > 0 ? 2 : 1;
-    f.used = {type0, type1, type2, type3, typeHint};
-    if (model.Mode == GameMode::Rank)
-        f.stock = rankBooster;
-    else if (model.Mode == GameMode::Adventure)
-        f.stock = adventureBooster;
-    f.revived = revived;
-    return f;
+    return game ? game->GetFigures() : rules::Figures{};
 }
 
 }  // namespace game

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "levels/level_asset.h"
 #include "player/booster.h"
 #include "rules/game.h"
+#include "rules/pile.h"
 
 namespace engine {
 class Animator;
@@ -52,8 +55,9 @@ struct GameControllerRefs {
     engine::Animator* animatorBooster = nullptr;
 };
 
-// The game scene's controller: one attempt at one level. It loads and lays out the level, runs
-// the tray, the board tools, the score and combos, and enters the level end.
+// The game scene's controller: one attempt at one level. It loads and lays out the level, gives
+// every move to the rules' game of the attempt and shows what the rules did: cards flying to the
+// tray and back, triples clearing, points and combos, boosters, the level end and its stores.
 class GameController : public engine::Component, public GameControllerRefs {
 public:
     GameController(GameModel& model, const GameControllerRefs& refs);
@@ -72,9 +76,6 @@ public:
     bool levelLoaded = false;
     std::vector<TypeCard> listTypeCardInLevel;
     int currentLevel = 0;
-    int score = 0;
-    BoosterStock rankBooster{};
-    BoosterStock adventureBooster{};
     // The result popup's bonus booster, a Booster value.
     int numberBonusBooster = 0;
     // The tray's trigger at the start of a level; each booster has its own in the table.
@@ -83,47 +84,20 @@ public:
     float canvasScale = 1.0f;
     double startTime = 0.0;
     bool isLoadRewardSuccess = false;
-    bool isClicked = true;
-    bool isGameOver = false;
+    // The revive was offered; an attempt is offered it once.
     bool isRevive = false;
     // The level is decided (cleared or lost) and its end runs; a revive ends it.
     bool isLevelEnd = false;
     std::string reason;
     std::array<std::string, 4> stateReason{"popup_win_lose", "button_booster", "both", "null"};
 
-    // The tray: slot x positions in firstSlot's space, and its cards left to right.
+    // The tray: slot x positions in firstSlot's space.
     std::vector<float> lstSlot;
     float xLastSlot = 0.0f;
     float widthCard = 0.0f;
     float heightCard = 0.0f;
-    std::vector<Card*> listCardOnTheTray;
     // Every card cleared in this level; they stay in the tray container at scale 0.
     std::vector<Card*> tempCard;
-    int indexUndo = 0;
-    bool isUndo = false;
-    int indexRemove = 0;
-
-    int comboPlus = 1;
-    int x2 = 0;
-    int x3 = 0;
-    int x4 = 0;
-    float minScore = 0.0f;
-    float maxScore = 0.0f;
-    std::array<float, 2> withinOneStar{};
-    std::array<float, 2> withinTwoStar{};
-    std::array<float, 2> withinThreeStar{};
-    rules::StarBands bands;
-    float fillone = 0.0f;
-    float filltwo = 0.0f;
-    float fillthree = 0.0f;
-    float fillScore = 0.0f;
-
-    int type0 = 0;
-    int type1 = 0;
-    int type2 = 0;
-    int type3 = 0;
-    // Hints lit; analytics reports only the first four kinds.
-    int typeHint = 0;
 
     // The scene's event bindings to this controller; they end with it.
     std::vector<Subscription> bindings;
@@ -150,13 +124,25 @@ public:
     // Logs why the level cannot be played and shows it on the notice.
     void ShowLevelFailure(const std::string& message);
 
+    // The rules of the running attempt; null until a level is dealt. Everything the attempt
+    // has (board, tray, score, combos, stars, boosters, its end) is read here.
+    const rules::Game* Rules() const { return game.get(); }
+    // Game seconds since the level started, the time the rules take moves at.
+    double GameTime() const;
+    // The card at tray index `index` of the rules' tray, or null.
+    Card* TrayCard(int index) const;
+    int TraySize() const { return game ? game->GetTray().Size() : 0; }
+    // Plays this deal (card i's kind number at i) instead of the one dealt, for a level whose
+    // deal is set by hand, before the first move. Its seed no longer deals it, so the attempt
+    // is not recorded as a run.
+    void Redeal(std::vector<int> kinds);
+
     // Tray.
     void SetupSlotOnTheTray();
-    // The board's tray hand-off for a tapped card.
+    // The board's tray hand-off for a tapped card: the rules take the tap or refuse it.
     void MoveCardToBar(Card* card);
-    void CheckListBar(Card* cardScript);
-    // The tray as the rules see it: the cards of listCardOnTheTray with their kinds.
-    rules::Tray TrayRule() const;
+    // Shows where the rules put a tapped card, and the triple it cleared (or null).
+    void CheckListBar(Card* cardScript, const rules::Event& placed, const rules::Event* cleared);
     void MoveCard(int indexList, Card* card, bool isBackCard, bool isRemove,
                   std::function<void()> onRemove);
     engine::Vec2 AdditionalCardPositionOnBar(int indexAdd) const;
@@ -166,11 +152,7 @@ public:
 
     // Board tools, tray side.
     void SetPositionRemoveCard(float posMapX, float posY);
-    // Up to three cards from the front of the tray go back to the next return slots.
-    void ToolRemove();
-    // The last tapped card goes back to its place, while that tap may still be undone.
-    void ToolUndo();
-    // Applies a booster; isUsed runs only when it took effect.
+    // Applies a booster, paid as the mode pays for it; isUsed runs only when it took effect.
     void UseBooster(Booster booster, std::function<void()> isUsed);
     // A booster button: free in the tutorial, from the stock otherwise.
     void ButtonBooster(Booster booster);
@@ -178,21 +160,23 @@ public:
     void ButtonUndo() { ButtonBooster(Booster::undo); }
     void ButtonShuffle() { ButtonBooster(Booster::shuffle); }
     void ButtonSlot() { ButtonBooster(Booster::slot); }
-    // UseBooster for a booster button: `pay` settles the stock when it took effect, and then the
-    // booster animation plays.
-    void UseBoosterAnimated(Booster booster, std::function<void()> pay);
+    // UseBooster for a booster button; the booster animation plays when it took effect.
+    void UseBoosterAnimated(Booster booster);
+    // The booster from the stock, or the get-more popup when the stock has none.
     void ControlAdventureBooster(Booster booster);
     void ControlRankBooster(Booster booster);
-    // Fires the booster animation and holds the combo timeline for 0.3 s.
+    // Fires the booster animation; the rules hold the combo timeline meanwhile.
     engine::Routine SetAnimBooster(std::string anim);
     // One booster for a rewarded ad: remove, undo and shuffle go to the stock, slot applies.
     void ButtonClaim(Booster booster);
 
     // Score and stars.
-    // `at` is where the triple cleared, in world space: its points rise from there.
-    engine::Routine ComboInTimeline(engine::Vec2 at);
-    // The star bands of a level with `min` cards.
-    void MilestoneScore(int min);
+    // Shows a score step of the rules; `at` is where its triple cleared, in world space: its
+    // points rise from there.
+    void ComboInTimeline(const rules::Event& added, engine::Vec2 at);
+    // Places the star markers at the rules' star bands.
+    void MilestoneScore();
+    // The score bar's target for a score.
     void ShowScoreAndStars(int newScore);
 
     // Level end.
@@ -262,13 +246,51 @@ public:
     rules::Figures RunFigures() const;
 
 private:
+    // Deals the level into a fresh attempt of the rules and lays its cards out.
+    void DealLevel();
     // Starts the run log's record of this attempt once the level is dealt.
     void BeginRun();
-    // Tells the run log of a move applied now.
-    void LogMove(rules::MoveKind kind, int card = -1, Booster booster = Booster::remove);
-    // The tray's capacity before a ranked run's extra slot was added.
-    int baseCapacity = 7;
-    bool revived = false;
+    // Gives a move to the rules now (or at the time they have reached); a move they take goes
+    // to the run log. The events stay valid until the next call to the rules.
+    rules::Game::Outcome Play(rules::MoveKind kind, int card = -1,
+                              Booster booster = Booster::remove);
+    // Shows what the rules did. Showing may give the rules moves of its own.
+    void Present(std::span<const rules::Event> events);
+    void PresentOne(const rules::Event& e, const rules::Event* next, bool& skipNext);
+    // The timeline's tween stands still exactly while the rules hold the timeline.
+    void SyncTimeline();
+    // Wakes RunTimedRules by the time the rules' next timed step is due.
+    void ScheduleTimedRules();
+    engine::Routine RunTimedRules();
+    // The stock the level end grants to, as the store holds it.
+    BoosterStock StoredStock() const;
+    // The tutorial's tray pre-load: the first level's three lesson cards, the second's one.
+    void PreloadTutorialTray();
+    // One card of a remove goes to its return slot; the undone card goes back to its place.
+    void ToolRemove(int card, int returnSlot);
+    void ToolUndo(int card, int trayIndex);
+    // The running booster's hint, lit on the rules' board.
+    void ShowHint();
+
+    rules::Pile pile;
+    std::unique_ptr<rules::Game> game;
+    rules::Seed dealSeed;
+    bool recording = false;
+    engine::RoutineId timedRules;
+    double timedDue = std::numeric_limits<double>::infinity();
+    bool runningTimedRules = false;
+    // Copies of the events being shown, one list per nesting depth.
+    std::vector<std::vector<rules::Event>> showing;
+    size_t showingDepth = 0;
+    // Where each cleared triple's points will rise: the pair's second card, and its place once
+    // the third card landed.
+    struct ScoreAt {
+        Card* middle = nullptr;
+        engine::Vec2 at;
+        bool landed = false;
+    };
+    std::vector<ScoreAt> scoreAt;
+    size_t scoreAtHead = 0;
     // Lifts the tray into the focus layer with `text` over it; the next press lets it down and
     // runs `then`.
     engine::Routine CoachTrayMark(std::string text, float delay, std::function<void()> then);

@@ -1,4 +1,3 @@
-#include <unordered_set>
 #include <vector>
 
 #include "ads_analytics/ads_service.h"
@@ -9,7 +8,6 @@
 #include "gameplay/game_scene.h"
 #include "gameplay/game_view.h"
 #include "gameplay/hint_choice.h"
-#include "player/player_service.h"
 #include "rules/boosters.h"
 
 namespace game {
@@ -17,31 +15,30 @@ namespace game {
 namespace {
 
 // The running board and tray as the hint booster weighs them.
-HintState HintStateOf(const Cards& board, const std::vector<Card*>& tray, int capacity) {
+HintState HintStateOf(const rules::Board& board, const rules::Tray& tray) {
     HintState state;
-    state.capacity = capacity;
-    for (const Card* card : tray)
-        state.trayKinds.push_back(int(card->Type));
-    if (!board.root)
-        return state;
+    state.capacity = tray.Capacity();
+    for (int kind : tray.Kinds())
+        state.trayKinds.push_back(kind);
     // Every card still on the board is free or lies under one that is.
-    std::vector<const Node*> open;
-    for (const NodeRef& node : board.root->Childrens)
-        open.push_back(node.get());
-    std::unordered_set<int32_t> seen;
+    std::vector<int> open(board.FreeCards().begin(), board.FreeCards().end());
+    std::vector<bool> seen(size_t(board.CardCount()), false);
     while (!open.empty()) {
-        const Node* node = open.back();
+        const int id = open.back();
         open.pop_back();
-        if (!seen.insert(node->Id).second || size_t(node->Id) >= board.map.size() ||
-            !board.map[size_t(node->Id)])
+        if (seen[size_t(id)] || !board.OnBoard(id))
             continue;
+        seen[size_t(id)] = true;
         HintState::BoardCard& card = state.cards.emplace_back();
-        card.id = node->Id;
-        card.kind = int(board.map[size_t(node->Id)]->Type);
-        card.coveredBy = node->ParentCount;
-        for (const NodeRef& under : node->Childrens) {
-            card.liesOn.push_back(under->Id);
-            open.push_back(under.get());
+        card.id = id;
+        card.kind = board.KindOf(id);
+        card.coveredBy = board.Covering(id);
+        // A card that came back from the tray lies on nothing.
+        if (board.ReturnSlotOf(id) >= 0)
+            continue;
+        for (int under : board.GetPile().Children(id)) {
+            card.liesOn.push_back(under);
+            open.push_back(under);
         }
     }
     return state;
@@ -49,78 +46,56 @@ HintState HintStateOf(const Cards& board, const std::vector<Card*>& tray, int ca
 
 }  // namespace
 
+void GameController::ShowHint() {
+    const HintChoice choice = ChooseHintCard(HintStateOf(game->GetBoard(), game->GetTray()));
+    if (Card* card = cards->CardOf(choice.card))
+        cards->ShowHint(card);
+}
+
 void GameController::UseBooster(Booster booster, std::function<void()> isUsed) {
-    switch (booster) {
-        case Booster::remove:
-            if (listCardOnTheTray.empty()) {
-                // Nothing to send back: no cost, and the popups stay as they are.
-                isUndo = false;
-                return;
-            }
-            type0 += 1;
-            if (isUsed)
-                isUsed();
-            ToolRemove();
-            break;
-        case Booster::undo:
-            if (!listCardOnTheTray.empty() && isUndo) {
-                type1 += 1;
-                if (isUsed)
-                    isUsed();
-                ToolUndo();
-            }
-            break;
-        case Booster::shuffle:
-            if (cards->lstCard.empty()) {
-                // Nothing to deal anew: no cost, and the popups stay as they are.
-                return;
-            }
-            type2 += 1;
-            if (isUsed)
-                isUsed();
-            cards->Shuffle();
-            break;
-        case Booster::slot:
-            type3 += 1;
-            model.maxCardOnBar += 1;
-            if (view && view->gameScene)
-                view->gameScene->UnlockSlot();
-            break;
-        case Booster::hint: {
-            // A lit card is still the answer: no cost, and the popups stay as they are.
-            if (cards->hinted)
-                return;
-            const HintChoice choice =
-                ChooseHintCard(HintStateOf(*cards, listCardOnTheTray, model.maxCardOnBar));
-            Card* card = choice.card >= 0 && size_t(choice.card) < cards->map.size()
-                             ? cards->map[size_t(choice.card)]
-                             : nullptr;
-            if (!card)
-                return;
-            typeHint += 1;
-            if (isUsed)
-                isUsed();
-            cards->ShowHint(card);
-            break;
-        }
+    if (!game)
+        return;
+    // A lit card is still the answer: no cost, and the popups stay as they are.
+    if (booster == Booster::hint && cards->hinted)
+        return;
+    const rules::Game::Outcome used = Play(rules::MoveKind::Booster, -1, booster);
+    if (!used.Ok()) {
+        // Nothing to take back still closes the popups; nothing to send back or to deal anew
+        // leaves them as they are.
+        if (used.refusal == rules::Refusal::NothingToUndo && view)
+            view->OpenPopup(UIPopups::Game);
+        return;
     }
+    // A kind without stock applies at once and plays nothing.
+    if (isUsed && KindOf(booster).stocked)
+        isUsed();
+    Present(used.events);
     if (view)
         view->OpenPopup(UIPopups::Game);
 }
 
-void GameController::UseBoosterAnimated(Booster booster, std::function<void()> pay) {
+void GameController::UseBoosterAnimated(Booster booster) {
     bool used = false;
-    UseBooster(booster, [&used, &pay] {
-        used = true;
-        if (pay)
-            pay();
-    });
-    // The extra slot takes effect without paying: it is never refused.
-    if (used || booster == Booster::slot)
-        LogMove(rules::MoveKind::Booster, -1, booster);
+    UseBooster(booster, [&used] { used = true; });
     // Started once the popups are closed, or closing them would resume the timeline at once.
     if (used && !KindOf(booster).animation.empty())
         StartRoutine(SetAnimBooster(std::string(KindOf(booster).animation)));
+}
+
+void GameController::ToolRemove(int card, int returnSlot) {
+    if (Card* returned = cards->CardOf(card))
+        cards->ToolReturnCard(returned, model.returnPosition[size_t(returnSlot)]);
+}
+
+void GameController::ToolUndo(int card, int trayIndex) {
+    Card* undone = cards->CardOf(card);
+    if (!undone)
+        return;
+    // A card that came back from the tray before goes back to its return slot.
+    const int slot = game->GetBoard().ReturnSlotOf(card);
+    cards->ToolUndo(undone, slot >= 0 ? model.returnPosition[size_t(slot)]
+                                      : level.Nodes[size_t(card)]->Position);
+    BackCardOnBar(trayIndex);
 }
 
 void GameController::ButtonBooster(Booster booster) {
@@ -137,7 +112,7 @@ void GameController::ButtonBooster(Booster booster) {
             ControlRankBooster(booster);
             break;
         case GameMode::Tutorial:
-            UseBoosterAnimated(booster, nullptr);
+            UseBoosterAnimated(booster);
             // Slot too: its button hides itself, and the dim must not outlive the lesson.
             if (view && view->gameScene)
                 view->gameScene->HideFocusParent(currentLevel);
@@ -150,40 +125,28 @@ namespace {
 // The rules know the boosters by the same numbers.
 static_assert(int(kBoosterCount) == rules::kBoosterCount);
 
-rules::Booster RulesBooster(Booster b) {
-    return rules::Booster(int(b));
-}
-
 }  // namespace
 
 void GameController::ControlAdventureBooster(Booster booster) {
-    if (!rules::CanPay(rules::GameMode::Adventure, adventureBooster, RulesBooster(booster))) {
-        const size_t b = size_t(booster);
-        if (view && view->boostersPopups && b < model.detailBoosterPopups.size())
-            view->boostersPopups->Initialize(model.detailBoosterPopups[b]);
-        if (view)
-            view->OpenPopup(UIPopups::Booster);
+    if (game &&
+        rules::CanPay(rules::GameMode::Adventure, game->GetStock(), rules::Booster(int(booster)))) {
+        UseBoosterAnimated(booster);
         return;
     }
-    UseBoosterAnimated(booster, [this, booster] {
-        rules::Pay(rules::GameMode::Adventure, adventureBooster, RulesBooster(booster));
-        // A booster used is spent, whatever becomes of the attempt.
-        playerService->SaveQuantityBoosterAdventure(adventureBooster);
-        if (view && view->gameScene)
-            view->gameScene->ChangeQuantityBooster(adventureBooster);
-    });
+    const size_t b = size_t(booster);
+    if (view && view->boostersPopups && b < model.detailBoosterPopups.size())
+        view->boostersPopups->Initialize(model.detailBoosterPopups[b]);
+    if (view)
+        view->OpenPopup(UIPopups::Booster);
 }
 
 void GameController::ControlRankBooster(Booster booster) {
-    const size_t b = size_t(booster);
-    if (rules::CanPay(rules::GameMode::Rank, rankBooster, RulesBooster(booster))) {
-        UseBoosterAnimated(booster, [this, booster] {
-            rules::Pay(rules::GameMode::Rank, rankBooster, RulesBooster(booster));
-            if (view && view->gameScene)
-                view->gameScene->ChangeQuantityBooster(rankBooster);
-        });
+    if (game &&
+        rules::CanPay(rules::GameMode::Rank, game->GetStock(), rules::Booster(int(booster)))) {
+        UseBoosterAnimated(booster);
         return;
     }
+    const size_t b = size_t(booster);
     if (view && view->boostersPopups && b < model.detailBoosterPopups.size())
         view->boostersPopups->Initialize(model.detailBoosterPopups[b]);
     if (view)
@@ -195,12 +158,7 @@ engine::Routine GameController::SetAnimBooster(std::string anim) {
     currentBooster = anim;
     if (animatorBooster)
         animatorBooster->SetTrigger(anim);
-    GameScene* hud = view ? view->gameScene : nullptr;
-    if (hud)
-        hud->Pause(GameScene::Hold::Booster);
-    co_await engine::Seconds(0.3);
-    if (hud)
-        hud->ContinueCombo(GameScene::Hold::Booster);
+    co_return;
 }
 
 void GameController::ButtonClaim(Booster booster) {
@@ -210,20 +168,19 @@ void GameController::ButtonClaim(Booster booster) {
         return;
     adsService->InitRewardedAd(
         WhileAlive([this, booster] {
-            LogMove(rules::MoveKind::Grant, -1, booster);
+            if (!game)
+                return;
+            // Paid for with a video: to the stock, kept even if this attempt is lost; a kind
+            // without stock applies at once.
+            const rules::Game::Outcome granted = Play(rules::MoveKind::Grant, -1, booster);
+            if (!granted.Ok())
+                return;
+            Present(granted.events);
             if (!KindOf(booster).stocked) {
-                UseBooster(booster, nullptr);
                 if (view)
                     view->OpenPopup(UIPopups::Game);
                 return;
             }
-            BoosterStock& stock = model.Mode == GameMode::Rank ? rankBooster : adventureBooster;
-            rules::Grant(stock, RulesBooster(booster));
-            // Paid for with a video: kept even if this attempt is lost.
-            if (model.Mode == GameMode::Adventure)
-                playerService->SaveQuantityBoosterAdventure(adventureBooster);
-            if (view && view->gameScene)
-                view->gameScene->ChangeQuantityBooster(stock);
             reason = reason.empty() || reason == stateReason[1] ? stateReason[1] : stateReason[2];
         }),
         nullptr);

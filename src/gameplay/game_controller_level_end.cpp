@@ -18,7 +18,6 @@
 #include "player/bounded.h"
 #include "player/local_leaderboard.h"
 #include "player/player_service.h"
-#include "rules/boosters.h"
 
 namespace game {
 namespace {
@@ -39,13 +38,17 @@ void GameController::BeginLevelEnd() {
 }
 
 engine::Routine GameController::ClearedAllCard() {
-    isClicked = false;
     BeginLevelEnd();
-    if (model.Mode == GameMode::Tutorial && view && view->gameScene)
-        view->gameScene->ShowMessage(kTutorialWin);
+    GameScene* hud = view ? view->gameScene : nullptr;
+    if (model.Mode == GameMode::Tutorial && hud)
+        hud->ShowMessage(kTutorialWin);
     // The last flight and the last triple's score step both end inside this wait.
     co_await engine::Seconds(model.timeMovingCard + model.timeDestroyCard + 0.1f);
     engine::Tweens(Object()).StopAll();
+    // Stopped, the combo timeline shows no end of its chain.
+    if (hud)
+        hud->StopTimeline();
+    Present(game->Settle());
     // The last triple's points are in; the level end's rewards are not part of the attempt.
     if (RunLog* log = GetRuntime().FindSystem<RunLog>())
         log->Decided(RunFigures());
@@ -58,7 +61,7 @@ engine::Routine GameController::ClearedAllCard() {
             {
                 const auto group = playerService->Group();
                 playerService->SetCurrentLevel(SaturatingAdd(currentLevel, 1));
-                playerService->SaveDataRankMode(score, rankBooster);
+                playerService->SaveDataRankMode(game->Score(), game->GetStock());
                 if (!playerService->IsRate() && currentLevel >= 2)
                     playerService->SetRate();
             }
@@ -74,19 +77,23 @@ engine::Routine GameController::ClearedAllCard() {
                     SaturatingAdd(playerService->GetWinningStreak(), 1));
                 if (!IsLastLevel() && playerService->GetHighestLevel() <= currentLevel)
                     playerService->SetHighestLevel(currentLevel);
+                BoosterStock stock = game->GetStock();
                 if (gift >= 0)
-                    adventureBooster[size_t(gift)] += 1;
-                playerService->SaveQuantityBoosterAdventure(adventureBooster);
-                playerService->SetBestScoreByLevel(currentLevel, score);
-                SaveStarOnLevel(true, int(model.Star));
+                    stock[size_t(gift)] += 1;
+                playerService->SaveQuantityBoosterAdventure(stock);
+                playerService->SetBestScoreByLevel(currentLevel, game->Score());
+                SaveStarOnLevel(true, int(game->Stars()));
             }
             StartRoutine(CompleteLevel(gift));
             co_return;
         }
         case GameMode::Tutorial:
             co_await engine::Seconds(model.timeLossBeat);
-            if (trackingService)
-                trackingService->TrackingTutorialStep(currentLevel, type0, type1, type2, type3);
+            if (trackingService) {
+                const rules::Stock& used = game->Used();
+                trackingService->TrackingTutorialStep(currentLevel, used[0], used[1], used[2],
+                                                      used[3]);
+            }
             if (IsLastLevel()) {
                 {
                     const auto group = playerService->Group();
@@ -114,9 +121,8 @@ engine::Routine GameController::CompleteLevel(int gift) {
         if (view && view->giftBoosterPopups && hud) {
             engine::GameObject* badge = hud->areaQuantityBooster[size_t(gift)];
             const engine::Vec2 target = badge ? badge->WorldPosition() : engine::Vec2{};
-            view->giftBoosterPopups->ShowGiftBooster(Booster(gift), target, [this, hud] {
-                hud->ChangeQuantityBooster(adventureBooster);
-            });
+            view->giftBoosterPopups->ShowGiftBooster(
+                Booster(gift), target, [this, hud] { hud->ChangeQuantityBooster(StoredStock()); });
             view->OpenPopup(UIPopups::GiftBooster);
         }
         co_await engine::Seconds(1.5);
@@ -126,9 +132,9 @@ engine::Routine GameController::CompleteLevel(int gift) {
     if (view && displayService)
         view->AvoidCutouts(displayService->SafeArea());
     if (view && view->clearedPopups)
-        view->clearedPopups->ChangeDetailCompleteLevelPopup(true, model.Star, currentLevel, score,
-                                                            numberBonusBooster, isLoadRewardSuccess,
-                                                            IsLastLevel());
+        view->clearedPopups->ChangeDetailCompleteLevelPopup(
+            true, StarLevel(int(game->Stars())), currentLevel, game->Score(), numberBonusBooster,
+            isLoadRewardSuccess, IsLastLevel());
     if (view)
         view->OpenPopup(UIPopups::Cleared);
 }
@@ -138,19 +144,11 @@ engine::Routine GameController::GameOver() {
     // decides nothing more.
     if (isLevelEnd)
         co_return;
-    isClicked = false;
-    if (int(listCardOnTheTray.size()) < model.maxCardOnBar) {
-        isClicked = true;
-        CoachAfterTrayChange();
-        co_return;
-    }
-    isGameOver = true;
-    cards->GameOver(true);
     BeginLevelEnd();
     if (audioService)
         audioService->Vibrate();
     if (view && view->gameScene) {
-        view->gameScene->ShowVFXFullSlotOnBar(model.maxCardOnBar);
+        view->gameScene->ShowVFXFullSlotOnBar(game->GetTray().Capacity());
         if (model.Mode == GameMode::Tutorial)
             view->gameScene->ShowMessage(kTutorialLoss);
     }
@@ -160,8 +158,8 @@ engine::Routine GameController::GameOver() {
     // and the end's popup opens.
     co_await engine::Seconds(
         std::max(model.timeShowPopup, model.timeMovingCard + model.timeLossBeat));
-    for (Card* card : listCardOnTheTray) {
-        engine::GameObject* object = &card->Object();
+    for (int i = 0; i < TraySize(); ++i) {
+        engine::GameObject* object = &TrayCard(i)->Object();
         engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
     }
     co_await engine::Seconds(model.timeDestroyCard);
@@ -181,10 +179,10 @@ engine::Routine GameController::GameOver() {
     // The defeat's score, level and streak land together.
     const auto group = playerService->Group();
     playerService->SetCurrentLevel(currentLevel);
-    playerService->SetBestScoreByLevel(currentLevel, score);
+    playerService->SetBestScoreByLevel(currentLevel, game->Score());
     if (view && view->clearedPopups)
         view->clearedPopups->ChangeDetailCompleteLevelPopup(false, StarLevel::none, currentLevel,
-                                                            score, numberBonusBooster,
+                                                            game->Score(), numberBonusBooster,
                                                             isLoadRewardSuccess, false);
     if (isLoadRewardSuccess && !isRevive) {
         isRevive = true;
@@ -193,7 +191,7 @@ engine::Routine GameController::GameOver() {
     } else if (view) {
         view->OpenPopup(UIPopups::Cleared);
     }
-    SaveStarOnLevel(false, int(model.Star));
+    SaveStarOnLevel(false, int(game->Stars()));
 }
 
 void GameController::SaveStarOnLevel(bool isClear, int numberStar) {
@@ -201,11 +199,13 @@ void GameController::SaveStarOnLevel(bool isClear, int numberStar) {
         return;
     PlayerService& player = *playerService;
     if (trackingService) {
+        const rules::Figures f = game->GetFigures();
         trackingService->TrackingBooster(1, player.GetMaxStage(), player.GetUserDay(), currentLevel,
-                                         type0, type1, type2, type3, isClear ? "win" : "lose",
+                                         f.used[0], f.used[1], f.used[2], f.used[3],
+                                         isClear ? "win" : "lose",
                                          reason.empty() ? stateReason[3] : reason);
-        trackingService->TrackingScoreCombo(player.GetMaxStage(), player.GetUserDay(), x2, x3, x4,
-                                            currentLevel);
+        trackingService->TrackingScoreCombo(player.GetMaxStage(), player.GetUserDay(), f.x2, f.x3,
+                                            f.x4, currentLevel);
     }
     if (!isClear) {
         if (player.GetMaxWinningStreak() < player.GetWinningStreak())
@@ -239,22 +239,20 @@ void GameController::ButtonRevive() {
 }
 
 void GameController::Revived() {
-    LogMove(rules::MoveKind::Revive);
-    revived = true;
+    if (!game)
+        return;
+    // The rules send the whole tray back to the board.
+    const rules::Game::Outcome revive = Play(rules::MoveKind::Revive);
+    if (!revive.Ok())
+        return;
     isLevelEnd = false;
     if (view)
         view->EndLevelEnd();
+    Present(revive.events);
     if (view && view->gameScene)
         view->gameScene->ContinueCombo();
-    // Enough removes to send a full tray back.
-    const int rounds = (model.maxCardOnBar + rules::kRemoveCount - 1) / rules::kRemoveCount;
-    for (int i = 0; i < rounds; ++i)
-        UseBooster(Booster::remove, nullptr);
     if (view)
         view->OpenPopup(UIPopups::Game);
-    isGameOver = false;
-    isClicked = true;
-    cards->GameOver(false);
 }
 
 void GameController::ButtonXRevive() {
@@ -295,10 +293,12 @@ void GameController::ButtonGetBoosterAdsRewars(Booster bonusBooster) {
     if (!adsService)
         return;
     adsService->InitRewardedAd(WhileAlive([this, bonusBooster] {
-                                   adventureBooster[size_t(bonusBooster)] += 1;
-                                   playerService->SaveQuantityBoosterAdventure(adventureBooster);
+                                   // After the level: to the stored stock, not the attempt's.
+                                   BoosterStock stock = StoredStock();
+                                   stock[size_t(bonusBooster)] += 1;
+                                   playerService->SaveQuantityBoosterAdventure(stock);
                                    if (view && view->gameScene)
-                                       view->gameScene->ChangeQuantityBooster(adventureBooster);
+                                       view->gameScene->ChangeQuantityBooster(stock);
                                    reason = reason.empty() ? stateReason[0] : stateReason[2];
                                }),
                                WhileAlive([this] { OnButtonQuitToExitGame(); }));
@@ -309,7 +309,7 @@ void GameController::OpenNameEntry(bool lost) {
     if (!view)
         return;
     if (view->usernamePopups)
-        view->usernamePopups->ShowRun(lost, score);
+        view->usernamePopups->ShowRun(lost, game ? game->Score() : 0);
     view->OpenPopup(UIPopups::Username);
 }
 
@@ -318,7 +318,7 @@ void GameController::OnButtonSaveName(const std::string& name) {
         audioGame->PlayButton1();
     const platform::Platform& p = GetRuntime().GetSystem<platform::PlatformLink>().platform;
     if (p.preferences && p.device)
-        LocalLeaderboard(*p.preferences).Add(name, score, p.device->Today());
+        LocalLeaderboard(*p.preferences).Add(name, game ? game->Score() : 0, p.device->Today());
     if (view)
         view->GoToHome();
 }

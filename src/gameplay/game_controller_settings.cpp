@@ -61,7 +61,7 @@ void GameController::ButtonYesRestart() {
         // Leaving a ranked level gives up the run, so starting again starts a new run.
         const auto group = playerService->Group();
         playerService->SetCurrentLevel(0);
-        playerService->SaveDataRankMode(0, {0, 0, 0, 0});
+        playerService->SaveDataRankMode(0, {});
     }
     if (view)
         view->ReLoadScene();
@@ -69,8 +69,8 @@ void GameController::ButtonYesRestart() {
 
 void GameController::ChargeLeaving() {
     // The boosters spent in the attempt stay spent.
-    if (model.Mode == GameMode::Adventure && playerService)
-        playerService->SaveQuantityBoosterAdventure(adventureBooster);
+    if (model.Mode == GameMode::Adventure && playerService && game)
+        playerService->SaveQuantityBoosterAdventure(game->GetStock());
 }
 
 void GameController::OpenTerm() {

@@ -1,5 +1,4 @@
 #include "gameplay/game_controller.h"
-#include "rules/boosters.h"
 
 namespace game {
 
@@ -21,30 +20,6 @@ void GameController::SetPositionRemoveCard(float posMapX, float posY) {
     }
     for (engine::Vec2& slot : slots)
         slot.y = posY;
-}
-
-void GameController::ToolRemove() {
-    isUndo = false;
-    if (listCardOnTheTray.empty())
-        return;
-    const int first = rules::FirstReturnSlot(rules::GameMode(int(model.Mode)), indexRemove);
-    const size_t n = std::min<size_t>(rules::kRemoveCount, listCardOnTheTray.size());
-    for (size_t i = 0; i < n; ++i)
-        cards->ToolReturnCard(listCardOnTheTray[i], model.returnPosition[size_t(first) + i]);
-    listCardOnTheTray.erase(listCardOnTheTray.begin(),
-                            listCardOnTheTray.begin() + std::ptrdiff_t(n));
-    BackCardOnBar(0);
-}
-
-void GameController::ToolUndo() {
-    if (listCardOnTheTray.empty() || !isUndo)
-        return;
-    if (indexUndo < 0 || size_t(indexUndo) >= listCardOnTheTray.size())
-        return;
-    cards->ToolUndo(listCardOnTheTray[size_t(indexUndo)]);
-    listCardOnTheTray.erase(listCardOnTheTray.begin() + indexUndo);
-    BackCardOnBar(indexUndo);
-    isUndo = false;
 }
 
 }  // namespace game

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 
 #include "audio/audio_game.h"
 #include "engine/core/runtime.h"
@@ -32,62 +31,54 @@ void GameController::PlaceOnSlot(Card* card, int index, float seconds) {
 }
 
 void GameController::MoveCardToBar(Card* card) {
-    if (!isClicked || isGameOver)
+    if (!game || !card)
         return;
+    const rules::Game::Outcome tap = Play(rules::MoveKind::Tap, card->Id);
+    if (!tap.Ok())
+        return;
+    cards->ClearHint();
     if (audioGame)
         audioGame->PlayPop();
-    LogMove(rules::MoveKind::Tap, card->Id);
-    CheckListBar(card);
-    CoachAfterTap();
+    Present(tap.events);
 }
 
-rules::Tray GameController::TrayRule() const {
-    // On the stack: a tap allocates nothing for it.
-    std::array<int, rules::Tray::kMaxSlots> ids{};
-    std::array<int, rules::Tray::kMaxSlots> kinds{};
-    const size_t n = std::min(listCardOnTheTray.size(), ids.size());
-    for (size_t i = 0; i < n; ++i) {
-        ids[i] = listCardOnTheTray[i]->Id;
-        kinds[i] = int(listCardOnTheTray[i]->Type);
-    }
-    return rules::Tray::Holding({ids.data(), n}, {kinds.data(), n}, model.maxCardOnBar);
-}
-
-void GameController::CheckListBar(Card* cardScript) {
-    std::vector<Card*>& tray = listCardOnTheTray;
-    // The rules say where the card goes and whether it clears; this moves the cards there.
-    const rules::Placement placed = TrayRule().Place(cardScript->Id, int(cardScript->Type));
-    isUndo = !placed.cleared;
-    indexUndo = placed.index;
-    if (!placed.cleared) {
-        tray.insert(tray.begin() + placed.index, cardScript);
-        const bool atEnd = size_t(placed.index) == tray.size() - 1;
-        MoveCard(placed.index, cardScript, !atEnd, false, nullptr);
+void GameController::CheckListBar(Card* cardScript, const rules::Event& placed,
+                                  const rules::Event* cleared) {
+    if (!cleared) {
+        const bool atEnd = placed.slot == TraySize() - 1;
+        MoveCard(placed.slot, cardScript, !atEnd, false, nullptr);
+        if (game->GetEnd() != rules::End::Lost)
+            CoachAfterTrayChange();
         return;
     }
-    // The pair sits right before the card's slot; the three leave the tray list at once.
-    const int indexLast = placed.index - 1;
+    // The pair sat right before the card's slot; the three left the tray at once.
+    const int indexLast = placed.slot - 1;
     if (collectionStore)
         collectionStore->MarkCollected(int(cardScript->Type));
-    Card* middle = tray[size_t(indexLast)];
-    tempCard.push_back(tray[size_t(indexLast - 1)]);
+    Card* middle = cards->CardOf(cleared->pair[1]);
+    tempCard.push_back(cards->CardOf(cleared->pair[0]));
     tempCard.push_back(middle);
     StartRoutine(ShowVFXDestroyCard(middle->Object().WorldPosition()));
     tempCard.push_back(cardScript);
-    tray.erase(tray.begin() + (indexLast - 1), tray.begin() + (indexLast + 1));
-    MoveCard(indexLast, cardScript, true, true, [this, indexLast, middle] {
-        const int count = int(listCardOnTheTray.size());
+    const size_t step = scoreAt.size();
+    scoreAt.push_back({middle, {}, false});
+    MoveCard(indexLast, cardScript, true, true, [this, indexLast, step] {
+        const int count = TraySize();
         for (int i = std::max(indexLast - 1, 0); i < count; ++i)
-            PlaceOnSlot(listCardOnTheTray[size_t(i)], i, model.timeBackCard / float(count));
-        for (Card* cleared : tempCard) {
-            engine::GameObject* object = &cleared->Object();
+            PlaceOnSlot(TrayCard(i), i, model.timeBackCard / float(count));
+        for (Card* gone : tempCard) {
+            engine::GameObject* object = &gone->Object();
             const engine::Vec2 s = object->rect.localScale;
             if (s.SqrLength() >= 1e-10f)
                 engine::Tweens(*object).ScaleTo(object, {0, 0}, model.timeDestroyCard);
         }
-        StartRoutine(ComboInTimeline(middle->Object().WorldPosition()));
+        // Its points rise from where the pair's second card stood as the third landed.
+        if (step < scoreAt.size()) {
+            scoreAt[step].at = scoreAt[step].middle->Object().WorldPosition();
+            scoreAt[step].landed = true;
+        }
         CoachAfterTriple();
-        StartRoutine(GameOver());
+        CoachAfterTrayChange();
     });
 }
 
@@ -99,28 +90,26 @@ void GameController::MoveCard(int indexList, Card* card, bool isBackCard, bool i
     tweens.ScaleTo(object, {1, 1}, model.timeMovingCard);
     if (!isBackCard) {
         PlaceOnSlot(card, indexList, model.timeMovingCard);
-        StartRoutine(GameOver());
         return;
     }
     if (!isRemove) {
         BackCardOnBar(indexList + 1);
         PlaceOnSlot(card, indexList, model.timeMovingCard);
-        StartRoutine(GameOver());
         return;
     }
-    const int count = int(listCardOnTheTray.size());
+    const int count = TraySize();
     for (int i = indexList; i <= count; ++i) {
         if (i - 1 < 0 || i - 1 >= count)
             continue;
-        PlaceOnSlot(listCardOnTheTray[size_t(i - 1)], i + 2, model.timeBackCard / float(count));
+        PlaceOnSlot(TrayCard(i - 1), i + 2, model.timeBackCard / float(count));
     }
     tweens.MoveLocal(object, AdditionalCardPositionOnBar(indexList + 1), model.timeMovingCard)
         .OnComplete(std::move(onRemove));
 }
 
 void GameController::BackCardOnBar(int index) {
-    for (int i = std::max(index, 0); i < int(listCardOnTheTray.size()); ++i)
-        PlaceOnSlot(listCardOnTheTray[size_t(i)], i, model.timeBackCard);
+    for (int i = std::max(index, 0); i < TraySize(); ++i)
+        PlaceOnSlot(TrayCard(i), i, model.timeBackCard);
 }
 
 engine::Routine GameController::ShowVFXDestroyCard(engine::Vec2 pos) {

@@ -16,7 +16,7 @@ constexpr const char* kCoachTap = "Tap a card with nothing on top";
 constexpr const char* kCoachTriple = "Three of a kind clear";
 constexpr const char* kCoachFull = "A full tray loses";
 // The remove lesson's own cards stay on the board for it.
-constexpr std::array<int32_t, 3> kLessonCards{5, 8, 11};
+constexpr std::array<int, 3> kLessonCards = rules::Game::kLessonCards;
 
 TutorialFocus* FocusOf(GameView* view) {
     GameScene* hud = view ? view->gameScene : nullptr;
@@ -33,8 +33,27 @@ void GameController::FocusBooster() {
     }
     // The last tutorial level leaves the tray empty, whichever booster it teaches.
     if (currentLevel < int(model.levelsTutorial.size()) - 1)
-        cards->GetCardsForTutorial(currentLevel);
+        PreloadTutorialTray();
     FocusBooster(currentLevel);
+}
+
+void GameController::PreloadTutorialTray() {
+    if (!game)
+        return;
+    if (currentLevel == 0) {
+        // The rules deal the lesson's cards three kinds; they fly in as if tapped.
+        Present(Play(rules::MoveKind::Lesson).events);
+        for (int id : game->GetBoard().InBoardOrder()) {
+            if (std::find(kLessonCards.begin(), kLessonCards.end(), id) != kLessonCards.end())
+                cards->StartRoutine(cards->OnClickCardTutorial(cards->CardOf(id)));
+        }
+        return;
+    }
+    if (currentLevel == 1) {
+        Card* card = cards->CardOf(rules::Game::kUndoLessonCard);
+        if (card && game->GetBoard().OnBoard(card->Id) && card->onClick)
+            card->onClick(card->Id, card);
+    }
 }
 
 void GameController::FocusBooster(int levelTutorial) {
@@ -59,10 +78,9 @@ void GameController::StartCoach() {
     const auto lesson = [](const Card* c) {
         return std::find(kLessonCards.begin(), kLessonCards.end(), c->Id) != kLessonCards.end();
     };
-    for (Card* card : cards->lstCard) {
-        if (!card->Interactable())
-            continue;
-        if (!lit || (lesson(card) != lesson(lit) ? !lesson(card) : card->Id < lit->Id))
+    for (int id : game ? game->GetBoard().FreeCards() : std::span<const int>{}) {
+        Card* card = cards->CardOf(id);
+        if (card && (!lit || (lesson(card) != lesson(lit) ? !lesson(card) : card->Id < lit->Id)))
             lit = card;
     }
     if (!focus || !lit) {
@@ -108,9 +126,9 @@ void GameController::CoachAfterTriple() {
 }
 
 void GameController::CoachAfterTrayChange() {
-    if (coach != Coach::WaitFive || isLevelEnd)
+    if (coach != Coach::WaitFive || isLevelEnd || !game)
         return;
-    if (listCardOnTheTray.size() >= kCoachFive) {
+    if (size_t(TraySize()) >= kCoachFive) {
         coach = Coach::Showing;
         StartRoutine(CoachTrayMark(kCoachFull, model.timeMovingCard, [this] {
             coach = Coach::Off;
@@ -119,7 +137,7 @@ void GameController::CoachAfterTrayChange() {
         return;
     }
     // A tidy player may never hold five: the lesson still comes while the board has cards.
-    if (cards->lstCard.size() <= 2 * kLessonCards.size()) {
+    if (size_t(game->GetBoard().CardsOnBoard()) <= 2 * kLessonCards.size()) {
         coach = Coach::Off;
         StartRemoveLesson();
     }
@@ -170,8 +188,8 @@ void GameController::StartRemoveLesson() {
     // A replay of this level goes straight to its lesson.
     if (playerService)
         playerService->SetCoached();
-    if (int(listCardOnTheTray.size() + kLessonCards.size()) < model.maxCardOnBar)
-        cards->GetCardsForTutorial(currentLevel);
+    if (game && TraySize() + int(kLessonCards.size()) < game->GetTray().Capacity())
+        PreloadTutorialTray();
     FocusBooster(currentLevel);
 }
 

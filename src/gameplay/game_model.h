@@ -43,7 +43,6 @@ public:
     int32_t combo3 = 7;
     int32_t combo4 = 5;
     std::vector<engine::Vec2> returnPosition = std::vector<engine::Vec2>(6);
-    StarLevel Star = StarLevel::none;
     // What the get-more popup shows of each booster, indexed by Booster.
     std::vector<DetailBoosterPopup> detailBoosterPopups = DefaultDetailBoosterPopups();
 

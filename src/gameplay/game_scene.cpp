@@ -7,18 +7,13 @@
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/animator.h"
-#include "gameplay/run_log.h"
 #include "gameplay/ui_build.h"
 #include "ui_kit/pop_in.h"
 #include "ui_kit/style.h"
 
 namespace game {
 
-void GameScene::Initialize(game::GameMode mode, float timeFillScore, int comboTwo, int comboThree,
-                           int comboFour, int level, int score) {
-    combo2 = comboTwo;
-    combo3 = comboThree;
-    combo4 = comboFour;
+void GameScene::Initialize(game::GameMode mode, float timeFillScore, int level, int score) {
     GameMode = mode;
     timeFill = timeFillScore;
     if (starArea)
@@ -115,7 +110,7 @@ engine::GameObject* GameScene::TimelineObject() const {
     return fillTimeline ? &fillTimeline->Object() : nullptr;
 }
 
-void GameScene::ChangeTimeline(int numberCombo, std::function<void()> onEnded) {
+void GameScene::ChangeTimeline(int numberCombo, double seconds) {
     engine::GameObject* timeline = TimelineObject();
     if (!timeline)
         return;
@@ -127,15 +122,17 @@ void GameScene::ChangeTimeline(int numberCombo, std::function<void()> onEnded) {
         animatorCombo[size_t(numberCombo - 1)])
         animatorCombo[size_t(numberCombo - 1)]->SetTrigger("Rise");
     fillTimeline->SetFillAmount(1.0f);
-    const int seconds = numberCombo == 3 ? combo3 : numberCombo == 2 ? combo2 : combo4;
-    tweens.FillTo(fillTimeline, 0.0f, float(seconds), engine::Ease::Linear)
-        .OnComplete([this, ended = std::move(onEnded)] {
-            ShowCombo(1);
-            if (ended)
-                ended();
-        });
+    tweens.FillTo(fillTimeline, 0.0f, float(seconds), engine::Ease::Linear);
+    timelineRunning = true;
     // A score step that lands under an open popup must not start the timeline draining there.
     ApplyHolds();
+}
+
+void GameScene::EndCombo() {
+    if (!timelineRunning)
+        return;
+    timelineRunning = false;
+    ShowCombo(1);
 }
 
 void GameScene::ShowCombo(int number) {
@@ -148,29 +145,25 @@ void GameScene::ShowCombo(int number) {
         combo[size_t(number - 1)]->SetActive(true);
 }
 
-void GameScene::Pause(Hold why) {
-    if (why == Hold::Popup && !popupHold)
-        LogHold(rules::MoveKind::Hold);
-    if (why == Hold::Popup)
-        popupHold = true;
-    else
-        boosterHolds += 1;
-    ApplyHolds();
+void GameScene::Pause() {
+    if (popupHold)
+        return;
+    popupHold = true;
+    OnPopupHold.Raise(true);
 }
 
-void GameScene::ContinueCombo(Hold why) {
-    if (why == Hold::Popup && popupHold)
-        LogHold(rules::MoveKind::Release);
-    if (why == Hold::Popup)
-        popupHold = false;
-    else if (boosterHolds > 0)
-        boosterHolds -= 1;
-    ApplyHolds();
+void GameScene::ContinueCombo() {
+    if (!popupHold)
+        return;
+    popupHold = false;
+    OnPopupHold.Raise(false);
 }
 
-void GameScene::LogHold(rules::MoveKind kind) {
-    if (RunLog* log = GetRuntime().FindSystem<RunLog>())
-        log->Add(kind, GetRuntime().Clock().time);
+void GameScene::HoldTimeline(bool held) {
+    if (held == timelineHeld)
+        return;
+    timelineHeld = held;
+    ApplyHolds();
 }
 
 void GameScene::ApplyHolds() {
@@ -184,11 +177,18 @@ void GameScene::ApplyHolds() {
 }
 
 void GameScene::ResetTimeline() {
+    timelineRunning = false;
     engine::GameObject* timeline = TimelineObject();
     if (!timeline)
         return;
     fillTimeline->SetFillAmount(0.0f);
     engine::Tweens(*timeline).Stop(timeline);
+}
+
+void GameScene::StopTimeline() {
+    timelineRunning = false;
+    if (engine::GameObject* timeline = TimelineObject())
+        engine::Tweens(*timeline).Stop(timeline);
 }
 
 void GameScene::ChangeQuantityBooster(const BoosterStock& q) {

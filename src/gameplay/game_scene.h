@@ -85,18 +85,16 @@ public:
     float currentfill = 0.0f;
     float targetfill = 0.0f;
     float timeFill = 0.005f;
-    int combo2 = 8;
-    int combo3 = 7;
-    int combo4 = 5;
     game::GameMode GameMode = game::GameMode::Adventure;
 
     // A booster button was pressed.
     Event<Booster> OnButtonBooster;
     Event<> OnButtonSetting;
+    // A popup began to hold the combo timeline (true), or the popups closed (false).
+    Event<bool> OnPopupHold;
 
     // Prepares the screen for a level; `level` is the number shown.
-    void Initialize(game::GameMode mode, float timeFillScore, int comboTwo, int comboThree,
-                    int comboFour, int level, int score);
+    void Initialize(game::GameMode mode, float timeFillScore, int level, int score);
     // Bar, stars, badges, timeline and full-tray effects back to their start.
     void ResetLevel();
     void ShowScore(int score);
@@ -104,18 +102,22 @@ public:
     void SetPositionStar(const std::array<float, 3>& fill);
     // Lights the next star marker.
     void GetStar();
-    // Restarts the combo timeline for a combo level; onEnded runs when it drains.
-    void ChangeTimeline(int numberCombo, std::function<void()> onEnded);
+    // Restarts the combo timeline at combo level `numberCombo`, to drain over `seconds`.
+    void ChangeTimeline(int numberCombo, double seconds);
+    // The rules' combo chain ended: badge 1 shows, unless the timeline was stopped meanwhile.
+    void EndCombo();
     // Shows badge `number` only.
     void ShowCombo(int number);
-    // Why the combo timeline stands still: an open popup, or a booster animation (one hold per
-    // use). It runs again only once no reason is left.
-    enum class Hold { Popup, Booster };
-    void Pause(Hold why = Hold::Popup);
-    void ContinueCombo(Hold why = Hold::Popup);
-    bool TimelineHeld() const { return popupHold || boosterHolds > 0; }
+    // A popup opened over the timeline, or the popups closed; OnPopupHold tells of each change.
+    void Pause();
+    void ContinueCombo();
+    // The timeline stands still while the rules hold it (a popup, a booster's animation).
+    void HoldTimeline(bool held);
+    bool TimelineHeld() const { return timelineHeld; }
     // Empties the timeline without its end action.
     void ResetTimeline();
+    // Stops the timeline where it stands, without its end action.
+    void StopTimeline();
     // Spreads the buttons of the kinds a mode has along the row; the tutorial has only the kinds
     // it teaches, the other modes all of them.
     void LayOutBoosters(game::GameMode mode);
@@ -152,17 +154,17 @@ public:
 
 private:
     engine::GameObject* TimelineObject() const;
-    // Pauses or resumes the timeline's tween to match the holds.
+    // Pauses or resumes the timeline's tween to match the hold.
     void ApplyHolds();
-    // A popup's hold of the timeline began or ended: the rules hear of it as a move.
-    void LogHold(rules::MoveKind kind);
     void UpdateScoreBar();
     engine::Routine Rise(engine::GameObject* label);
     // The badge's text and disc: `count` when above zero, else "+".
     void ShowBadge(size_t booster, int count);
 
     bool popupHold = false;
-    int boosterHolds = 0;
+    bool timelineHeld = false;
+    // The timeline drains for a chain; stopping it ends that without badge 1.
+    bool timelineRunning = false;
 };
 
 }  // namespace game

@@ -8,18 +8,17 @@
 
 namespace game {
 
-void RunLog::Begin(rules::RunRecord header, double startTime) {
+void RunLog::Begin(rules::RunRecord header) {
     current_ = {};
     current_.run = std::move(header);
-    start_ = startTime;
     decided_ = false;
     open_ = true;
 }
 
-void RunLog::Add(rules::MoveKind kind, double now, int card, rules::Booster booster) {
+void RunLog::Add(const rules::Move& move) {
     if (!open_)
         return;
-    current_.run.moves.push_back({now - start_, kind, card, booster});
+    current_.run.moves.push_back(move);
     decided_ = false;
 }
 

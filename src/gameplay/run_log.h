@@ -29,23 +29,23 @@ public:
     bool keep = false;
     std::vector<Attempt> attempts;
 
-    // A level was dealt at game time `startTime`; moves are timed from there.
-    void Begin(rules::RunRecord header, double startTime);
-    // A move the game applied at game time `now`.
-    void Add(rules::MoveKind kind, double now, int card = -1,
-             rules::Booster booster = rules::Booster::remove);
+    // A level was dealt.
+    void Begin(rules::RunRecord header);
+    // A move the rules took, timed from the level's start.
+    void Add(const rules::Move& move);
     // The level is decided and its points are in: its figures, before any reward of the level
     // end. A later move (a revive) makes them stale.
     void Decided(const rules::Figures& figures);
     // The attempt ends; `figures` count when no level end came after the last move.
     void End(const rules::Figures& figures);
+    // The attempt is not one its record can replay: nothing of it is kept.
+    void Cancel() { open_ = false; }
     bool Recording() const { return open_; }
 
 private:
     bool open_ = false;
     Attempt current_;
     bool decided_ = false;
-    double start_ = 0;
     int written_ = 0;
 };
 

@@ -48,19 +48,6 @@ int ChooseGreedyCard(const rules::Board& board, const rules::Tray& tray) {
     return best;
 }
 
-int ChooseGreedyCard(const game::Node& root, std::span<const int> kindById,
-                     std::span<const int> trayKinds) {
-    std::vector<FreeCard> cards;
-    cards.reserve(root.Childrens.size());
-    for (const game::NodeRef& node : root.Childrens) {
-        int frees = 0;
-        for (const game::NodeRef& child : node->Childrens)
-            frees += child->ParentCount <= 1;
-        cards.push_back({node->Id, kindById[size_t(node->Id)], frees});
-    }
-    return ChooseGreedyCard(cards, trayKinds);
-}
-
 bool PlayGreedy(const rules::Pile& pile, const std::vector<int>& kinds, int capacity) {
     rules::Board board(pile, kinds);
     rules::Tray tray(capacity);

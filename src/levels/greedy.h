@@ -3,7 +3,6 @@
 #include <span>
 #include <vector>
 
-#include "levels/level_asset.h"
 #include "rules/board.h"
 #include "rules/pile.h"
 #include "rules/tray.h"
@@ -23,11 +22,6 @@ int ChooseGreedyCard(std::span<const FreeCard> freeCards, std::span<const int> t
 
 // The same choice on a board in play.
 int ChooseGreedyCard(const rules::Board& board, const rules::Tray& tray);
-
-// The same choice on the game's running graph: `root`'s Childrens are the free nodes, their
-// ParentCount the cards still on them, and kindById[id] the kind dealt to each card.
-int ChooseGreedyCard(const game::Node& root, std::span<const int> kindById,
-                     std::span<const int> trayKinds);
 
 // Plays a whole deal with ChooseGreedyCard; true when the board empties before the tray fills.
 bool PlayGreedy(const rules::Pile& pile, const std::vector<int>& kinds, int capacity);

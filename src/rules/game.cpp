@@ -120,6 +120,13 @@ std::span<const Event> Game::Settle() {
     return events_;
 }
 
+double Game::NextDue() const {
+    const double step = PendingScoreSteps() > 0 ? steps_[stepHead_] : Timeline::kNever;
+    auto hold = std::min_element(boosterHolds_.begin(), boosterHolds_.end());
+    const double holdEnds = hold != boosterHolds_.end() ? *hold : Timeline::kNever;
+    return std::min({step, holdEnds, timeline_.EndsAt()});
+}
+
 void Game::AdvanceTo(double time) {
     while (true) {
         const double step = PendingScoreSteps() > 0 ? steps_[stepHead_] : Timeline::kNever;
@@ -312,7 +319,7 @@ void Game::Undo(double time) {
 
 void Game::Shuffle(double time) {
     board_.Shuffle(random_);
-    Emit(EventKind::Shuffled, time);
+    Emit(EventKind::Shuffled, time).value = 1;
 }
 
 void Game::Slot(double time) {
@@ -387,7 +394,7 @@ Refusal Game::Lesson(double time) {
         ++shuffles;
     }
     if (shuffles > 0)
-        Emit(EventKind::Shuffled, time);
+        Emit(EventKind::Shuffled, time).value = shuffles;
     return Refusal::None;
 }
 

@@ -92,7 +92,7 @@ enum class EventKind : uint8_t {
     CardBlocked,      // an undo covered `card` again
     CardReturned,     // a remove sent `card` from the tray to return slot `slot`
     CardBack,         // an undo took `card` from tray index `slot` back to where it was tapped
-    Shuffled,         // the cards on the board have new kinds
+    Shuffled,         // the cards on the board have new kinds, dealt anew `value` times
     BoosterUsed,      // `booster` took effect
     StockChanged,     // `booster`'s stock is `value`
     CapacityChanged,  // the tray has `value` slots
@@ -170,6 +170,9 @@ public:
     std::span<const Event> Advance(double time);
     // Runs every score step still due, as the level end waits for them.
     std::span<const Event> Settle();
+    // When the timed rules next act if no move comes first: a score step, a booster's hold
+    // ending, the timeline running out. Timeline::kNever when none is due.
+    double NextDue() const;
 
     const LevelSetup& GetSetup() const { return setup_; }
     const Board& GetBoard() const { return board_; }

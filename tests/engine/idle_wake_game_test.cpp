@@ -33,10 +33,9 @@ TEST(IdleWake, ALostTutorialLevelComesBackOnScreenWithoutInput) {
     // Fill the tray without a triple: at most two cards of a kind.
     GameController* lost = &f.Controller();
     std::map<Type, int> inTray;
-    while (!lost->isGameOver) {
+    while (lost->Rules()->GetEnd() != rules::End::Lost) {
         Card* next = nullptr;
-        for (const NodeRef& node : f.Board().root->Childrens) {
-            Card* card = f.Board().map[size_t(node->Id)];
+        for (Card* card : f.FreeCards()) {
             if (inTray[card->Type] < 2) {
                 next = card;
                 break;
@@ -54,7 +53,8 @@ TEST(IdleWake, ALostTutorialLevelComesBackOnScreenWithoutInput) {
     backend.onFrame = [&] {
         engine::GameObject* game = rt.Find("Game");
         auto* controller = game ? game->GetComponent<GameController>() : nullptr;
-        reloaded = reloaded || (controller && !controller->isGameOver && controller->Started());
+        reloaded = reloaded || (controller && controller->Rules() && !controller->Rules()->Over() &&
+                                controller->Started());
         // The reloaded level's own focus pulses for ever; its first frames are enough.
         backend.stop = reloaded;
     };

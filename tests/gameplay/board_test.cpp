@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "engine/ui/text.h"
 #include "gameplay/game_fixture.h"
+#include "gameplay/game_scene.h"
+#include "gameplay/revive.h"
 
 namespace game {
 namespace {
@@ -23,12 +27,14 @@ TEST(BoardDealingTest, EveryKindComesInFullPassesThenTheFirstKindsGetOneMoreTrip
     for (const Case& c : {Case{9, 3, {3, 3, 3}}, Case{21, 2, {12, 9}}, Case{12, 5, {3, 3, 3, 3, 0}},
                           Case{30, 4, {9, 9, 6, 6}}}) {
         SCOPED_TRACE(std::to_string(c.nodes) + " nodes, " + std::to_string(c.kinds) + " kinds");
-        std::vector<TypeCard> all = AllTypeCards();
-        std::vector<TypeCard> kinds(all.begin(), all.begin() + c.kinds);
-        Cards board;
-        board.CreateCard(FlatLevel(c.nodes), kinds);
-        ASSERT_EQ(board.lstType.size(), size_t(c.nodes));
-        std::map<Type, int> counts = CountKinds(board.lstType);
+        GameFixture fixture;
+        fixture.SetKinds(c.kinds);
+        ASSERT_TRUE(fixture.OpenFlat(c.nodes));
+        std::vector<Type> dealt;
+        for (const Card* card : fixture.Board().map)
+            dealt.push_back(card->Type);
+        ASSERT_EQ(dealt.size(), size_t(c.nodes));
+        std::map<Type, int> counts = CountKinds(dealt);
         for (int k = 0; k < c.kinds; ++k)
             EXPECT_EQ(counts[Type(k)], c.perKind[size_t(k)]) << "kind " << k;
     }
@@ -36,23 +42,19 @@ TEST(BoardDealingTest, EveryKindComesInFullPassesThenTheFirstKindsGetOneMoreTrip
 
 class BoardTest : public ::testing::Test {
 protected:
+    BoardTest() { fixture.boosters = BoosterStock{0, 5}; }
     GameFixture fixture;
     Card* CardOf(int id) { return fixture.Board().map[size_t(id)]; }
-    int Covering(int id) { return fixture.Controller().level.Nodes[size_t(id)]->ParentCount; }
-    bool IsFree(int id) {
-        for (const NodeRef& n : fixture.Board().root->Childrens) {
-            if (n->Id == id)
-                return true;
-        }
-        return false;
-    }
+    int Covering(int id) { return fixture.Rules().GetBoard().Covering(id); }
+    bool IsFree(int id) { return fixture.Rules().GetBoard().IsFree(id); }
+    void Undo() { fixture.Controller().UseBooster(Booster::undo, nullptr); }
 };
 
 TEST_F(BoardTest, DealsEveryCardFaceUpWithOnlyTheFreeOnesTappable) {
     fixture.SetKinds(2);
     ASSERT_TRUE(fixture.Open(GameMode::Adventure, LevelFixture("shared_six.json")));
     Cards& board = fixture.Board();
-    ASSERT_EQ(board.lstCard.size(), 6u);
+    ASSERT_EQ(fixture.Rules().GetBoard().CardsOnBoard(), 6);
     std::map<Type, int> counts;
     for (int id = 0; id < 6; ++id) {
         Card* card = CardOf(id);
@@ -105,7 +107,7 @@ TEST_F(BoardTest, ACardSharedByTwoCoverersIsFreedOnlyByTheSecondTapAndUndoPutsIt
     EXPECT_FALSE(CardOf(1)->Interactable());
 
     fixture.Advance(0.1);
-    fixture.Controller().ToolUndo();
+    Undo();
     EXPECT_TRUE(IsFree(3));
     EXPECT_TRUE(CardOf(3)->Interactable());
     EXPECT_FALSE(IsFree(0));
@@ -113,7 +115,7 @@ TEST_F(BoardTest, ACardSharedByTwoCoverersIsFreedOnlyByTheSecondTapAndUndoPutsIt
     EXPECT_FALSE(CardOf(0)->Interactable());
     EXPECT_TRUE(CardOf(0)->shade->ActiveSelf());
     EXPECT_EQ(Covering(1), 2);
-    EXPECT_TRUE(fixture.Controller().listCardOnTheTray.size() == 1u);
+    EXPECT_EQ(fixture.TraySize(), 1u);
 
     // With 3 back on it, tapping 4 leaves 1 blocked.
     ASSERT_TRUE(fixture.Tap(CardOf(4)));
@@ -136,41 +138,51 @@ TEST_F(BoardTest, UndoneCardComesToRestAtItsBoardPlaceEvenMidFlight) {
     Card* top = CardOf(5);
     ASSERT_TRUE(fixture.Tap(top));
     fixture.Advance(0.05);
-    fixture.Controller().ToolUndo();
+    Undo();
     fixture.Advance(0.5);
     EXPECT_EQ(top->Object().Parent(), &fixture.Board().Object());
     EXPECT_EQ(top->Object().LocalPosition(), (engine::Vec2{0, 110}));
     EXPECT_EQ(top->Object().rect.localScale, (engine::Vec2{1, 1}));
-    EXPECT_TRUE(fixture.Controller().listCardOnTheTray.empty());
+    EXPECT_EQ(fixture.TraySize(), 0u);
 }
 
-TEST_F(BoardTest, TheLastCardOffTheBoardReportsAnEmptyBoardOnceAfterTheTrayHasIt) {
+TEST_F(BoardTest, TheLastCardOffTheBoardEndsTheLevelOnceAfterTheTrayHasIt) {
     ASSERT_TRUE(fixture.Open(GameMode::Adventure, LevelFixture("three_free.json")));
-    Cards& board = fixture.Board();
-    int reports = 0;
-    size_t trayAtReport = 0;
-    board.onNextLevel = [&] {
-        reports++;
-        trayAtReport = fixture.Controller().listCardOnTheTray.size();
-    };
-    for (int id = 0; id < 3; ++id)
+    for (int id = 0; id < 2; ++id)
         ASSERT_TRUE(fixture.Tap(CardOf(id)));
-    EXPECT_EQ(reports, 1);
-    EXPECT_EQ(trayAtReport, 0u) << "the third card cleared the triple as it was handed over";
+    EXPECT_FALSE(fixture.Controller().isLevelEnd);
+    ASSERT_TRUE(fixture.Tap(CardOf(2)));
+    EXPECT_TRUE(fixture.Controller().isLevelEnd);
+    EXPECT_EQ(fixture.Rules().GetEnd(), rules::End::Won);
+    EXPECT_EQ(fixture.TraySize(), 0u) << "the third card cleared the triple as it was handed over";
     EXPECT_EQ(fixture.Controller().tempCard.size(), 3u);
+    fixture.Advance(2.0);
+    const std::vector<std::string> events = fixture.game.fake.analytics.EventNames();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "level_end"), 1);
 }
 
-TEST_F(BoardTest, AnOverBoardIgnoresTapsUntilItPlaysAgain) {
-    ASSERT_TRUE(fixture.OpenFlat(9));
-    Cards& board = fixture.Board();
-    board.GameOver(true);
-    EXPECT_TRUE(fixture.Tap(CardOf(0))) << "the button still takes the press";
-    EXPECT_EQ(board.root->Childrens.size(), 9u);
-    EXPECT_TRUE(fixture.Controller().listCardOnTheTray.empty());
-    board.GameOver(false);
-    ASSERT_TRUE(fixture.Tap(CardOf(0)));
-    EXPECT_EQ(board.root->Childrens.size(), 8u);
-    EXPECT_EQ(fixture.Controller().listCardOnTheTray.size(), 1u);
+TEST_F(BoardTest, ALostBoardIgnoresTapsUntilARevivePlaysOn) {
+    fixture.SetKinds(7);
+    ASSERT_TRUE(fixture.OpenFlat(21));
+    fixture.AdReady();
+    for (Type kind : fixture.KindsOnBoard())
+        ASSERT_TRUE(fixture.TapKind(kind));
+    ASSERT_EQ(fixture.Rules().GetEnd(), rules::End::Lost);
+    const int onBoard = fixture.Rules().GetBoard().CardsOnBoard();
+    Card* card = fixture.FreeCards().front();
+    EXPECT_TRUE(fixture.Tap(card)) << "the button still takes the press";
+    EXPECT_EQ(fixture.Rules().GetBoard().CardsOnBoard(), onBoard);
+    EXPECT_EQ(fixture.TraySize(), 7u);
+
+    fixture.Advance(2.0);
+    ASSERT_TRUE(fixture.Controller().view->revivePopup->Object().ActiveSelf());
+    fixture.Controller().ButtonRevive();
+    fixture.WatchAd();
+    EXPECT_EQ(fixture.TraySize(), 0u);
+    fixture.Advance(0.5);
+    ASSERT_TRUE(fixture.Tap(card));
+    EXPECT_EQ(fixture.Rules().GetBoard().CardsOnBoard(), onBoard + 7 - 1);
+    EXPECT_EQ(fixture.TraySize(), 1u);
 }
 
 TEST_F(BoardTest, ATapOnACardAlreadyInTheTrayChangesNothing) {
@@ -181,9 +193,9 @@ TEST_F(BoardTest, ATapOnACardAlreadyInTheTrayChangesNothing) {
     fixture.Tap(card);  // still flying
     fixture.Advance(0.5);
     fixture.Tap(card);  // resting in the tray
-    EXPECT_EQ(fixture.Controller().listCardOnTheTray.size(), 1u);
-    EXPECT_EQ(fixture.Board().root->Childrens.size(), 8u);
-    EXPECT_EQ(fixture.Board().lstCard.size(), 8u);
+    EXPECT_EQ(fixture.TraySize(), 1u);
+    EXPECT_EQ(fixture.Rules().GetBoard().FreeCards().size(), 8u);
+    EXPECT_EQ(fixture.Rules().GetBoard().CardsOnBoard(), 8);
 }
 
 TEST_F(BoardTest, TwoLoadsOfOneLevelDealTheSameCountsInADifferentOrder) {
@@ -196,7 +208,7 @@ TEST_F(BoardTest, TwoLoadsOfOneLevelDealTheSameCountsInADifferentOrder) {
             fixture.game.driver.Frames(2);
         }
         std::vector<Type> kinds;
-        for (const Card* card : fixture.Board().lstCard)
+        for (const Card* card : fixture.Board().map)
             kinds.push_back(card->Type);
         deals.push_back(kinds);
     }

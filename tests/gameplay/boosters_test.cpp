@@ -69,12 +69,12 @@ TEST_F(BoostersTest, AdventureCountsGoDownWithEachUseAndAnEmptyStockOffersMore) 
         EXPECT_FALSE(View().AnyPopupOpen());
         Advance(0.4);
     }
-    EXPECT_EQ(Ctl().type0, 3);
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::remove)], 3);
     EXPECT_EQ(Player().GetDataAdventureMode()[0], 0) << "each use is stored as it is spent";
 
     ASSERT_TRUE(Press("Remove"));
     ASSERT_TRUE(Shown(View().boostersPopups)) << "no stock left";
-    EXPECT_EQ(Ctl().type0, 3);
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::remove)], 3);
     EXPECT_EQ(View().boostersPopups->nameBooster->text, "Remove");
     EXPECT_TRUE(View().boostersPopups->imgAddOne->ActiveSelf());
     ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonClose"));
@@ -217,7 +217,7 @@ TEST_F(BoostersTest, RankStatesShowOneOrPlusAndAUsedBoosterGoesInert) {
 
     TapDistinct(2);
     ASSERT_TRUE(Press("Remove"));
-    EXPECT_EQ(Ctl().rankBooster[0], 2);
+    EXPECT_EQ(F().Rules().GetStock()[0], 2);
     EXPECT_EQ(Counts()[0], "");
     EXPECT_FALSE(F().Hud().buttonBooster[0]->interactable);
 
@@ -238,10 +238,9 @@ TEST_F(BoostersTest, AClaimWaitsForTheRewardAndAddsToTheModesStock) {
         EXPECT_EQ(Counts()[1], "+");
         WatchAd();
         EXPECT_EQ(Counts()[1], "1");
-        const BoosterStock& stock =
-            mode == GameMode::Rank ? Ctl().rankBooster : Ctl().adventureBooster;
+        const BoosterStock& stock = F().Rules().GetStock();
         EXPECT_EQ(stock[1], 1);
-        EXPECT_EQ(Ctl().type1, 0) << "claimed, not applied";
+        EXPECT_EQ(F().Rules().Used()[size_t(Booster::undo)], 0) << "claimed, not applied";
     }
 }
 
@@ -251,7 +250,7 @@ TEST_F(BoostersTest, WithoutAnAdAClaimGrantsNothing) {
     ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
     EXPECT_FALSE(Shown(View().boostersPopups));
     EXPECT_TRUE(F().game.fake.ads.shows.empty());
-    EXPECT_EQ(Ctl().adventureBooster, (BoosterStock{0, 0, 0, 0}));
+    EXPECT_EQ(F().Rules().GetStock(), (BoosterStock{0, 0, 0, 0}));
 }
 
 TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
@@ -260,17 +259,17 @@ TEST_F(BoostersTest, TheSlotClaimGivesEightPlacesAtOnceOncePerAttempt) {
     ASSERT_TRUE(Press("Slot"));
     ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
     WatchAd();
-    EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+    EXPECT_EQ(F().Rules().GetTray().Capacity(), 8);
     EXPECT_FALSE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the eighth cell is open";
-    EXPECT_EQ(Ctl().type3, 1);
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::slot)], 1);
     EXPECT_FALSE(View().AnyPopupOpen());
     TapDistinct(7);
-    EXPECT_FALSE(Ctl().isGameOver) << "seven cards fit in eight places";
+    EXPECT_FALSE((F().Rules().GetEnd() == rules::End::Lost)) << "seven cards fit in eight places";
 
     F().game.Runtime().LoadScene("Game");
     Advance(0.1);
-    EXPECT_EQ(Ctl().model.maxCardOnBar, 7) << "a new attempt starts with seven";
+    EXPECT_EQ(F().Rules().GetTray().Capacity(), 7) << "a new attempt starts with seven";
     EXPECT_TRUE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
 }
@@ -280,7 +279,7 @@ TEST_F(BoostersTest, RefusedUndoAndRemoveCostNothing) {
     View().OpenPopup(UIPopups::Describe);
     Ctl().ButtonRemove();
     EXPECT_EQ(Counts()[0], "2") << "an empty tray costs nothing";
-    EXPECT_EQ(Ctl().type0, 0);
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::remove)], 0);
     EXPECT_TRUE(Shown(View().descibeBoosterPopups)) << "and closes nothing";
 
     const Type kind = F().KindsOnBoard().front();
@@ -289,7 +288,7 @@ TEST_F(BoostersTest, RefusedUndoAndRemoveCostNothing) {
     Advance(0.7);
     Ctl().ButtonUndo();
     EXPECT_EQ(Counts()[1], "1") << "no undo after a triple";
-    EXPECT_EQ(Ctl().type1, 0);
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::undo)], 0);
     EXPECT_FALSE(Shown(View().descibeBoosterPopups)) << "a refused undo still closes the popups";
 }
 
@@ -298,12 +297,12 @@ TEST_F(BoostersTest, TutorialBoostersAreFreeAndTheSlotButtonHidesItself) {
     ASSERT_TRUE(OpenPack(GameMode::Tutorial, 0));
     TapDistinct(2);
     Ctl().ButtonRemove();
-    EXPECT_EQ(Ctl().type0, 1);
-    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::remove)], 1);
+    EXPECT_TRUE((F().TraySize() == 0));
     EXPECT_FALSE(View().AnyPopupOpen());
     ASSERT_TRUE(F().Hud().slotLock->ActiveInHierarchy());
     ASSERT_TRUE(Press("Slot"));
-    EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+    EXPECT_EQ(F().Rules().GetTray().Capacity(), 8);
     EXPECT_FALSE(F().Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     EXPECT_FALSE(F().Hud().slotLock->ActiveInHierarchy()) << "the padlock goes with the lock";
 }

@@ -41,23 +41,22 @@ protected:
     }
     // The card the greedy player would take now; empty when there is none to take.
     std::string NextCard(GameController& c) {
-        std::vector<int> kindById(c.cards->map.size(), -1);
-        for (size_t id = 0; id < c.cards->map.size(); ++id)
-            kindById[id] = c.cards->map[id] ? int(c.cards->map[id]->Type) : -1;
-        std::vector<int> tray;
-        for (const Card* card : c.listCardOnTheTray)
-            tray.push_back(int(card->Type));
-        const int id = levels::ChooseGreedyCard(*c.cards->root, kindById, tray);
-        return id < 0 ? std::string() : c.cards->map[size_t(id)]->Object().Path();
+        const rules::Game* rules = c.Rules();
+        const Card* card =
+            rules ? c.cards->CardOf(levels::ChooseGreedyCard(rules->GetBoard(), rules->GetTray()))
+                  : nullptr;
+        return card ? card->Object().Path() : std::string();
     }
     // A free card of the kind the tray holds fewest of, never a third of a kind.
     std::string SpreadingCard(GameController& c) {
         std::map<Type, int> inTray;
-        for (const Card* card : c.listCardOnTheTray)
-            inTray[card->Type] += 1;
+        for (int i = 0; i < c.TraySize(); ++i)
+            inTray[c.TrayCard(i)->Type] += 1;
         const Card* best = nullptr;
-        for (const Card* card : c.cards->lstCard) {
-            if (!card->Interactable() || inTray[card->Type] >= 2)
+        const rules::Board& board = c.Rules()->GetBoard();
+        for (int id : board.InBoardOrder()) {
+            const Card* card = c.cards->CardOf(id);
+            if (!board.IsFree(id) || inTray[card->Type] >= 2)
                 continue;
             if (!best || inTray[card->Type] < inTray[best->Type])
                 best = card;
@@ -132,7 +131,7 @@ TEST_F(FirstRunTest, ANewPlayerTapsThroughTheTutorialAndArrivesHomeInAdventure) 
             game.driver.Advance(0.35);
             continue;
         }
-        if (c->isClicked && !c->isGameOver && !c->view->AnyPopupOpen()) {
+        if (c->Rules() && !c->Rules()->Over() && !c->view->AnyPopupOpen()) {
             // Waiting for five in the tray, the newcomer spreads over the kinds as a first
             // player does.
             const std::string card =

@@ -78,6 +78,8 @@ bool GameFixture::Open(GameMode mode, const std::string& file, int level) {
     player = game.Get<PlayerService>();
     if (player && coached)
         player->SetCoached();
+    if (player && boosters)
+        player->SaveQuantityBoosterAdventure(*boosters);
     LaunchGame(game.Runtime(), mode, level, file);
     game.driver.Frames(2);
     return game.Runtime().Find("Game") != nullptr && player != nullptr;
@@ -99,9 +101,18 @@ GameScene& GameFixture::Hud() const {
     return *Controller().view->gameScene;
 }
 
+std::vector<Card*> GameFixture::FreeCards() const {
+    std::vector<Card*> free;
+    const rules::Board& board = Rules().GetBoard();
+    for (int id : board.InBoardOrder()) {
+        if (board.IsFree(id))
+            free.push_back(Board().CardOf(id));
+    }
+    return free;
+}
+
 Card* GameFixture::FreeCard(Type type) const {
-    for (const NodeRef& node : Board().root->Childrens) {
-        Card* card = Board().map[size_t(node->Id)];
+    for (Card* card : FreeCards()) {
         if (card->Type == type)
             return card;
     }
@@ -110,10 +121,9 @@ Card* GameFixture::FreeCard(Type type) const {
 
 std::vector<Type> GameFixture::KindsOnBoard() const {
     std::vector<Type> kinds;
-    for (const NodeRef& node : Board().root->Childrens) {
-        const Type t = Board().map[size_t(node->Id)]->Type;
-        if (std::find(kinds.begin(), kinds.end(), t) == kinds.end())
-            kinds.push_back(t);
+    for (const Card* card : FreeCards()) {
+        if (std::find(kinds.begin(), kinds.end(), card->Type) == kinds.end())
+            kinds.push_back(card->Type);
     }
     return kinds;
 }
@@ -122,17 +132,39 @@ bool GameFixture::Tap(Card* card) {
     return card && game.driver.Press(card->Object().Path());
 }
 
+void GameFixture::AdReady() {
+    platform::FakeAdSdk& ads = game.fake.ads;
+    ASSERT_FALSE(ads.loadRequests.empty());
+    ads.DeliverLoaded(ads.loadRequests.front());
+}
+
+void GameFixture::WatchAd() {
+    platform::FakeAdSdk& ads = game.fake.ads;
+    ASSERT_FALSE(ads.loadRequests.empty());
+    const std::string unit = ads.loadRequests.front();
+    ads.DeliverDisplayed(unit);
+    ads.DeliverReceived(unit);
+    ads.DeliverHidden(unit);
+}
+
+std::vector<Card*> GameFixture::TrayCards() const {
+    std::vector<Card*> tray;
+    for (size_t i = 0; i < TraySize(); ++i)
+        tray.push_back(TrayCard(int(i)));
+    return tray;
+}
+
 std::vector<Type> GameFixture::TrayKinds() const {
     std::vector<Type> kinds;
-    for (const Card* card : Controller().listCardOnTheTray)
-        kinds.push_back(card->Type);
+    for (size_t i = 0; i < TraySize(); ++i)
+        kinds.push_back(TrayCard(int(i))->Type);
     return kinds;
 }
 
 ::testing::AssertionResult GameFixture::TrayAtRest() const {
     const GameController& c = Controller();
-    for (size_t i = 0; i < c.listCardOnTheTray.size(); ++i) {
-        const engine::GameObject& card = c.listCardOnTheTray[i]->Object();
+    for (size_t i = 0; i < TraySize(); ++i) {
+        const engine::GameObject& card = TrayCard(int(i))->Object();
         const engine::Vec2 want = c.AdditionalCardPositionOnBar(int(i));
         const engine::Vec2 at = card.LocalPosition();
         if (card.Parent() != c.firstSlot)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
     GameController& Controller() const;
     Cards& Board() const;
     GameScene& Hud() const;
+    // The rules of the running attempt: board, tray, score, combos, stars, boosters.
+    const rules::Game& Rules() const { return *Controller().Rules(); }
+    // The card at tray index `i`, and how many the tray holds.
+    Card* TrayCard(int i) const { return Controller().TrayCard(i); }
+    size_t TraySize() const { return size_t(Controller().TraySize()); }
+    std::vector<Card*> TrayCards() const;
+    // The free cards, in the order they came on the board.
+    std::vector<Card*> FreeCards() const;
     // The first free card of a kind on the board; null when there is none.
     Card* FreeCard(Type type) const;
     // Free cards of `count` different kinds, none of them already in the tray.
@@ -52,12 +61,17 @@ public:
     bool Tap(Card* card);
     bool TapKind(Type type) { return Tap(FreeCard(type)); }
     void Advance(double seconds) { game.driver.Advance(seconds); }
+    // The fake ad network loads an ad; the ad then plays to its end and grants its reward.
+    void AdReady();
+    void WatchAd();
     // Whether every tray card rests at the slot of its tray index, at tray scale.
     ::testing::AssertionResult TrayAtRest() const;
     std::vector<Type> TrayKinds() const;
 
     // Open plays as a player who has met the first tutorial level's coach marks.
     bool coached = true;
+    // The adventure stock Open starts with, when set.
+    std::optional<BoosterStock> boosters;
     GameBoot game;
     TempFolder folder;
     PlayerService* player = nullptr;

@@ -55,7 +55,7 @@ protected:
     // The lit card, after checking that it alone is lit and that its light shows.
     Card* Lit() {
         Card* lit = F().Board().hinted;
-        for (Card* card : F().Board().lstCard)
+        for (Card* card : F().Board().map)
             EXPECT_EQ(card->Hinted(), card == lit);
         if (lit) {
             EXPECT_TRUE(lit->glow->Object().ActiveSelf());
@@ -85,18 +85,23 @@ TEST_F(HintBoosterTest, ItLightsTheTapThatKeepsTheLevelWinnableWhereThePairWould
     F().SetKinds(5);
     ASSERT_TRUE(
         F().Open(GameMode::Adventure, F().folder.WriteLevel("hint.json", MakeLevel(cards))));
-    F().Advance(0.5);
+    // The deal the cards above were written for.
+    std::vector<int> deal(cards.size());
     for (const Placed& c : cards)
-        At(c.id)->Type = c.kind;
+        deal[size_t(c.id)] = int(c.kind);
+    Ctl().Redeal(deal);
+    for (const Placed& c : cards)
+        ASSERT_EQ(At(c.id)->Type, c.kind);
+    F().Advance(0.5);
     for (int id : {TA, TB, TD, TE})
         ASSERT_TRUE(F().Tap(At(id)));
     F().Advance(0.5);
-    ASSERT_EQ(Ctl().listCardOnTheTray.size(), 4u);
-    ASSERT_EQ(Ctl().adventureBooster[size_t(Booster::hint)], 1) << "a new player's one";
+    ASSERT_EQ(F().TraySize(), 4u);
+    ASSERT_EQ(F().Rules().GetStock()[size_t(Booster::hint)], 1) << "a new player's one";
 
     ASSERT_TRUE(Press("Hint"));
     EXPECT_EQ(Lit(), At(C1));
-    EXPECT_EQ(Ctl().adventureBooster[size_t(Booster::hint)], 0);
+    EXPECT_EQ(F().Rules().GetStock()[size_t(Booster::hint)], 0);
     EXPECT_EQ(F().player->GetDataAdventureMode()[size_t(Booster::hint)], 0) << "spent is stored";
     EXPECT_EQ(F().Hud().textQuantityBooster[size_t(Booster::hint)]->text, "+");
 
@@ -125,13 +130,13 @@ TEST_F(HintBoosterTest, TheLightGoesWhenTheBoardChangesAndAPressWhileItShowsCost
         EXPECT_TRUE(lit->Interactable()) << "a free card";
         ASSERT_TRUE(Press("Hint"));
         EXPECT_EQ(Lit(), lit) << "still the answer";
-        EXPECT_EQ(Ctl().adventureBooster[size_t(Booster::hint)], 1) << "and not paid twice";
+        EXPECT_EQ(F().Rules().GetStock()[size_t(Booster::hint)], 1) << "and not paid twice";
         F().Advance(0.4);
         switch (change) {
             case Change::TapAnother: {
                 Card* other = nullptr;
-                for (Card* card : F().Board().lstCard) {
-                    if (card != lit && card->Interactable())
+                for (Card* card : F().FreeCards()) {
+                    if (card != lit)
                         other = card;
                 }
                 ASSERT_TRUE(F().Tap(other));
@@ -152,7 +157,7 @@ TEST_F(HintBoosterTest, TheLightGoesWhenTheBoardChangesAndAPressWhileItShowsCost
         F().Advance(0.6);
         ASSERT_TRUE(Press("Hint")) << "a new board, a new hint";
         EXPECT_NE(Lit(), nullptr);
-        EXPECT_EQ(Ctl().adventureBooster[size_t(Booster::hint)], 0);
+        EXPECT_EQ(F().Rules().GetStock()[size_t(Booster::hint)], 0);
     }
 }
 

@@ -171,7 +171,7 @@ TEST_F(JuiceTest, TheTrayFramesShakeBrieflyWhenTheTrayFillsAndComeBackToRest) {
     EXPECT_EQ(frames->rect.anchoredPosition, rest) << "a tray that still has room keeps still";
 
     ASSERT_TRUE(fixture.TapKind(Type::Heart));
-    ASSERT_TRUE(fixture.Controller().isGameOver);
+    ASSERT_EQ(fixture.Rules().GetEnd(), rules::End::Lost);
     float reach = 0.0f;
     float apart = 0.0f;
     for (int frame = 0; frame < 18; ++frame) {

@@ -86,7 +86,7 @@ TEST_F(LevelEndGuardTest, OnceTheLevelIsDecidedOnlyItsOwnPopupsOpenAndTheWayOnSt
         EXPECT_TRUE(F().game.driver.Press(popup + "/Frame/" + c.wayOn));
         if (c.mode == GameMode::Rank) {
             EXPECT_EQ(LocalLeaderboard(F().game.fake.preferences).Entries().size(),
-                      Ctl().score > 0 ? 1u : 0u)
+                      F().Rules().Score() > 0 ? 1u : 0u)
                 << "a run with points reaches the leaderboard";
         }
     }
@@ -105,7 +105,7 @@ TEST_F(LevelEndGuardTest, ATrayFilledWhileATriplesThirdCardLandsLosesOnce) {
     ASSERT_TRUE(F().TapKind(kinds[0]));
     for (size_t i : {4, 5, 6, 7})
         ASSERT_TRUE(F().TapKind(kinds[i]));
-    ASSERT_TRUE(Ctl().isGameOver);
+    ASSERT_TRUE((F().Rules().GetEnd() == rules::End::Lost));
     Advance(1.4);
     ASSERT_TRUE(Shown(View().revivePopup));
     Advance(1.0);
@@ -139,13 +139,16 @@ TEST_F(LevelEndGuardTest, ABoosterPressedAfterTheLevelIsDecidedDoesNothingAndCos
             ClearBoard();
         else
             FillTray();
-        const size_t tray = Ctl().listCardOnTheTray.size();
-        const size_t board = F().Board().lstCard.size();
+        const size_t tray = F().TraySize();
+        const size_t board = size_t(F().Rules().GetBoard().CardsOnBoard());
         ASSERT_TRUE(F().game.driver.Press(std::string("Game/View/Hud/Boosters/") + c.button));
-        EXPECT_EQ(Ctl().adventureBooster, (BoosterStock{1, 1, 1, 0}));
-        EXPECT_EQ(Ctl().type0 + Ctl().type1 + Ctl().type2, 0);
-        EXPECT_EQ(Ctl().listCardOnTheTray.size(), tray);
-        EXPECT_EQ(F().Board().lstCard.size(), board);
+        EXPECT_EQ(F().Rules().GetStock(), (BoosterStock{1, 1, 1, 0}));
+        EXPECT_EQ(F().Rules().Used()[size_t(Booster::remove)] +
+                      F().Rules().Used()[size_t(Booster::undo)] +
+                      F().Rules().Used()[size_t(Booster::shuffle)],
+                  0);
+        EXPECT_EQ(F().TraySize(), tray);
+        EXPECT_EQ(size_t(F().Rules().GetBoard().CardsOnBoard()), board);
         Advance(3.0);
         EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{1, 1, 1, 0}));
     }
@@ -159,8 +162,8 @@ TEST_F(LevelEndGuardTest, AShuffleOfAnEmptyBoardCostsNothing) {
     ClearBoard();
     // Straight to the stock's use, past the buttons.
     Ctl().ControlAdventureBooster(Booster::shuffle);
-    EXPECT_EQ(Ctl().adventureBooster[2], 2);
-    EXPECT_EQ(Ctl().type2, 0);
+    EXPECT_EQ(F().Rules().GetStock()[2], 2);
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::shuffle)], 0);
     EXPECT_EQ(Player().GetDataAdventureMode()[2], 2);
 }
 

@@ -24,11 +24,12 @@ TEST_F(LevelEndTest, AClearCountsTheLastTriplesPointsAndStarsOnThePopupAndInTheS
     Cleared& cleared = *View().clearedPopups;
     ASSERT_TRUE(Shown(&cleared));
     EXPECT_EQ(cleared.txtTitlePopup->text, "Cleared!");
-    EXPECT_GT(Ctl().score, 3) << "both triples count";
-    EXPECT_EQ(cleared.txtScore->text, std::to_string(Ctl().score));
+    const int score = F().Rules().Score();
+    EXPECT_GT(score, 3) << "both triples count";
+    EXPECT_EQ(cleared.txtScore->text, std::to_string(score));
     EXPECT_EQ(cleared.txtLevel->text, "1");
-    EXPECT_EQ(Player().GetBestScoreByLevel(0), Ctl().score);
-    const int stars = int(Ctl().model.Star);
+    EXPECT_EQ(Player().GetBestScoreByLevel(0), score);
+    const int stars = int(F().Rules().Stars());
     EXPECT_GT(stars, 0);
     ASSERT_FALSE(Player().GetListStars().empty());
     EXPECT_EQ(int(Player().GetListStars()[0]), stars);
@@ -91,7 +92,10 @@ TEST_F(LevelEndTest, EveryFifthLevelGivesAGiftBoosterReplaysIncluded) {
         EXPECT_TRUE(Shown(View().clearedPopups));
         const BoosterStock stock = Player().GetDataAdventureMode();
         EXPECT_EQ(stock[0] + stock[1] + stock[2], gift ? 1 : 0);
-        EXPECT_EQ(Ctl().adventureBooster, stock);
+        for (size_t b = 0; b < 3; ++b)
+            EXPECT_EQ(F().Hud().textQuantityBooster[b]->text,
+                      stock[b] > 0 ? std::to_string(stock[b]) : "+")
+                << "the badges show the gift";
         EXPECT_FALSE(Shown(View().giftBoosterPopups)) << "the gift has flown";
     }
 }
@@ -173,8 +177,11 @@ TEST_F(LevelEndTest, RevivePutsASeventhOrEighthCardTrayBackAndCountsThreeRemoves
         Fresh();
         ASSERT_TRUE(OpenPack(GameMode::Adventure, 0));
         AdReady();
-        if (capacity == 8)
-            Ctl().UseBooster(Booster::slot, nullptr);
+        if (capacity == 8) {
+            Ctl().ButtonClaim(Booster::slot);
+            WatchAd();
+            AdReady();
+        }
         const std::vector<Type> kinds = F().KindsOnBoard();
         for (int i = 0; i < capacity; ++i)
             ASSERT_TRUE(F().TapKind(kinds[size_t(i)]));
@@ -182,21 +189,22 @@ TEST_F(LevelEndTest, RevivePutsASeventhOrEighthCardTrayBackAndCountsThreeRemoves
         ASSERT_TRUE(Shown(View().revivePopup));
         EXPECT_FALSE(Shown(View().clearedPopups));
         EXPECT_EQ(Player().GetWinningStreak(), 0);
-        const size_t onBoard = F().Board().lstCard.size();
-        const int removes = Ctl().type0;
+        const rules::Game& rules = F().Rules();
+        const int onBoard = rules.GetBoard().CardsOnBoard();
+        const int removes = rules.Used()[size_t(Booster::remove)];
 
         ASSERT_TRUE(F().game.driver.Press("Game/View/Revive/Frame/ButtonRevive"));
         EXPECT_TRUE(Shown(View().revivePopup)) << "nothing happens before the reward";
         WatchAd();
-        EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
-        EXPECT_EQ(F().Board().lstCard.size(), onBoard + size_t(capacity));
-        EXPECT_EQ(Ctl().type0, removes + 3);
-        EXPECT_FALSE(Ctl().isGameOver);
-        EXPECT_TRUE(Ctl().isClicked);
+        EXPECT_EQ(F().TraySize(), 0u);
+        EXPECT_EQ(rules.GetBoard().CardsOnBoard(), onBoard + capacity);
+        EXPECT_EQ(rules.Used()[size_t(Booster::remove)], removes + 3);
+        EXPECT_EQ(rules.GetEnd(), rules::End::Playing);
+        EXPECT_FALSE(Ctl().isLevelEnd);
         EXPECT_FALSE(View().AnyPopupOpen());
         Advance(0.5);
-        for (const Card* card : F().Board().lstCard)
-            EXPECT_EQ(card->Object().rect.localScale, (engine::Vec2{1, 1}));
+        for (int id : rules.GetBoard().InBoardOrder())
+            EXPECT_EQ(F().Board().CardOf(id)->Object().rect.localScale, (engine::Vec2{1, 1}));
     }
 }
 
@@ -282,12 +290,12 @@ TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHowever
         ASSERT_TRUE(F().TapKind(F().KindsOnBoard().front()));
         Advance(0.3);
         Ctl().ButtonRemove();
-        EXPECT_EQ(Ctl().adventureBooster[0], 1);
+        EXPECT_EQ(F().Rules().GetStock()[0], 1);
         AdReady();
         Ctl().ButtonUndo();
         ASSERT_TRUE(F().game.driver.Press("Game/View/Booster/Frame/ButtonGet"));
         WatchAd();
-        EXPECT_EQ(Ctl().adventureBooster[1], 1) << "bought with a video";
+        EXPECT_EQ(F().Rules().GetStock()[1], 1) << "bought with a video";
         if (exit == Exit::Quit) {
             Ctl().ButtonSettings();
             ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonQuit"));
@@ -309,7 +317,7 @@ TEST_F(LevelEndTest, AdventureStockKeepsWhatWasBoughtAndSpendsWhatWasUsedHowever
         Advance(0.1);
         EXPECT_EQ(Player().GetDataAdventureMode(), (BoosterStock{1, 1, 0, 0}));
         if (exit == Exit::DefeatAndReplay || exit == Exit::Restart) {
-            EXPECT_EQ(Ctl().adventureBooster, (BoosterStock{1, 1, 0, 0}))
+            EXPECT_EQ(F().Rules().GetStock(), (BoosterStock{1, 1, 0, 0}))
                 << "the replay deals with what is left";
         }
     }
@@ -319,18 +327,22 @@ TEST_F(LevelEndTest, RankCarriesScoreAndStockSetsTheRateFlagAndEndsInNameEntry) 
     WritePacks(4, 1);
     ASSERT_TRUE(F().game.Boot("Scenes/Entry", 1));
     ASSERT_TRUE(OpenPack(GameMode::Rank, 0));
-    Ctl().rankBooster = {2, 1, 0, 0};
+    // A run that used one booster and holds another.
+    Player().SaveDataRankMode(0, {2, 1, 0, 0});
+    F().game.Runtime().LoadScene("Game");
+    Advance(0.1);
     for (int level = 0; level < 3; ++level) {
         SCOPED_TRACE(level);
         ASSERT_EQ(Ctl().currentLevel, level);
-        const int before = Ctl().score;
+        const int before = F().Rules().Score();
         ClearBoard();
         Advance(0.8);
         EXPECT_EQ(Player().GetCurrentLevel(), level + 1);
         EXPECT_EQ(Player().IsRate(), level >= 2);
-        EXPECT_EQ(Ctl().score, Player().GetScoreRankMode()) << "the next level starts from it";
-        EXPECT_GT(Ctl().score, before);
-        EXPECT_EQ(Ctl().rankBooster, (BoosterStock{2, 1, 0, 0}));
+        EXPECT_EQ(F().Rules().Score(), Player().GetScoreRankMode())
+            << "the next level starts from it";
+        EXPECT_GT(F().Rules().Score(), before);
+        EXPECT_EQ(F().Rules().GetStock(), (BoosterStock{2, 1, 0, 0}));
     }
     EXPECT_EQ(F().Hud().textQuantityBooster[1]->text, "1");
     EXPECT_FALSE(F().Hud().buttonBooster[0]->interactable) << "used in an earlier level";
@@ -346,7 +358,7 @@ TEST_F(LevelEndTest, RankCarriesScoreAndStockSetsTheRateFlagAndEndsInNameEntry) 
         LocalLeaderboard(F().game.fake.preferences).Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "Ada42");
-    EXPECT_EQ(entries[0].score, Ctl().score);
+    EXPECT_EQ(entries[0].score, F().Rules().Score());
     EXPECT_EQ(entries[0].date, F().game.fake.device.today);
     Advance(0.1);
     EXPECT_EQ(F().game.Runtime().CurrentSceneName(), "Scenes/Home");
@@ -361,15 +373,15 @@ TEST_F(LevelEndTest, RestartingARankedLevelStartsANewRunAsQuittingWould) {
     Player().SaveDataRankMode(120, {1, 1, 0, 0});
     F().game.Runtime().LoadScene("Game");
     Advance(0.1);
-    ASSERT_EQ(Ctl().score, 120);
+    ASSERT_EQ(F().Rules().Score(), 120);
     Ctl().ButtonSettings();
     ASSERT_TRUE(F().game.driver.Press("Game/View/Settings/Frame/ButtonRestart"));
     EXPECT_NE(View().restartPopups->hint->text.find("run starts over"), std::string::npos);
     ASSERT_TRUE(F().game.driver.Press("Game/View/Restart/Frame/ButtonYes"));
     Advance(0.1);
     EXPECT_EQ(Ctl().currentLevel, 0);
-    EXPECT_EQ(Ctl().score, 0);
-    EXPECT_EQ(Ctl().rankBooster, (BoosterStock{0, 0, 0, 0}));
+    EXPECT_EQ(F().Rules().Score(), 0);
+    EXPECT_EQ(F().Rules().GetStock(), (BoosterStock{0, 0, 0, 0}));
     EXPECT_EQ(Player().GetScoreRankMode(), 0);
 }
 
@@ -434,7 +446,7 @@ TEST_F(LevelEndTest, RankedNameEntrySaysHowTheRunEndedAndEntersOnlyARunWithPoint
         Advance(1.5);
         Username& username = *View().usernamePopups;
         ASSERT_TRUE(Shown(&username));
-        const int score = Ctl().score;
+        const int score = F().Rules().Score();
         ASSERT_EQ(score > 0, c.run != Run::LossWithoutPoints);
         EXPECT_EQ(username.txtTitle->text.rfind(c.title, 0), 0u) << username.txtTitle->text;
         EXPECT_NE(username.txtTitle->text.find(std::to_string(score)), std::string::npos);

@@ -138,8 +138,8 @@ TEST_F(LevelStartTest, ARankedRunGoesOnWithTheStoredScoreAndAnEighthSlotWhenOwne
         fixture.folder.WriteLevel("r.json", FlatLevel(15));
     fixture.game.Runtime().LoadScene("Game");
     fixture.game.driver.Frames(2);
-    EXPECT_EQ(Ctl().score, 42);
-    EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+    EXPECT_EQ(Ctl().Rules()->Score(), 42);
+    EXPECT_EQ(Ctl().Rules()->GetTray().Capacity(), 8);
     EXPECT_EQ(fixture.Hud().txtScore->text, "42");
     EXPECT_FALSE(fixture.Hud().starArea->ActiveSelf());
     EXPECT_EQ(Ctl().listTypeCardInLevel.size(), 15u);
@@ -190,7 +190,8 @@ TEST_F(LevelStartTest, ALevelThatCannotBeOpenedShowsTheNoticeAndLeadsHome) {
         NoticePopup* notice = fresh.Controller().view->noticePopups;
         EXPECT_TRUE(notice->Object().ActiveSelf());
         EXPECT_NE(notice->txtMessage->text.find(c.says), std::string::npos);
-        EXPECT_TRUE(fresh.Board().lstCard.empty());
+        EXPECT_TRUE(fresh.Board().map.empty());
+        EXPECT_EQ(fresh.Controller().Rules(), nullptr) << "nothing to play";
         ASSERT_TRUE(fresh.game.driver.Press("Game/View/Notice/Frame/Home"));
         fresh.game.driver.Frames(1);
         EXPECT_EQ(fresh.game.Runtime().CurrentSceneName(), "Scenes/Home");
@@ -204,7 +205,7 @@ TEST_F(LevelStartTest, AnAdventureWithoutConnectionTellsSoAndStillPlays) {
     NoticePopup* notice = Ctl().view->noticePopups;
     EXPECT_TRUE(notice->Object().ActiveSelf());
     EXPECT_FALSE(Ctl().isLoadRewardSuccess);
-    EXPECT_EQ(fixture.Board().lstCard.size(), 9u);
+    EXPECT_EQ(fixture.Rules().GetBoard().CardsOnBoard(), 9);
     ASSERT_TRUE(fixture.game.driver.Press("Game/View/Notice/Frame/Home"));
     fixture.game.driver.Frames(1);
     EXPECT_FALSE(notice->Object().ActiveSelf());

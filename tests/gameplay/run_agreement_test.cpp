@@ -80,26 +80,16 @@ protected:
     // The card the scripted player taps, or null.
     Card* Pick(bool careless) {
         GameController& c = Ctl();
-        std::vector<int> kindById(c.cards->map.size(), -1);
-        for (size_t id = 0; id < c.cards->map.size(); ++id) {
-            if (const Card* card = c.cards->map[id])
-                kindById[id] = int(card->Type);
-        }
-        std::vector<int> tray;
-        for (const Card* card : c.listCardOnTheTray)
-            tray.push_back(int(card->Type));
-        int id = levels::ChooseGreedyCard(*c.cards->root, kindById, tray);
+        const rules::Game& rules = *c.Rules();
         if (careless) {
             for (const int wanted : {1, 0}) {
-                for (const NodeRef& node : c.cards->root->Childrens) {
-                    const int kind = kindById[size_t(node->Id)];
-                    if (std::count(tray.begin(), tray.end(), kind) == wanted) {
-                        return c.cards->map[size_t(node->Id)];
-                    }
+                for (Card* card : f->FreeCards()) {
+                    if (rules.GetTray().CountOf(rules.GetBoard().KindOf(card->Id)) == wanted)
+                        return card;
                 }
             }
         }
-        return id >= 0 ? c.cards->map[size_t(id)] : nullptr;
+        return c.cards->CardOf(levels::ChooseGreedyCard(rules.GetBoard(), rules.GetTray()));
     }
 
     void Do(Act act, const Case& c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gameplay/demo_player.h"
 #include "gameplay/game_fixture.h"
 
 namespace game {
@@ -41,7 +42,7 @@ TEST_F(ScoreTest, QuickClearsChainTheComboAndEachTimelineLastsItsLevelsTime) {
             for (int k = 0; k < 3; ++k)
                 ASSERT_TRUE(fresh.TapKind(Type(i)));
             fresh.Advance(0.6);
-            EXPECT_EQ(fresh.Controller().score, chain[i].score);
+            EXPECT_EQ(fresh.Rules().Score(), chain[i].score);
             EXPECT_EQ(fresh.Hud().txtScore->text, std::to_string(chain[i].score));
             EXPECT_TRUE(fresh.Hud().combo[size_t(chain[i].badge - 1)]->ActiveSelf());
         }
@@ -50,13 +51,14 @@ TEST_F(ScoreTest, QuickClearsChainTheComboAndEachTimelineLastsItsLevelsTime) {
         const int seconds = chain[length - 1].seconds;
         // The timeline started at the score step, 0.5 s after the last tap.
         fresh.Advance(seconds - 0.3);
-        EXPECT_GT(fresh.Controller().comboPlus, 1);
+        EXPECT_GT(fresh.Rules().ComboLevel(), 1);
         EXPECT_GT(fresh.Hud().fillTimeline->fillAmount, 0.0f);
         fresh.Advance(0.4);
-        EXPECT_EQ(fresh.Controller().comboPlus, 1);
+        EXPECT_EQ(fresh.Rules().ComboLevel(), 1);
         EXPECT_TRUE(fresh.Hud().combo[0]->ActiveSelf());
         EXPECT_FALSE(fresh.Hud().combo[1]->ActiveSelf());
-        const int x[3] = {fresh.Controller().x2, fresh.Controller().x3, fresh.Controller().x4};
+        const rules::Figures f = fresh.Rules().GetFigures();
+        const int x[3] = {f.x2, f.x3, f.x4};
         EXPECT_EQ(x[0], 1);
         EXPECT_EQ(x[1], length >= 2 ? 1 : 0);
         EXPECT_EQ(x[2], length >= 3 ? int(length) - 2 : 0);
@@ -68,11 +70,11 @@ TEST_F(ScoreTest, ARunOutTimelineMakesTheNextClearScoreThreeAgain) {
     ASSERT_TRUE(fixture.OpenFlat(9));
     Clear(Type::Apple);
     fixture.Advance(8.2);
-    EXPECT_EQ(Ctl().comboPlus, 1);
+    EXPECT_EQ(fixture.Rules().ComboLevel(), 1);
     EXPECT_EQ(ShownBadge(), 1);
     Clear(Type::Dango);
-    EXPECT_EQ(Ctl().score, 6);
-    EXPECT_EQ(Ctl().x2, 2);
+    EXPECT_EQ(fixture.Rules().Score(), 6);
+    EXPECT_EQ(fixture.Rules().GetFigures().x2, 2);
 }
 
 TEST_F(ScoreTest, APausedTimelineFreezesAndContinuesWhereItStood) {
@@ -84,41 +86,80 @@ TEST_F(ScoreTest, APausedTimelineFreezesAndContinuesWhereItStood) {
     const float frozen = fixture.Hud().fillTimeline->fillAmount;
     fixture.Advance(20.0);
     EXPECT_FLOAT_EQ(fixture.Hud().fillTimeline->fillAmount, frozen);
-    EXPECT_EQ(Ctl().comboPlus, 2);
+    EXPECT_EQ(fixture.Rules().ComboLevel(), 2);
     Ctl().view->OpenPopup(UIPopups::Game);
     fixture.Advance(5.5);
-    EXPECT_EQ(Ctl().comboPlus, 2);
+    EXPECT_EQ(fixture.Rules().ComboLevel(), 2);
+    EXPECT_EQ(ShownBadge(), 2);
     fixture.Advance(0.6);
-    EXPECT_EQ(Ctl().comboPlus, 1);
+    EXPECT_EQ(fixture.Rules().ComboLevel(), 1);
+    EXPECT_EQ(ShownBadge(), 1);
 }
 
-TEST_F(ScoreTest, StarsNeedAScoreAboveTheLowerBoundOfTheirBand) {
-    fixture.SetKinds(3);
-    ASSERT_TRUE(fixture.OpenFlat(9));
-    GameController& c = Ctl();
-    c.currentLevel = 0;
-    c.MilestoneScore(30);
-    EXPECT_FLOAT_EQ(c.maxScore, 90.0f);
-    EXPECT_EQ(c.withinOneStar, (std::array<float, 2>{30, 40}));
-    EXPECT_EQ(c.withinTwoStar, (std::array<float, 2>{41, 60}));
-    EXPECT_EQ(c.withinThreeStar, (std::array<float, 2>{61, 90}));
+TEST_F(ScoreTest, TheBarLightsTheStarsTheRulesEarnAboveTheLowerBoundOfTheirBand) {
+    // The first level of 30 cards: bands 30-40, 41-60, 61-90 of 90.
+    fixture.SetKinds(10);
+    ASSERT_TRUE(fixture.OpenFlat(30));
     GameScene& hud = fixture.Hud();
+    EXPECT_FLOAT_EQ(fixture.Rules().Bands().maxScore, 90.0f);
     EXPECT_FLOAT_EQ(hud.starMarkers[0]->LocalPosition().x, -150.0f + 300.0f * 30.0f / 90.0f);
+    EXPECT_FLOAT_EQ(hud.starMarkers[1]->LocalPosition().x, -150.0f + 300.0f * 41.0f / 90.0f);
     EXPECT_FLOAT_EQ(hud.starMarkers[2]->LocalPosition().x, -150.0f + 300.0f * 61.0f / 90.0f);
     struct Case {
         int score;
         StarLevel star;
-        int lit;
     };
-    for (const Case& k : {Case{30, StarLevel::none, 0}, Case{33, StarLevel::one, 1},
-                          Case{39, StarLevel::one, 1}, Case{42, StarLevel::two, 2},
-                          Case{60, StarLevel::two, 2}, Case{63, StarLevel::three, 3}}) {
-        c.ShowScoreAndStars(k.score);
-        EXPECT_EQ(c.model.Star, k.star) << k.score;
+    // A chain of four clears, the timeline left to run out, then a chain of five.
+    const Case cases[] = {{3, StarLevel::none},  {9, StarLevel::none}, {18, StarLevel::none},
+                          {30, StarLevel::none}, {33, StarLevel::one}, {39, StarLevel::one},
+                          {48, StarLevel::two},  {60, StarLevel::two}, {72, StarLevel::three}};
+    int kind = 0;
+    for (const Case& k : cases) {
+        if (kind == 4)
+            fixture.Advance(6.0);
+        Clear(Type(kind++));
+        EXPECT_EQ(fixture.Rules().Score(), k.score);
+        EXPECT_EQ(StarLevel(int(fixture.Rules().Stars())), k.star) << k.score;
         int lit = 0;
         for (engine::GameObject* star : hud.stars)
             lit += star->ActiveSelf() ? 1 : 0;
-        EXPECT_EQ(lit, k.lit) << k.score;
+        EXPECT_EQ(lit, int(k.star)) << k.score;
+        EXPECT_FLOAT_EQ(hud.targetfill, float(k.score) / 90.0f);
+    }
+}
+
+// The rules count a triple's points a flight and a shrink after its tap, and the screen shows
+// them on the frame that reaches that time (give or take a microsecond), whether the tap came
+// between frames (a press) or inside one (the demo player, from its update).
+TEST_F(ScoreTest, ATriplesPointsShowAFlightAndAShrinkAfterItsTapHoweverTheTapCame) {
+    for (const bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "a tap inside a frame" : "a press between frames");
+        GameFixture fresh;
+        ASSERT_TRUE(fresh.Open(GameMode::Adventure, LevelFixture("three_free.json")));
+        GameController& c = fresh.Controller();
+        if (inFrame) {
+            fresh.game.driver.Find("Game")->AddComponent<DemoPlayer>(c)->tapInterval = 0.05f;
+        } else {
+            for (int id = 0; id < 3; ++id)
+                ASSERT_TRUE(fresh.Tap(fresh.Board().CardOf(id)));
+        }
+        double tapAt = -1;
+        double shownAt = -1;
+        for (int frame = 0; frame < 240 && shownAt < 0; ++frame) {
+            // Between frames the game time is the last frame's, the one a tap then is taken at.
+            if (tapAt < 0 && c.tempCard.size() == 3)
+                tapAt = c.GameTime();
+            fresh.game.driver.Frames(1);
+            if (tapAt < 0 && c.tempCard.size() == 3)
+                tapAt = c.GameTime();
+            if (fresh.Hud().txtScore->text == "3")
+                shownAt = c.GameTime();
+        }
+        ASSERT_GE(tapAt, 0.0);
+        ASSERT_GE(shownAt, 0.0);
+        const double step = double(c.model.timeMovingCard) + double(c.model.timeDestroyCard);
+        EXPECT_GE(shownAt - tapAt, step - 1e-6) << "not before its time";
+        EXPECT_LT(shownAt - tapAt, step + 1.0 / 60.0) << "and on its first frame";
     }
 }
 

@@ -46,15 +46,15 @@ TEST_F(TrayTest, ACardSitsRightAfterTheLastOfItsKindAndTheOthersMakeRoom) {
     TapAll({A}, 0.5);
     TapAll({B});
     EXPECT_EQ(fixture.TrayKinds(), (std::vector<Type>{A, B}));
-    EXPECT_TRUE(Ctl().isUndo);
-    EXPECT_EQ(Ctl().indexUndo, 1);
+    EXPECT_TRUE(fixture.Rules().CanUndo());
+    EXPECT_EQ(fixture.Rules().UndoIndex(), 1);
     fixture.Advance(0.5);
     TapAll({A});
     EXPECT_EQ(fixture.TrayKinds(), (std::vector<Type>{A, A, B}));
-    EXPECT_EQ(Ctl().indexUndo, 1);
+    EXPECT_EQ(fixture.Rules().UndoIndex(), 1);
     fixture.Advance(0.5);
     EXPECT_TRUE(fixture.TrayAtRest());
-    Card* b = Ctl().listCardOnTheTray[2];
+    Card* b = fixture.TrayCard(2);
     EXPECT_EQ(b->Object().LocalPosition(), Slot(2));
 }
 
@@ -62,10 +62,10 @@ TEST_F(TrayTest, ATripleLeavesTheTrayAtOnceAndShrinksWhenTheThirdCardLands) {
     OpenSevenKinds();
     TapAll({A, A, B}, 0.4);
     fixture.Advance(0.4);
-    Card* b = Ctl().listCardOnTheTray[2];
+    Card* b = fixture.TrayCard(2);
     TapAll({A});
     EXPECT_EQ(fixture.TrayKinds(), (std::vector<Type>{B}));
-    EXPECT_FALSE(Ctl().isUndo);
+    EXPECT_FALSE(fixture.Rules().CanUndo());
     ASSERT_EQ(Ctl().tempCard.size(), 3u);
     Card* arriving = Ctl().tempCard[2];
     engine::GameObject* effects = Ctl().destroyCard;
@@ -82,14 +82,15 @@ TEST_F(TrayTest, ATripleLeavesTheTrayAtOnceAndShrinksWhenTheThirdCardLands) {
     const engine::Vec2 sparkle = effects->Child(0)->WorldPosition();
     const engine::Vec2 middle = Ctl().firstSlot->LocalToWorld().Apply(Slot(1));
     EXPECT_LT((sparkle - middle).Length(), 1.0f) << "the sparkle shows at the middle card";
-    EXPECT_EQ(Ctl().score, 0);
+    EXPECT_EQ(fixture.Rules().Score(), 0);
 
     fixture.Advance(0.35);
     for (Card* cleared : Ctl().tempCard)
         EXPECT_EQ(cleared->Object().rect.localScale, (engine::Vec2{0, 0}));
-    EXPECT_EQ(Ctl().score, 3) << "the score step follows the shrink";
+    EXPECT_EQ(fixture.Rules().Score(), 3) << "the score step follows the shrink";
+    EXPECT_EQ(fixture.Hud().txtScore->text, "3");
     EXPECT_EQ(b->Object().LocalPosition(), Slot(0));
-    EXPECT_TRUE(Ctl().isClicked);
+    EXPECT_FALSE(fixture.Rules().Over());
 }
 
 TEST_F(TrayTest, TheSeventhCardLosesUnlessItCompletesATriple) {
@@ -109,40 +110,44 @@ TEST_F(TrayTest, TheSeventhCardLosesUnlessItCompletesATriple) {
             ASSERT_TRUE(fresh.TapKind(t));
         fresh.Advance(0.4);
         ASSERT_TRUE(fresh.TapKind(c.seventh));
-        EXPECT_EQ(fresh.Controller().isGameOver, c.lost) << "decided at once";
+        const auto lost = [&fresh] { return fresh.Rules().GetEnd() == rules::End::Lost; };
+        EXPECT_EQ(lost(), c.lost) << "decided at once";
+        EXPECT_EQ(fresh.Controller().isLevelEnd, c.lost);
         fresh.Advance(0.3);
-        EXPECT_EQ(fresh.Controller().isGameOver, c.lost);
-        EXPECT_EQ(fresh.Controller().listCardOnTheTray.size(), c.left);
-        EXPECT_EQ(fresh.Board().isGameOver, c.lost);
+        EXPECT_EQ(lost(), c.lost);
+        EXPECT_EQ(fresh.TraySize(), c.left);
         EXPECT_EQ(fresh.Hud().full7Slot->ActiveSelf(), c.lost);
         if (c.lost) {
-            const size_t onBoard = fresh.Board().lstCard.size();
+            const int onBoard = fresh.Rules().GetBoard().CardsOnBoard();
             EXPECT_TRUE(fresh.TapKind(Type::Heart));
-            EXPECT_EQ(fresh.Board().lstCard.size(), onBoard) << "taps are refused once lost";
-            EXPECT_EQ(fresh.Controller().listCardOnTheTray.size(), 7u);
+            EXPECT_EQ(fresh.Rules().GetBoard().CardsOnBoard(), onBoard)
+                << "taps are refused once lost";
+            EXPECT_EQ(fresh.TraySize(), 7u);
             // The full tray stays in sight for a beat, then its cards go.
-            for (const Card* card : fresh.Controller().listCardOnTheTray)
-                EXPECT_EQ(card->Object().rect.localScale, (engine::Vec2{1, 1}));
+            for (size_t i = 0; i < fresh.TraySize(); ++i)
+                EXPECT_EQ(fresh.TrayCard(int(i))->Object().rect.localScale, (engine::Vec2{1, 1}));
             fresh.Advance(0.6);
             EXPECT_TRUE(fresh.Hud().full7Slot->ActiveSelf());
             EXPECT_FALSE(fresh.Controller().view->clearedPopups->Object().ActiveSelf())
                 << "not before the beat";
             fresh.Advance(0.5);
-            for (const Card* card : fresh.Controller().listCardOnTheTray)
-                EXPECT_EQ(card->Object().rect.localScale, (engine::Vec2{0, 0}));
+            for (size_t i = 0; i < fresh.TraySize(); ++i)
+                EXPECT_EQ(fresh.TrayCard(int(i))->Object().rect.localScale, (engine::Vec2{0, 0}));
         }
     }
 }
 
 TEST_F(TrayTest, TheSlotBoosterLetsTheTrayHoldSevenAndLosesOnTheEighth) {
     OpenSevenKinds(8);
-    Ctl().UseBooster(Booster::slot, nullptr);
-    EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
+    fixture.AdReady();
+    Ctl().ButtonClaim(Booster::slot);
+    fixture.WatchAd();
+    EXPECT_EQ(fixture.Rules().GetTray().Capacity(), 8);
     EXPECT_FALSE(fixture.Hud().buttonBooster[size_t(Booster::slot)]->Object().ActiveSelf());
     TapAll({A, B, K, Type::Moon, Type::Star, Type::Heart, Type::Grape});
-    EXPECT_FALSE(Ctl().isGameOver);
+    EXPECT_FALSE(fixture.Rules().Over());
     TapAll({Type::Bone});
-    EXPECT_TRUE(Ctl().isGameOver);
+    EXPECT_EQ(fixture.Rules().GetEnd(), rules::End::Lost);
     EXPECT_TRUE(fixture.Hud().full8Slot->ActiveSelf());
     EXPECT_FALSE(fixture.Hud().full7Slot->ActiveSelf());
 }
@@ -152,26 +157,28 @@ TEST_F(TrayTest, ALostTutorialLevelIsPlayedAgainAfterThePause) {
     ASSERT_TRUE(
         fixture.Open(GameMode::Tutorial, fixture.folder.WriteLevel("flat.json", FlatLevel(21))));
     TapAll({A, B, K, Type::Moon, Type::Star, Type::Heart, Type::Grape});
-    ASSERT_TRUE(Ctl().isGameOver);
+    ASSERT_EQ(fixture.Rules().GetEnd(), rules::End::Lost);
     EXPECT_TRUE(fixture.Hud().message->ActiveSelf());
     EXPECT_EQ(fixture.Hud().txtMessage->text, "Tray full — try again");
     fixture.Advance(1.0);
-    EXPECT_TRUE(Ctl().isGameOver) << "the lose look shows for a moment";
+    EXPECT_EQ(fixture.Rules().GetEnd(), rules::End::Lost) << "the lose look shows for a moment";
     fixture.Advance(0.4);
-    EXPECT_FALSE(Ctl().isGameOver) << "a fresh attempt";
+    EXPECT_EQ(fixture.Rules().GetEnd(), rules::End::Playing) << "a fresh attempt";
     EXPECT_FALSE(fixture.Hud().message->ActiveSelf()) << "the word goes with the attempt";
-    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
-    EXPECT_EQ(fixture.Board().lstCard.size(), 21u);
+    EXPECT_EQ(fixture.TraySize(), 0u);
+    EXPECT_EQ(fixture.Rules().GetBoard().CardsOnBoard(), 21);
 }
 
 TEST_F(TrayTest, UndoIsRefusedAfterATriple) {
+    fixture.boosters = BoosterStock{0, 1};
     OpenSevenKinds();
     TapAll({A, A, A});
-    EXPECT_FALSE(Ctl().isUndo);
-    const size_t onBoard = fixture.Board().lstCard.size();
-    Ctl().ToolUndo();
-    EXPECT_EQ(fixture.Board().lstCard.size(), onBoard);
+    EXPECT_FALSE(fixture.Rules().CanUndo());
+    const int onBoard = fixture.Rules().GetBoard().CardsOnBoard();
+    Ctl().UseBooster(Booster::undo, nullptr);
+    EXPECT_EQ(fixture.Rules().GetBoard().CardsOnBoard(), onBoard);
     EXPECT_EQ(Ctl().tempCard.size(), 3u);
+    EXPECT_EQ(fixture.Rules().GetStock()[size_t(Booster::undo)], 1) << "refused, so not paid";
 }
 
 TEST_F(TrayTest, CardsTappedDuringFlightsComeToRestAtTheSlotOfTheirIndex) {
@@ -193,25 +200,25 @@ TEST_F(TrayTest, RandomPlayWithQuickTapsAlwaysSettlesOnTheSlots) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         GameFixture fresh;
+        fresh.boosters = BoosterStock{20, 20};
         fresh.SetKinds(6);
         ASSERT_TRUE(fresh.OpenFlat(36));
         engine::Random rng(seed);
         for (int step = 0; step < 40; ++step) {
             GameController& c = fresh.Controller();
-            if (c.isGameOver || fresh.Board().root->Childrens.empty())
+            if (fresh.Rules().Over())
                 break;
-            const auto& free = fresh.Board().root->Childrens;
-            Card* card =
-                fresh.Board().map[size_t(free[size_t(rng.Range(0, int(free.size())))]->Id)];
+            const std::vector<Card*> free = fresh.FreeCards();
+            Card* card = free[size_t(rng.Range(0, int(free.size())))];
             ASSERT_TRUE(fresh.Tap(card));
             if (step % 5 == 4 && rng.Range(0, 2) == 0)
-                c.ToolUndo();
+                c.UseBooster(Booster::undo, nullptr);
             if (step % 7 == 6)
-                c.ToolRemove();
+                c.UseBooster(Booster::remove, nullptr);
             fresh.Advance(0.02 * rng.Range(0, 6));
             if (step % 4 == 3) {
                 fresh.Advance(0.6);
-                if (fresh.Controller().isGameOver)
+                if (fresh.Rules().Over())
                     break;
                 ASSERT_TRUE(fresh.TrayAtRest()) << "after step " << step;
             }

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "common/asset_path.h"
 #include "engine/ui/ui_input.h"
@@ -60,13 +61,12 @@ protected:
     }
     std::vector<int32_t> TrayIds() {
         std::vector<int32_t> ids;
-        for (const Card* card : Ctl().listCardOnTheTray)
+        for (const Card* card : F().TrayCards())
             ids.push_back(card->Id);
         return ids;
     }
     Card* FreeCardNotIn(const std::vector<Card*>& skip) {
-        for (const NodeRef& node : F().Board().root->Childrens) {
-            Card* card = F().Board().map[size_t(node->Id)];
+        for (Card* card : F().FreeCards()) {
             if (std::find(skip.begin(), skip.end(), card) == skip.end())
                 return card;
         }
@@ -83,7 +83,7 @@ TEST_F(TutorialTest, ANewPlayersFirstLevelTeachesTheRuleBeforeTheBooster) {
     TutorialFocus& focus = *Hud().focusParent->GetComponent<TutorialFocus>();
     F().Advance(0.5);
     EXPECT_FALSE(Shown(kDescribe)) << "the booster waits";
-    EXPECT_TRUE(Ctl().listCardOnTheTray.empty()) << "and so does its pre-load";
+    EXPECT_TRUE((F().TraySize() == 0)) << "and so does its pre-load";
     ASSERT_EQ(Ctl().coach, GameController::Coach::TapFree);
     EXPECT_EQ(focus.coachText->text, "Tap a card with nothing on top");
     Card* lit = Ctl().coachCard;
@@ -96,22 +96,32 @@ TEST_F(TutorialTest, ANewPlayersFirstLevelTeachesTheRuleBeforeTheBooster) {
     EXPECT_EQ(HitAt(other->Object()), Hud().focusParent) << "only the lit card takes a tap";
     ASSERT_TRUE(F().game.driver.Press(lit->Object().Path()));
     EXPECT_FALSE(Hud().focusParent->ActiveSelf());
-    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 1u);
+    EXPECT_EQ(F().TraySize(), 1u);
 
     // Play on to the first triple, the lesson's cards last.
     std::map<Type, int> inTray{{lit->Type, 1}};
+    const auto lesson = [](const Card* card) {
+        const auto& ids = rules::Game::kLessonCards;
+        return std::find(ids.begin(), ids.end(), card->Id) != ids.end();
+    };
     while (Ctl().coach == GameController::Coach::WaitTriple) {
+        // The kind the tray holds most of, then the kind the board offers most of.
+        std::map<Type, int> free;
+        for (const Card* card : F().FreeCards())
+            free[card->Type] += 1;
+        const auto rank = [&](const Card* card) {
+            return std::tuple(inTray[card->Type], free[card->Type], !lesson(card));
+        };
         Card* next = nullptr;
-        for (const NodeRef& node : F().Board().root->Childrens) {
-            Card* card = F().Board().map[size_t(node->Id)];
-            if (!next || inTray[card->Type] > inTray[next->Type])
+        for (Card* card : F().FreeCards()) {
+            if (!next || rank(card) > rank(next))
                 next = card;
         }
         ASSERT_NE(next, nullptr);
         inTray[next->Type] = (inTray[next->Type] + 1) % 3;
         ASSERT_TRUE(F().Tap(next));
         F().Advance(0.3);
-        ASSERT_FALSE(Ctl().isGameOver);
+        ASSERT_FALSE((F().Rules().GetEnd() == rules::End::Lost));
     }
     F().Advance(0.3);
     ASSERT_TRUE(Hud().focusParent->ActiveSelf());
@@ -123,13 +133,12 @@ TEST_F(TutorialTest, ANewPlayersFirstLevelTeachesTheRuleBeforeTheBooster) {
     EXPECT_EQ(tray->Path(), "Game/View/Tray") << "back in its place";
 
     // Spread over the kinds until the tray holds five.
-    while (Ctl().listCardOnTheTray.size() < 5) {
+    while (F().TraySize() < 5) {
         std::map<Type, int> held;
-        for (const Card* card : Ctl().listCardOnTheTray)
+        for (const Card* card : F().TrayCards())
             held[card->Type] += 1;
         Card* next = nullptr;
-        for (const NodeRef& node : F().Board().root->Childrens) {
-            Card* card = F().Board().map[size_t(node->Id)];
+        for (Card* card : F().FreeCards()) {
             if (held[card->Type] < 2 && (!next || held[card->Type] < held[next->Type]))
                 next = card;
         }
@@ -149,11 +158,11 @@ TEST_F(TutorialTest, ANewPlayersFirstLevelTeachesTheRuleBeforeTheBooster) {
     EXPECT_TRUE(Shown(kDescribe));
     EXPECT_TRUE(Focused(Booster::remove));
     F().Advance(0.5);
-    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 5u);
+    EXPECT_EQ(F().TraySize(), 5u);
     EXPECT_TRUE(F().player->IsCoached()) << "a replay goes straight to the lesson";
     ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
     ASSERT_TRUE(PressBooster(Booster::remove));
-    EXPECT_EQ(Ctl().listCardOnTheTray.size(), 2u);
+    EXPECT_EQ(F().TraySize(), 2u);
     EXPECT_FALSE(Hud().focusParent->ActiveSelf());
 }
 
@@ -188,23 +197,22 @@ TEST_F(TutorialTest, ATidyPlayerMeetsTheLessonBeforeTheBoardRunsOut) {
         }
         // Whole triples of a kind, so the tray never holds more than three.
         std::map<Type, int> held;
-        for (const Card* card : Ctl().listCardOnTheTray)
+        for (const Card* card : F().TrayCards())
             held[card->Type] += 1;
         Card* next = nullptr;
-        for (const NodeRef& node : F().Board().root->Childrens) {
-            Card* card = F().Board().map[size_t(node->Id)];
+        for (Card* card : F().FreeCards()) {
             if (!next || held[card->Type] > held[next->Type])
                 next = card;
         }
         ASSERT_NE(next, nullptr);
         ASSERT_TRUE(F().Tap(next));
         F().Advance(0.35);
-        ASSERT_LT(Ctl().listCardOnTheTray.size(), 5u) << "this player keeps the tray short";
+        ASSERT_LT(F().TraySize(), 5u) << "this player keeps the tray short";
     }
     EXPECT_TRUE(Shown(kDescribe));
     EXPECT_TRUE(Focused(Booster::remove));
     EXPECT_EQ(Ctl().coachSeen.size(), 2u) << "the tray never held five";
-    EXPECT_FALSE(F().Board().lstCard.empty()) << "cards are left to play with the booster";
+    EXPECT_FALSE(F().Rules().GetBoard().Empty()) << "cards are left to play with the booster";
 }
 
 TEST_F(TutorialTest, LevelZeroPutsCardsFiveEightAndElevenOfThreeKindsInTheTrayAfterATenth) {
@@ -212,7 +220,7 @@ TEST_F(TutorialTest, LevelZeroPutsCardsFiveEightAndElevenOfThreeKindsInTheTrayAf
         SCOPED_TRACE(seed);
         Fresh();
         ASSERT_TRUE(Open(0, seed));
-        EXPECT_TRUE(Ctl().listCardOnTheTray.empty()) << "the taps wait a tenth of a second";
+        EXPECT_TRUE((F().TraySize() == 0)) << "the taps wait a tenth of a second";
         EXPECT_TRUE(Shown(kDescribe));
         F().Advance(0.1);
         EXPECT_EQ(TrayIds(), (std::vector<int32_t>{5, 8, 11}));
@@ -220,7 +228,7 @@ TEST_F(TutorialTest, LevelZeroPutsCardsFiveEightAndElevenOfThreeKindsInTheTrayAf
         const std::set<Type> kinds(tray.begin(), tray.end());
         EXPECT_EQ(kinds.size(), 3u);
         F().Advance(1.0);
-        EXPECT_EQ(Ctl().listCardOnTheTray.size(), 3u) << "three kinds neither pair nor clear";
+        EXPECT_EQ(F().TraySize(), 3u) << "three kinds neither pair nor clear";
         EXPECT_TRUE(Ctl().tempCard.empty());
         EXPECT_TRUE(F().TrayAtRest());
         EXPECT_TRUE(Shown(kDescribe)) << "the cards fly in while the description is open";
@@ -231,25 +239,25 @@ TEST_F(TutorialTest, LevelZeroPutsCardsFiveEightAndElevenOfThreeKindsInTheTrayAf
 TEST_F(TutorialTest, LevelOneTapsCardTwelveAtOnceAndUndoPutsItBackInItsPlace) {
     ASSERT_TRUE(Open(1));
     EXPECT_EQ(TrayIds(), (std::vector<int32_t>{12}));
-    EXPECT_TRUE(Ctl().isUndo);
+    EXPECT_TRUE(F().Rules().CanUndo());
     const engine::Vec2 place = Ctl().level.Nodes[12]->Position;
     F().Advance(0.5);
     ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
     EXPECT_FALSE(Shown(kDescribe));
     ASSERT_TRUE(PressBooster(Booster::undo));
     F().Advance(0.4);
-    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_TRUE((F().TraySize() == 0));
     Card* card = F().Board().map[12];
     EXPECT_EQ(card->Object().Parent(), &F().Board().Object());
     EXPECT_EQ(card->Object().LocalPosition(), place);
     EXPECT_TRUE(card->Interactable());
-    EXPECT_EQ(Ctl().type1, 1);
+    EXPECT_EQ(F().Rules().Used()[size_t(Booster::undo)], 1);
 }
 
 TEST_F(TutorialTest, LevelTwoStartsWithAnEmptyTrayAndTheShuffleButtonFocused) {
     ASSERT_TRUE(Open(2));
     F().Advance(0.5);
-    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_TRUE((F().TraySize() == 0));
     EXPECT_TRUE(Focused(Booster::shuffle));
     for (Booster b : {Booster::remove, Booster::undo, Booster::shuffle, Booster::slot})
         EXPECT_TRUE(Button(b).ActiveInHierarchy()) << int(b);
@@ -330,7 +338,7 @@ TEST_F(TutorialTest, UsingTheFocusedBoosterReleasesTheFocusAndItWorksAgainLater)
         engine::GameObject& button = Button(c.booster);
         F().Advance(2.0);  // past a few "Click" pulses
         const engine::Vec2 drawnAt = button.WorldPosition();
-        const size_t trayBefore = Ctl().listCardOnTheTray.size();
+        const size_t trayBefore = F().TraySize();
         ASSERT_TRUE(PressBooster(c.booster));
         EXPECT_FALSE(Hud().focusParent->ActiveSelf());
         EXPECT_EQ(button.Parent(), Hud().boosterArea);
@@ -341,32 +349,32 @@ TEST_F(TutorialTest, UsingTheFocusedBoosterReleasesTheFocusAndItWorksAgainLater)
         switch (c.booster) {
             case Booster::remove:
                 EXPECT_EQ(trayBefore, 3u);
-                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+                EXPECT_TRUE((F().TraySize() == 0));
                 ASSERT_TRUE(F().Tap(FreeCardNotIn({})));
                 F().Advance(0.4);
                 ASSERT_TRUE(PressBooster(c.booster));
                 F().Advance(0.4);
-                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
-                EXPECT_EQ(Ctl().type0, 2);
+                EXPECT_TRUE((F().TraySize() == 0));
+                EXPECT_EQ(F().Rules().Used()[size_t(Booster::remove)], 2);
                 break;
             case Booster::undo:
-                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+                EXPECT_TRUE((F().TraySize() == 0));
                 ASSERT_TRUE(F().Tap(FreeCardNotIn({})));
                 F().Advance(0.4);
                 ASSERT_TRUE(PressBooster(c.booster));
                 F().Advance(0.4);
-                EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
-                EXPECT_EQ(Ctl().type1, 2);
+                EXPECT_TRUE((F().TraySize() == 0));
+                EXPECT_EQ(F().Rules().Used()[size_t(Booster::undo)], 2);
                 break;
             case Booster::shuffle:
                 ASSERT_TRUE(PressBooster(c.booster));
-                EXPECT_EQ(Ctl().type2, 2);
+                EXPECT_EQ(F().Rules().Used()[size_t(Booster::shuffle)], 2);
                 break;
             case Booster::slot:
                 // One extra slot per attempt: the button is gone, the tray has eight places.
                 EXPECT_FALSE(button.ActiveSelf());
-                EXPECT_EQ(Ctl().model.maxCardOnBar, 8);
-                EXPECT_EQ(Ctl().type3, 1);
+                EXPECT_EQ(F().Rules().GetTray().Capacity(), 8);
+                EXPECT_EQ(F().Rules().Used()[size_t(Booster::slot)], 1);
                 break;
             case Booster::hint:
                 ADD_FAILURE() << "the tutorial does not teach the hint";
@@ -406,7 +414,7 @@ TEST_F(TutorialTest, WhenTheSequenceHasTwoLevelsTheSecondIsTheLastAndGetsNoPrelo
     ASSERT_TRUE(Open(1));
     ASSERT_EQ(Ctl().model.levelsTutorial.size(), 2u);
     F().Advance(0.5);
-    EXPECT_TRUE(Ctl().listCardOnTheTray.empty());
+    EXPECT_TRUE((F().TraySize() == 0));
     EXPECT_TRUE(Focused(Booster::undo)) << "the booster is still introduced";
     EXPECT_TRUE(Shown(kDescribe));
 }
@@ -417,12 +425,11 @@ TEST_F(TutorialTest, ALostTutorialLevelStartsAgainWithItsPreloadAndFocus) {
     ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
     // Fill the tray without a triple: at most two cards of a kind.
     std::map<Type, int> inTray;
-    for (const Card* card : Ctl().listCardOnTheTray)
+    for (const Card* card : F().TrayCards())
         inTray[card->Type] += 1;
-    while (!Ctl().isGameOver) {
+    while ((F().Rules().GetEnd() != rules::End::Lost)) {
         Card* next = nullptr;
-        for (const NodeRef& node : F().Board().root->Childrens) {
-            Card* card = F().Board().map[size_t(node->Id)];
+        for (Card* card : F().FreeCards()) {
             if (inTray[card->Type] < 2) {
                 next = card;
                 break;
@@ -434,7 +441,7 @@ TEST_F(TutorialTest, ALostTutorialLevelStartsAgainWithItsPreloadAndFocus) {
         F().Advance(0.3);
     }
     F().Advance(1.4);
-    EXPECT_FALSE(Ctl().isGameOver);
+    EXPECT_FALSE((F().Rules().GetEnd() == rules::End::Lost));
     EXPECT_EQ(Ctl().currentLevel, 0);
     EXPECT_EQ(F().player->GetGameMode(), int(GameMode::Tutorial));
     EXPECT_TRUE(Focused(Booster::remove));

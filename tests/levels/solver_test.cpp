@@ -68,23 +68,16 @@ TEST(GreedyTest, CompletesThenPairsThenFreesTheMost) {
     EXPECT_EQ(ChooseGreedyCard(std::vector<FreeCard>{}, std::vector<int>{}), -1);
 }
 
-TEST(GreedyTest, ReadsTheRunningGraphOfTheGame) {
-    game::LevelAsset level;
-    for (int i = 0; i < 3; ++i) {
-        level.Nodes.push_back(std::make_shared<game::Node>());
-        level.Nodes.back()->Id = i;
-    }
+TEST(GreedyTest, ReadsTheBoardInPlay) {
     // Card 2 lies on 0 and 1, card 1 on 0; only 2 is free, and tapping it frees 1.
-    level.Nodes[2]->Childrens = {level.Nodes[0], level.Nodes[1]};
-    level.Nodes[1]->Childrens = {level.Nodes[0]};
-    level.Nodes[0]->ParentCount = 2;
-    level.Nodes[1]->ParentCount = 1;
-    level.Root.Childrens = {level.Nodes[2]};
-    const std::vector<int> kinds = {0, 0, 0};
-    EXPECT_EQ(ChooseGreedyCard(level.Root, kinds, std::vector<int>{}), 2);
-    level.Root.Childrens = {level.Nodes[1]};
-    level.Nodes[0]->ParentCount = 1;
-    EXPECT_EQ(ChooseGreedyCard(level.Root, kinds, std::vector<int>{0}), 1);
+    const rules::Pile pile({{}, {0}, {0, 1}}, {2, 1, 0}, {2});
+    rules::Board board(pile, {0, 0, 0});
+    rules::Tray tray;
+    EXPECT_EQ(ChooseGreedyCard(board, tray), 2);
+    tray.Place(2, board.KindOf(2));
+    board.Take(2);
+    EXPECT_EQ(ChooseGreedyCard(board, tray), 1);
+    EXPECT_EQ(board.FreesIfTaken(1), 1);
 }
 
 }  // namespace

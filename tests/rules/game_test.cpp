@@ -372,6 +372,54 @@ TEST(RulesGameTest, TheLessonDealsItsCardsThreeKinds) {
     EXPECT_EQ(a.Do(MoveKind::Lesson, 0.0).refusal, Refusal::NotInThisMode);
 }
 
+TEST(RulesGameTest, TheLessonTellsHowOftenItDealtAnew) {
+    LevelSetup setup;
+    setup.mode = GameMode::Tutorial;
+    setup.kinds = 3;
+    const std::vector<int> same = {1, 1, 1, 2, 2, 0, 2, 3, 0, 3, 3, 0};
+    Play p(FlatPile(12), same, setup);
+    const Game::Outcome lesson = p.Do(MoveKind::Lesson, 0.0);
+    ASSERT_EQ(Kinds(lesson.events), (std::vector<EventKind>{EventKind::Shuffled}));
+    const int times = lesson.events[0].value;
+    ASSERT_GE(times, 1);
+    // The same stream dealt as often gives the same board.
+    Board board(p.pile, same);
+    Random random(Seed::FromNumber(1));
+    for (int i = 0; i < times; ++i)
+        board.Shuffle(random);
+    EXPECT_EQ(board.Kinds(), p.game->GetBoard().Kinds());
+    EXPECT_EQ(p.Boost(Booster::shuffle, 1.0).events[1].value, 1);
+
+    // Cards already apart are not dealt anew.
+    Play apart(FlatPile(12), {1, 1, 1, 2, 2, 0, 2, 3, 1, 3, 3, 2}, setup);
+    EXPECT_TRUE(apart.Do(MoveKind::Lesson, 0.0).events.empty());
+}
+
+TEST(RulesGameTest, NextDueIsTheFirstTimedRuleToAct) {
+    LevelSetup setup;
+    setup.mode = GameMode::Tutorial;
+    Play p(FlatPile(9), Triples(3), setup);
+    EXPECT_DOUBLE_EQ(p.game->NextDue(), 0.3) << "the level opens under a booster's hold";
+    p.game->Advance(0.3);
+    EXPECT_EQ(p.game->NextDue(), Timeline::kNever);
+    for (int card = 0; card < 3; ++card)
+        p.Tap(card, 1.0);
+    EXPECT_DOUBLE_EQ(p.game->NextDue(), 1.5) << "the score step";
+    p.game->Advance(1.5);
+    EXPECT_DOUBLE_EQ(p.game->NextDue(), 9.5) << "the timeline of combo level 2";
+    p.Do(MoveKind::Hold, 2.0);
+    EXPECT_EQ(p.game->NextDue(), Timeline::kNever);
+    p.Do(MoveKind::Release, 4.0);
+    EXPECT_DOUBLE_EQ(p.game->NextDue(), 11.5);
+    p.Boost(Booster::shuffle, 5.0);
+    EXPECT_DOUBLE_EQ(p.game->NextDue(), 5.3) << "the booster's hold ends first";
+    p.game->Advance(5.3);
+    EXPECT_DOUBLE_EQ(p.game->NextDue(), 11.8);
+    p.game->Advance(11.8);
+    EXPECT_EQ(p.game->ComboLevel(), 1);
+    EXPECT_EQ(p.game->NextDue(), Timeline::kNever);
+}
+
 TEST(RulesGameTest, RefusedMovesChangeNothing) {
     Play p(ColumnsPile({3, 3}), {0, 1, 2, 0, 1, 2});
     p.Tap(2, 1.0);

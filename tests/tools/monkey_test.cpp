@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "engine/core/runtime.h"
+#include "engine/ui/text.h"
 #include "gameplay/cards.h"
 #include "gameplay/cleared.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/game_scene.h"
 #include "gameplay/game_view.h"
 #include "gameplay/revive.h"
 #include "gameplay/username.h"
@@ -70,26 +72,36 @@ TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
         const char* report;
     };
     const Plant plants[] = {
-        {"a board card also in the tray",
+        {"a board card shown in the tray",
          [](engine::Runtime& rt) {
              game::GameController* c = Controller(rt);
-             if (c && !c->cards->lstCard.empty() && c->listCardOnTheTray.empty())
-                 c->listCardOnTheTray.push_back(c->cards->lstCard.front());
+             if (c && c->Rules() && !c->Rules()->GetBoard().Empty())
+                 c->cards->CardOf(c->Rules()->GetBoard().FreeCards().front())
+                     ->Object()
+                     .SetParent(c->firstSlot, true);
          },
-         "is both on the board and in the tray"},
-        {"a card dropped from the board",
+         "is on the board but shows in the tray"},
+        {"a covered card that takes taps",
          [](engine::Runtime& rt) {
              game::GameController* c = Controller(rt);
-             if (c && c->cards->lstCard.size() > 3)
-                 c->cards->lstCard.pop_back();
+             if (!c || !c->Rules())
+                 return;
+             const rules::Board& board = c->Rules()->GetBoard();
+             for (int id : board.InBoardOrder()) {
+                 if (!board.IsFree(id)) {
+                     c->cards->CardOf(id)->SetInteractable(true);
+                     return;
+                 }
+             }
          },
-         "is lost"},
-        {"a tray over capacity",
+         "is covered but takes taps"},
+        {"a score shown that the rules did not count",
          [](engine::Runtime& rt) {
-             if (game::GameController* c = Controller(rt))
-                 c->model.maxCardOnBar = 0;
+             game::GameController* c = Controller(rt);
+             if (c && c->Rules() && c->view && c->view->gameScene)
+                 c->view->gameScene->txtScore->SetText("12345");
          },
-         "its capacity is 0"},
+         "the screen shows score 12345"},
         {"a negative stock in the store",
          [](engine::Runtime& rt) {
              rt.GetSystem<platform::PlatformLink>().platform.preferences->SetInt("bud", -1);
@@ -104,7 +116,7 @@ TEST(Monkey, FaultsPlantedInTheGameAreCaught) {
         {"a lost level that vibrates twice",
          [planted = std::make_shared<const game::GameController*>()](engine::Runtime& rt) {
              game::GameController* c = Controller(rt);
-             if (c && c->isGameOver && *planted != c) {
+             if (c && c->Rules() && c->Rules()->GetEnd() == rules::End::Lost && *planted != c) {
                  *planted = c;
                  rt.GetSystem<platform::PlatformLink>().platform.haptics->Vibrate(50);
              }

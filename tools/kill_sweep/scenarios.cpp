@@ -56,8 +56,10 @@ public:
         return true;
     }
     static bool Won(const game::GameController& c) {
-        return c.cards && c.cards->root && c.cards->root->Childrens.empty();
+        return c.Rules() && c.Rules()->GetEnd() == rules::End::Won;
     }
+    static bool Playing(const game::GameController& c) { return c.Rules() && !c.Rules()->Over(); }
+    static int Score(const game::GameController& c) { return c.Rules() ? c.Rules()->Score() : 0; }
     // Runs frames until `done` holds; false when `seconds` pass first.
     template <typename Done>
     bool Until(Done done, double seconds) {
@@ -89,12 +91,13 @@ private:
             if (view && view->giftBoosterPopups && !giftSeen_ &&
                 view->giftBoosterPopups->Object().ActiveInHierarchy()) {
                 giftSeen_ = true;
-                Note(Shown::What::GiftShown, c->currentLevel, 0, c->score);
+                Note(Shown::What::GiftShown, c->currentLevel, 0, Score(*c));
             }
             if (view && view->clearedPopups && !resultSeen_ && Won(*c) &&
                 view->clearedPopups->Object().ActiveInHierarchy()) {
                 resultSeen_ = true;
-                Note(Shown::What::ResultShown, c->currentLevel, int(c->model.Star), c->score);
+                Note(Shown::What::ResultShown, c->currentLevel, int(c->Rules()->Stars()),
+                     Score(*c));
             }
         }
         auto* label = game_.driver.Get<engine::Text>(std::string(kPlay) + "/LabelArea/Label");
@@ -150,7 +153,7 @@ bool PlayFirstRun(HeadlessGame& game, const CommitCounter& store, std::vector<Sh
             d.Advance(0.35);
             continue;
         }
-        if (c->isClicked && !c->isGameOver && !c->view->AnyPopupOpen()) {
+        if (Driver::Playing(*c) && !c->view->AnyPopupOpen()) {
             if (engine::GameObject* card = tools::CasualPlayersCard(*c))
                 d.Tap(*card);
         }
@@ -197,9 +200,9 @@ bool PlayGiftWin(HeadlessGame& game, const CommitCounter& store, std::vector<Sho
     if (c->currentLevel != 4)
         return false;
     for (int step = 0; step < 2000 && !Driver::Won(*c); ++step) {
-        if (c->isGameOver)
+        if (c->Rules() && c->Rules()->GetEnd() == rules::End::Lost)
             return false;
-        if (c->isClicked && !c->view->AnyPopupOpen()) {
+        if (Driver::Playing(*c) && !c->view->AnyPopupOpen()) {
             if (engine::GameObject* card = tools::CasualPlayersCard(*c))
                 d.Tap(*card);
         }

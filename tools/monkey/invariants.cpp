@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <vector>
 
+#include "engine/ui/text.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/game_scene.h"
+#include "gameplay/game_view.h"
 #include "home/level_select.h"
 #include "player/player_service.h"
 
@@ -17,37 +19,20 @@ std::string CardName(const game::Card* card) {
     return "card " + std::to_string(card->Id);
 }
 
-// The ids of every node reachable from the root, each once; a node reached twice as a free node
-// is reported through `twice`.
-std::set<int> GraphIds(const game::Node& root, std::string* twice) {
-    std::set<int> ids;
-    std::set<const game::Node*> seen;
-    std::vector<const game::Node*> open;
-    std::set<int> free;
-    for (const game::NodeRef& node : root.Childrens) {
-        if (!free.insert(node->Id).second && twice->empty())
-            *twice = "node " + std::to_string(node->Id) + " is free twice";
-        open.push_back(node.get());
-    }
-    while (!open.empty()) {
-        const game::Node* node = open.back();
-        open.pop_back();
-        if (!seen.insert(node).second)
-            continue;
-        ids.insert(node->Id);
-        for (const game::NodeRef& child : node->Childrens)
-            open.push_back(child.get());
-    }
-    return ids;
-}
-
 }  // namespace
 
 std::string CheckCards(const game::GameController& c) {
-    if (!c.levelLoaded || !c.cards || !c.cards->root)
+    const rules::Game* rules = c.Rules();
+    if (!c.levelLoaded || !c.cards || !rules)
         return {};
-    const game::Cards& board = *c.cards;
+    const game::Cards& cards = *c.cards;
+    const rules::Board& board = rules->GetBoard();
+    const rules::Tray& tray = rules->GetTray();
     const size_t total = c.level.Nodes.size();
+    if (cards.map.size() != total || size_t(board.CardCount()) != total)
+        return "the level has " + std::to_string(total) + " cards, the board made " +
+               std::to_string(cards.map.size()) + " and the rules deal " +
+               std::to_string(board.CardCount());
     std::map<const game::Card*, std::string> place;
     auto put = [&place](const game::Card* card, const char* where) -> std::string {
         auto [it, fresh] = place.emplace(card, where);
@@ -55,60 +40,44 @@ std::string CheckCards(const game::GameController& c) {
             return CardName(card) + " is both " + it->second + " and " + where;
         return {};
     };
-    for (const game::Card* card : board.lstCard) {
+    for (int id = 0; id < board.CardCount(); ++id) {
+        const game::Card* card = cards.CardOf(id);
+        if (!card)
+            return "card " + std::to_string(id) + " is lost: the board has no card for it";
+        if (!board.OnBoard(id))
+            continue;
         if (std::string e = put(card, "on the board"); !e.empty())
             return e;
+        // As the player sees it: out of the tray, and tappable exactly when free.
+        if (card->Object().Parent() == c.firstSlot)
+            return CardName(card) + " is on the board but shows in the tray";
+        if (card->Interactable() != board.IsFree(id))
+            return CardName(card) +
+                   (board.IsFree(id) ? " is free but shows blocked" : " is covered but takes taps");
     }
-    for (const game::Card* card : c.listCardOnTheTray) {
+    for (int id : tray.Cards()) {
+        const game::Card* card = cards.CardOf(id);
         if (std::string e = put(card, "in the tray"); !e.empty())
             return e;
+        if (card->Object().Parent() != c.firstSlot)
+            return CardName(card) + " is in the tray but shows elsewhere";
     }
     for (const game::Card* card : c.tempCard) {
         if (std::string e = put(card, "cleared"); !e.empty())
             return e;
     }
-    size_t known = 0;
-    for (const game::Card* card : board.map) {
-        if (!card)
-            continue;
-        ++known;
-        if (!place.count(card))
-            return CardName(card) + " is lost: not on the board, in the tray or cleared";
-    }
-    if (place.size() != known || known != total) {
-        return "the level has " + std::to_string(total) + " cards, the board made " +
-               std::to_string(known) + ", and " + std::to_string(place.size()) +
-               " are on the board, in the tray or cleared";
-    }
+    if (place.size() != total)
+        return "the level has " + std::to_string(total) + " cards, and " +
+               std::to_string(place.size()) + " are on the board, in the tray or cleared";
 
-    std::string twice;
-    const std::set<int> graph = GraphIds(*board.root, &twice);
-    if (!twice.empty())
-        return twice;
-    std::set<int> onBoard;
-    for (const game::Card* card : board.lstCard)
-        onBoard.insert(card->Id);
-    if (graph != onBoard) {
-        for (int id : graph) {
-            if (!onBoard.count(id))
-                return "node " + std::to_string(id) +
-                       " is in the board's graph, its card is not on the board";
-        }
-        for (int id : onBoard) {
-            if (!graph.count(id))
-                return "card " + std::to_string(id) + " is on the board but not in its graph";
-        }
-    }
-
-    const size_t capacity = size_t(std::max(0, c.model.maxCardOnBar));
-    if (c.listCardOnTheTray.size() > capacity) {
-        return "the tray holds " + std::to_string(c.listCardOnTheTray.size()) +
-               " cards, its capacity is " + std::to_string(capacity);
+    if (tray.Size() > tray.Capacity()) {
+        return "the tray holds " + std::to_string(tray.Size()) + " cards, its capacity is " +
+               std::to_string(tray.Capacity());
     }
     std::map<int, int> kinds;
-    for (const game::Card* card : c.listCardOnTheTray) {
-        if (++kinds[int(card->Type)] >= 3)
-            return "the tray holds three cards of kind " + std::to_string(int(card->Type));
+    for (int kind : tray.Kinds()) {
+        if (++kinds[kind] >= 3)
+            return "the tray holds three cards of kind " + std::to_string(kind);
     }
     std::map<int, int> cleared;
     for (const game::Card* card : c.tempCard)
@@ -122,17 +91,22 @@ std::string CheckCards(const game::GameController& c) {
 }
 
 std::string CheckAttempt(const game::GameController& c) {
+    const rules::Game* rules = c.Rules();
+    if (!rules)
+        return {};
     for (size_t b = 0; b < game::kBoosterCount; ++b) {
-        if (c.adventureBooster[b] < 0)
-            return "the attempt's adventure stock of booster " + std::to_string(b) + " is " +
-                   std::to_string(c.adventureBooster[b]);
-        if (c.rankBooster[b] < 0)
-            return "the attempt's ranked stock of booster " + std::to_string(b) + " is " +
-                   std::to_string(c.rankBooster[b]);
+        if (rules->GetStock()[b] < 0)
+            return "the attempt's stock of booster " + std::to_string(b) + " is " +
+                   std::to_string(rules->GetStock()[b]);
     }
-    const int star = int(c.model.Star);
+    const int star = int(rules->Stars());
     if (star < 0 || star > 3)
         return "the attempt's star level is " + std::to_string(star);
+    // The screen shows the score the rules count.
+    const game::GameScene* hud = c.view ? c.view->gameScene : nullptr;
+    if (hud && hud->txtScore && hud->txtScore->text != std::to_string(rules->Score()))
+        return "the screen shows score " + hud->txtScore->text + ", the rules count " +
+               std::to_string(rules->Score());
     return {};
 }
 

@@ -244,7 +244,7 @@ void Monkey::TapWidget() {
 
 void Monkey::TapBurst() {
     game::GameController* c = Controller();
-    if (!c || !c->levelLoaded || !c->cards->root) {
+    if (!c || !c->levelLoaded || !c->Rules()) {
         Wait(0.05);
         return;
     }
@@ -253,14 +253,13 @@ void Monkey::TapBurst() {
     Note("burst of " + std::to_string(count) + " cards");
     for (int i = 0; i < count && game_; ++i) {
         c = Controller();
-        if (!c || !c->cards->root || c->cards->root->Childrens.empty())
+        if (!c || !c->Rules() || c->Rules()->GetBoard().Empty())
             return;
-        const auto& free = c->cards->root->Childrens;
-        const game::NodeRef node = free[size_t(Pick(int(free.size())))];
-        const size_t id = size_t(node->Id);
-        if (id >= c->cards->map.size() || !c->cards->map[id])
+        const std::span<const int> free = c->Rules()->GetBoard().FreeCards();
+        const game::Card* card = c->cards->CardOf(free[size_t(Pick(int(free.size())))]);
+        if (!card)
             return;
-        const engine::Vec2 at = c->cards->map[id]->Object().WorldRect().Center();
+        const engine::Vec2 at = card->Object().WorldRect().Center();
         engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
         ui.PointerDown(at);
         ui.PointerUp(at);

@@ -109,13 +109,14 @@ void Monkey::CheckGame(game::GameController& c) {
         report_.levels[size_t(attempt_.mode)]++;
     }
     const bool adventure = c.model.Mode == game::GameMode::Adventure;
-    const bool won = c.cards && c.cards->root && c.cards->root->Childrens.empty();
-    const bool ended = won || c.isGameOver;
+    const rules::Game* rules = c.Rules();
+    const bool won = rules && rules->GetEnd() == rules::End::Won;
+    const bool ended = rules && rules->Over();
     if (ended && !attempt_.ended) {
         attempt_.ended = true;
         attempt_.endedAt = now_;
         attempt_.won = won;
-        attempt_.stockAtEnd = c.adventureBooster;
+        attempt_.stockAtEnd = player.GetDataAdventureMode();
         (won ? report_.wins : report_.losses)[size_t(attempt_.mode)]++;
     } else if (!ended && attempt_.ended) {
         attempt_.ended = false;
@@ -130,23 +131,24 @@ void Monkey::CheckGame(game::GameController& c) {
              Seconds(now_ - attempt_.endedAt) +
              " ago and no result, revive or name popup shows: the board is dead");
     }
+    const game::PlayerService::BoosterStock stored = player.GetDataAdventureMode();
     if (attempt_.ended && adventure) {
+        // The level end only gives: a gift, a bonus.
         for (size_t b = 0; b < game::kBoosterCount; ++b) {
-            if (c.adventureBooster[b] < attempt_.stockAtEnd[b])
+            if (stored[b] < attempt_.stockAtEnd[b])
                 Fail("booster " + std::to_string(b) + " was spent after the level had ended (" +
-                     std::to_string(attempt_.stockAtEnd[b]) + " -> " +
-                     std::to_string(c.adventureBooster[b]) + ")");
+                     std::to_string(attempt_.stockAtEnd[b]) + " -> " + std::to_string(stored[b]) +
+                     ")");
         }
     }
-    if (adventure) {
+    if (adventure && rules && !attempt_.ended) {
         // What the attempt holds is what the store holds: a claimed booster is kept, a used one
         // is spent, whatever happens next.
-        const game::PlayerService::BoosterStock stored = player.GetDataAdventureMode();
         for (game::Booster kind : game::AdventureStocked()) {
             const size_t b = size_t(kind);
-            if (stored[b] != c.adventureBooster[b])
+            if (stored[b] != rules->GetStock()[b])
                 Fail("the adventure stock of booster " + std::to_string(b) + " is " +
-                     std::to_string(c.adventureBooster[b]) + " in play but " +
+                     std::to_string(rules->GetStock()[b]) + " in play but " +
                      std::to_string(stored[b]) + " in the store");
         }
     }
@@ -158,15 +160,17 @@ void Monkey::CheckGame(game::GameController& c) {
     if (adventure && view && shown(view->clearedPopups) && attempt_.ended &&
         now_ - attempt_.endedAt > options_.endBound) {
         const int level = c.currentLevel;
-        if (player.GetBestScoreByLevel(level) < c.score)
-            Fail("the result popup shows a score of " + std::to_string(c.score) +
+        const int score = rules ? rules->Score() : 0;
+        if (player.GetBestScoreByLevel(level) < score)
+            Fail("the result popup shows a score of " + std::to_string(score) +
                  " but the store's best score for level " + std::to_string(level) + " is " +
                  std::to_string(player.GetBestScoreByLevel(level)));
         if (attempt_.won) {
             const std::vector<uint8_t> stars = player.GetListStars();
-            if (size_t(level) >= stars.size() || stars[size_t(level)] < uint8_t(c.model.Star))
-                Fail("level " + std::to_string(level) + " was won with " +
-                     std::to_string(int(c.model.Star)) + " stars but the store does not hold them");
+            const int won = rules ? int(rules->Stars()) : 0;
+            if (size_t(level) >= stars.size() || stars[size_t(level)] < uint8_t(won))
+                Fail("level " + std::to_string(level) + " was won with " + std::to_string(won) +
+                     " stars but the store does not hold them");
             if (!c.IsLastLevel() && player.GetHighestLevel() <= level)
                 Fail("level " + std::to_string(level) +
                      " was won but the highest level stored is " +

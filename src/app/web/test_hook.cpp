@@ -7,9 +7,7 @@
 #include <emscripten/html5.h>
 #include <malloc.h>
 
-#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -82,26 +80,6 @@ void Walk(const engine::GameObject& object, const ToPage& map, nlohmann::json& b
 }
 
 // For each card in the board's graph, the cards it lies on, so a test can plan its taps.
-std::map<int, std::vector<int>> CardsBelow(const game::Node* root) {
-    std::map<int, std::vector<int>> below;
-    std::set<const game::Node*> seen;
-    std::vector<const game::Node*> open;
-    for (const game::NodeRef& node : root->Childrens)
-        open.push_back(node.get());
-    while (!open.empty()) {
-        const game::Node* node = open.back();
-        open.pop_back();
-        if (!seen.insert(node).second)
-            continue;
-        std::vector<int>& ids = below[node->Id];
-        for (const game::NodeRef& child : node->Childrens) {
-            ids.push_back(child->Id);
-            open.push_back(child.get());
-        }
-    }
-    return below;
-}
-
 const char* ModeName(game::GameMode mode) {
     switch (mode) {
         case game::GameMode::Tutorial:
@@ -137,30 +115,35 @@ nlohmann::json State(engine::Runtime& runtime) {
     const engine::GameObject* game = runtime.Find("Game");
     const auto* controller = game ? game->GetComponent<game::GameController>() : nullptr;
     if (controller) {
+        const rules::Game* rules = controller->Rules();
         state["level"] = {{"mode", ModeName(controller->model.Mode)},
                           {"number", controller->currentLevel},
                           {"loaded", controller->levelLoaded},
                           {"ended", controller->isLevelEnd},
-                          {"lost", controller->isGameOver},
-                          {"score", controller->score},
+                          {"lost", rules && rules->GetEnd() == rules::End::Lost},
+                          {"score", rules ? rules->Score() : 0},
                           {"coachLines", controller->coachSeen.size()},
                           {"coachCard", controller->coachCard ? controller->coachCard->Id : -1}};
-        if (controller->cards) {
-            const std::map<int, std::vector<int>> below = controller->cards->root
-                                                              ? CardsBelow(controller->cards->root)
-                                                              : std::map<int, std::vector<int>>{};
-            for (const game::Card* card : controller->cards->lstCard) {
+        if (controller->cards && rules) {
+            const rules::Board& board = rules->GetBoard();
+            for (int id : board.InBoardOrder()) {
+                const game::Card* card = controller->cards->CardOf(id);
                 nlohmann::json entry = map.Rect(card->Object().WorldRect());
                 entry["id"] = card->Id;
                 entry["kind"] = int(card->Type);
                 entry["free"] = card->Interactable();
-                const auto it = below.find(card->Id);
-                entry["over"] = it == below.end() ? std::vector<int>{} : it->second;
+                // A card that came back from the tray lies on nothing.
+                std::vector<int> over;
+                if (board.ReturnSlotOf(id) < 0) {
+                    for (int under : board.GetPile().Children(id))
+                        over.push_back(under);
+                }
+                entry["over"] = over;
                 cards.push_back(std::move(entry));
             }
         }
-        for (const game::Card* card : controller->listCardOnTheTray)
-            tray.push_back(int(card->Type));
+        for (int i = 0; i < controller->TraySize(); ++i)
+            tray.push_back(int(controller->TrayCard(i)->Type));
     }
     state["cards"] = std::move(cards);
     state["tray"] = std::move(tray);
