@@ -14,13 +14,15 @@
 namespace engine {
 namespace {
 
-// One scene in two worlds: one window follows every change and draws only what changed, a fresh
-// window draws each state from nothing. Their pictures must agree to the pixel.
+// One scene in three worlds: one window follows every change and draws only what changed, one
+// follows it drawing the whole window each frame, and a fresh window draws each state from
+// nothing. Their pictures must agree to the pixel.
 class WindowDamageTest : public ::testing::TestWithParam<std::pair<int, int>> {
 protected:
     struct World {
         TestDriver driver;
         std::unique_ptr<SdlBackend> backend;
+        GameObject* board = nullptr;
         GameObject* card = nullptr;
         GameObject* panel = nullptr;
         GameObject* turned = nullptr;
@@ -70,7 +72,7 @@ protected:
         sky.top = Color::Hex(0x3060c0);
         sky.bottom = Color::Hex(0xc04080);
         backdrop->AddComponent<Image>(Sprite::Shape(sky))->SetPreserveAspect(false);
-        GameObject* board = canvas->CreateChild("Board");
+        GameObject* board = w.board = canvas->CreateChild("Board");
         board->SetSize({900, 900});
         board->SetAnchoredPosition({0, 200});
         board->AddComponent<RenderLayer>();
@@ -117,10 +119,11 @@ protected:
     }
 
     void SetUp() override {
-        Build(followed);
-        Build(fresh);
+        for (World* w : {&followed, &whole, &fresh})
+            Build(*w);
         followed.backend = Open(followed.driver.GetRuntime());
-        ASSERT_TRUE(followed.backend);
+        whole.backend = Open(whole.driver.GetRuntime());
+        ASSERT_TRUE(followed.backend && whole.backend);
     }
 
     static PixelImage Shown(World& w) {
@@ -129,40 +132,53 @@ protected:
         return image;
     }
 
-    // Applies a change to both worlds and compares what the followed window shows with a fresh
-    // draw. With `part`, the followed window must have drawn less than half of itself afresh.
+    static size_t Differing(const PixelImage& a, const PixelImage& b) {
+        EXPECT_EQ(a.pixels.size(), b.pixels.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+            differ += a.pixels[i] != b.pixels[i];
+        return differ;
+    }
+
+    // Presents a frame of the followed window and of the one drawn whole each frame, which has
+    // the same pictures made so far; both must show the same.
+    void PresentBoth(bool part) {
+        const long before = followed.backend->Presented();
+        followed.backend->Present(followed.driver.GetRuntime());
+        whole.backend->Invalidate();
+        whole.backend->Present(whole.driver.GetRuntime());
+        const int64_t window = int64_t(GetParam().first) * GetParam().second;
+        EXPECT_EQ(whole.backend->Renderer().WindowPixelsRedrawn(), window);
+        if (part) {
+            EXPECT_GT(followed.backend->Presented(), before) << "the change shows";
+            EXPECT_GT(followed.backend->Renderer().WindowPixelsRedrawn(), 0);
+            EXPECT_LT(followed.backend->Renderer().WindowPixelsRedrawn() * 2, window);
+        }
+        EXPECT_EQ(Differing(Shown(followed), Shown(whole)), 0u);
+    }
+
+    // Applies a change to every world and compares what the followed window shows with a
+    // window drawn whole in each frame and, once pictures drawn from another size for now are
+    // drawn again at their own, with a fresh window. With `part`, the followed window must have
+    // drawn less than half of itself afresh.
     template <typename Change>
     void Step(const std::string& what, Change change, bool part) {
         SCOPED_TRACE(what);
         fresh.backend = Open(fresh.driver.GetRuntime());
         ASSERT_TRUE(fresh.backend);
-        for (World* w : {&followed, &fresh}) {
+        for (World* w : {&followed, &whole, &fresh}) {
             change(*w);
             w->driver.Frames(1);
         }
-        const long before = followed.backend->Presented();
-        followed.backend->Present(followed.driver.GetRuntime());
-        ASSERT_GT(followed.backend->Presented(), before) << "the change shows";
-        const SdlRenderer& r = followed.backend->Renderer();
-        const int64_t window = int64_t(GetParam().first) * GetParam().second;
-        if (part) {
-            EXPECT_GT(r.WindowPixelsRedrawn(), 0);
-            EXPECT_LT(r.WindowPixelsRedrawn() * 2, window);
-        }
-        // A picture drawn from another size for now is drawn again at its own in the next.
-        followed.backend->Present(followed.driver.GetRuntime());
+        PresentBoth(part);
+        PresentBoth(false);
         fresh.backend->Present(fresh.driver.GetRuntime());
-        EXPECT_EQ(fresh.backend->Renderer().WindowPixelsRedrawn(), window);
-        const PixelImage a = Shown(followed), b = Shown(fresh);
+        EXPECT_EQ(Differing(Shown(followed), Shown(fresh)), 0u);
         fresh.backend.reset();
-        ASSERT_EQ(a.pixels.size(), b.pixels.size());
-        size_t differ = 0;
-        for (size_t i = 0; i < a.pixels.size(); ++i)
-            differ += a.pixels[i] != b.pixels[i];
-        EXPECT_EQ(differ, 0u);
     }
 
     World followed;
+    World whole;
     World fresh;
 };
 
@@ -187,6 +203,11 @@ TEST_P(WindowDamageTest, DrawingOnlyWhatChangedLooksLikeDrawingTheWholeWindow) {
          [](World& w) {
              w.card->SetAnchoredPosition({-161.4f, -377.9f});
          }},
+        {"a tile leaves the board", true, [](World& w) { w.board->Child(4)->SetActive(false); }},
+        {"a tile on the board darkens under the glow", true,
+         [](World& w) {
+             w.board->Child(1)->GetComponent<Image>()->SetColor(Color::Hex(0xa0a0b0));
+         }},
         {"a glow fades", true, [](World& w) { w.glow->GetComponent<Image>()->SetAlpha(0.35f); }},
         {"a turned tile turns and moves", true,
          [](World& w) {
@@ -196,6 +217,17 @@ TEST_P(WindowDamageTest, DrawingOnlyWhatChangedLooksLikeDrawingTheWholeWindow) {
         {"a scaled panel grows", true,
          [](World& w) {
              w.panel->SetLocalScale({0.91f, 0.91f});
+         }},
+        // Beside the game, the bars: what crosses the game's edge is cut there.
+        {"a scaled panel grows across the edge", false,
+         [](World& w) {
+             w.panel->SetAnchoredPosition({430, -480});
+             w.panel->SetLocalScale({0.97f, 0.97f});
+         }},
+        {"a scaled panel shrinks inside again", false,
+         [](World& w) {
+             w.panel->SetAnchoredPosition({230, -480});
+             w.panel->SetLocalScale({0.88f, 0.88f});
          }},
         {"a card comes to rest under where a popup opens", true,
          [](World& w) {

@@ -1226,9 +1226,11 @@ std::vector<SdlRenderer::Item> SdlRenderer::WindowItems(const DrawList& list, co
                                                         const Viewport& viewport,
                                                         std::vector<Bounds>* damage) {
     // What an unchanged command draws is where it was.
-    std::unordered_map<uint64_t, const Item*> before;
-    for (const Item& item : shown_)
-        before.emplace(item.hash, &item);
+    std::vector<std::pair<uint64_t, size_t>> before;
+    before.reserve(shown_.size());
+    for (size_t k = 0; k < shown_.size(); ++k)
+        before.emplace_back(shown_[k].hash, k);
+    std::sort(before.begin(), before.end());
     const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
     const Bounds screen{viewport.x, viewport.y, viewport.x + viewport.width,
                         viewport.y + viewport.height};
@@ -1261,9 +1263,11 @@ std::vector<SdlRenderer::Item> SdlRenderer::WindowItems(const DrawList& list, co
         } else {
             item.hash =
                 under.hashes.size() == list.commands.size() ? under.hashes[i] : ItemHash(list, c);
-            if (auto it = before.find(item.hash); it != before.end()) {
-                item.bounds = it->second->bounds;
-                item.whole = it->second->whole;
+            const auto it = std::lower_bound(before.begin(), before.end(),
+                                             std::pair<uint64_t, size_t>{item.hash, 0});
+            if (it != before.end() && it->first == item.hash) {
+                item.bounds = shown_[it->second].bounds;
+                item.whole = shown_[it->second].whole;
             } else {
                 item.bounds = ItemBounds(list, c, viewport, false);
                 item.fresh = true;
@@ -1282,8 +1286,18 @@ bool SdlRenderer::WindowDamage(const std::vector<Item>& items, const Viewport& v
                                std::vector<Bounds>* damage) const {
     if (!Damage(shown_, items, damage, true))
         return false;
-    // A scaled or turned copy cut at an edge of the area lands on other pixels than drawn whole,
-    // so an area that reaches into one takes it in whole.
+    // Drawn in part, a copy is cut at the viewport's edge, not the window's as when drawn whole,
+    // and a scaled one then lands on other pixels.
+    auto atEdge = [&](const Item& item) {
+        return bars && (item.bounds.x0 <= viewport.x || item.bounds.y0 <= viewport.y ||
+                        item.bounds.x1 >= viewport.x + viewport.width ||
+                        item.bounds.y1 >= viewport.y + viewport.height);
+    };
+    if (std::any_of(items.begin(), items.end(),
+                    [&](const Item& item) { return item.fresh && atEdge(item); }))
+        return false;
+    // A scaled or turned copy cut at an edge of the area may land on other pixels than drawn
+    // whole, so an area that reaches into one takes it in whole.
     for (bool grew = true; grew;) {
         grew = false;
         for (const Item& item : items) {
@@ -1294,10 +1308,7 @@ bool SdlRenderer::WindowDamage(const std::vector<Item>& items, const Viewport& v
             });
             if (!cut)
                 continue;
-            // Whole, it may reach past the viewport into the bars, which drawing a part cannot.
-            if (bars && (item.bounds.x0 <= viewport.x || item.bounds.y0 <= viewport.y ||
-                         item.bounds.x1 >= viewport.x + viewport.width ||
-                         item.bounds.y1 >= viewport.y + viewport.height))
+            if (atEdge(item))
                 return false;
             AddDamage(*damage, item.bounds, true);
             grew = true;
