@@ -6,8 +6,9 @@
 //
 // --stats FILE gets "first_frame_ns T" (CLOCK_MONOTONIC once the first frame is presented) at
 // once and "peak_rss_kb N" at the end. --redraws N then times N full redraws ("redraw MS") and N
-// full-window blits ("blit MS"), each with its present, and quits; without it the program waits
-// for events until it is closed.
+// full-window blits ("blit MS"), each with its present, then N presents of the unchanged window
+// alone ("present MS") and N of one tile's area only ("present_part MS"), and quits; without it
+// the program waits for events until it is closed.
 #include <SDL.h>
 #include <sys/resource.h>
 
@@ -146,6 +147,12 @@ struct Scene {
         SDL_RenderCopy(renderer, background, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
+    // What the software renderer's present does, for one tile's area: the window keeps the rest.
+    void PresentPart(SDL_Window* window) {
+        SDL_RenderFlush(renderer);
+        if (SDL_UpdateWindowSurfaceRects(window, &tiles.front(), 1) != 0)
+            SDL_RenderPresent(renderer);
+    }
 };
 
 }  // namespace
@@ -201,7 +208,7 @@ int main(int argc, char** argv) {
     }
 
     const Uint32 redrawEvent = SDL_RegisterEvents(1);
-    std::vector<double> redrawMs, blitMs;
+    std::vector<double> redrawMs, blitMs, presentMs, partMs;
     if (redraws > 0) {
         SDL_Event push{};
         push.type = redrawEvent;
@@ -219,11 +226,17 @@ int main(int argc, char** argv) {
         if (int(redrawMs.size()) < redraws) {
             scene.Redraw();
             redrawMs.push_back(Ms(t0, MonotonicNs()));
-        } else {
+        } else if (int(blitMs.size()) < redraws) {
             scene.Blit();
             blitMs.push_back(Ms(t0, MonotonicNs()));
+        } else if (int(presentMs.size()) < redraws) {
+            SDL_RenderPresent(scene.renderer);
+            presentMs.push_back(Ms(t0, MonotonicNs()));
+        } else {
+            scene.PresentPart(window);
+            partMs.push_back(Ms(t0, MonotonicNs()));
         }
-        if (int(blitMs.size()) >= redraws)
+        if (int(partMs.size()) >= redraws)
             break;
         SDL_Event push{};
         push.type = redrawEvent;
@@ -235,6 +248,10 @@ int main(int argc, char** argv) {
             std::fprintf(stats, "redraw %.3f\n", ms);
         for (double ms : blitMs)
             std::fprintf(stats, "blit %.3f\n", ms);
+        for (double ms : presentMs)
+            std::fprintf(stats, "present %.3f\n", ms);
+        for (double ms : partMs)
+            std::fprintf(stats, "present_part %.3f\n", ms);
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::fprintf(stats, "peak_rss_kb %ld\n", usage.ru_maxrss);

@@ -217,7 +217,7 @@ AtRestMedian MedianOf(const std::vector<AtRest>& runs) {
 struct FloorRedraw {
     bool ok = false;
     std::string error;
-    double redrawMedian = 0, redrawP99 = 0, blitMedian = 0;
+    double redrawMedian = 0, redrawP99 = 0, blitMedian = 0, presentMedian = 0, partMedian = 0;
 };
 
 FloorRedraw MeasureFloorRedraw(const Config& config, const std::string& floor) {
@@ -238,8 +238,11 @@ FloorRedraw MeasureFloorRedraw(const Config& config, const std::string& floor) {
     r.redrawMedian = Median(s.redrawMs);
     r.redrawP99 = Quantile(s.redrawMs, 0.99);
     r.blitMedian = Median(s.blitMs);
-    Log("floor redraw: median %.2f ms, p99 %.2f ms, blit %.2f ms", r.redrawMedian, r.redrawP99,
-        r.blitMedian);
+    r.presentMedian = Median(s.presentMs);
+    r.partMedian = Median(s.presentPartMs);
+    Log("floor redraw: median %.2f ms, p99 %.2f ms, blit %.2f ms, present alone %.3f ms, of one "
+        "tile's area %.3f ms",
+        r.redrawMedian, r.redrawP99, r.blitMedian, r.presentMedian, r.partMedian);
     r.ok = true;
     return r;
 }
@@ -821,7 +824,7 @@ int main(int argc, char** argv) {
                        rg = MedianOf(releaseGame), ph = MedianOf(playHome), pg = MedianOf(playGame);
     FloorRedraw fr;
     {
-        std::vector<double> med, p99, blit;
+        std::vector<double> med, p99, blit, present, part;
         for (const FloorRedraw& r : redraws) {
             if (!r.ok) {
                 if (fr.error.empty())
@@ -831,11 +834,15 @@ int main(int argc, char** argv) {
             med.push_back(r.redrawMedian);
             p99.push_back(r.redrawP99);
             blit.push_back(r.blitMedian);
+            present.push_back(r.presentMedian);
+            part.push_back(r.partMedian);
         }
         fr.ok = !med.empty();
         fr.redrawMedian = Median(med);
         fr.redrawP99 = Median(p99);
         fr.blitMedian = Median(blit);
+        fr.presentMedian = Median(present);
+        fr.partMedian = Median(part);
     }
     PlayRun pl = MedianOfPlays(plays);
     const PlayRun pp = MedianOfPlays(playBuildPlays);
@@ -901,6 +908,8 @@ int main(int argc, char** argv) {
         rows.push_back({"worst frame as the game screen opens", Ms(pl.worstAfterOpen),
                         Ms(fr.blitMedian) + " full blit", Times(pl.worstAfterOpen / fr.blitMedian),
                         "≤ 3 × blit", Met(pl.worstAfterOpen <= 3 * fr.blitMedian)});
+        rows.push_back({"present alone: whole window / one tile's area", "",
+                        Ms(fr.presentMedian) + " / " + Ms(fr.partMedian), "", "", ""});
         rows.push_back({"frame at rest, game screen (not drawn)",
                         pl.atRest >= 0 ? Ms(pl.atRest) : na, "", "", "", ""});
         if (hasPlay) {

@@ -38,10 +38,14 @@ bool ReadStats(const std::string& path, RunStats* stats, std::string* error) {
             stats->scenes.push_back(s);
         } else if (key == "peak_rss_kb") {
             ok = bool(words >> stats->peakRssKb);
-        } else if (key == "redraw" || key == "blit") {
+        } else if (key == "redraw" || key == "blit" || key == "present" || key == "present_part") {
             double ms = 0;
             ok = bool(words >> ms);
-            (key == "redraw" ? stats->redrawMs : stats->blitMs).push_back(ms);
+            (key == "redraw"    ? stats->redrawMs
+             : key == "blit"    ? stats->blitMs
+             : key == "present" ? stats->presentMs
+                                : stats->presentPartMs)
+                .push_back(ms);
         } else {
             ok = false;
         }

@@ -20,9 +20,12 @@ struct RunStats {
     std::vector<Frame> frames;
     std::vector<Scene> scenes;
     long peakRssKb = 0;
-    // The floor's timed full redraws and full-window blits.
+    // The floor's timed full redraws and full-window blits, and its presents alone: of the whole
+    // window, and of one tile's area.
     std::vector<double> redrawMs;
     std::vector<double> blitMs;
+    std::vector<double> presentMs;
+    std::vector<double> presentPartMs;
 };
 
 // False with a message when the file cannot be read or holds a line it does not know.

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -132,6 +133,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
         return false;
     }
     Logger::Debug("renderer: ", RendererName());
+    keepsSurface_ = RendererName() == "software";
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
         Logger::Warning("PNG support unavailable: ", IMG_GetError());
     }
@@ -241,10 +243,28 @@ void SdlBackend::Present(Runtime& runtime) {
         return;
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
         forceRedraw_ = false;
-        SDL_RenderPresent(sdlRenderer_);
+        Show();
         presented_++;
     }
     PrepareAhead(runtime, Now() - start);
+}
+
+void SdlBackend::Show() {
+    // The software renderer draws into the window's surface; sending the window system only the
+    // areas drawn afresh is what its present does for the whole window.
+    const std::vector<std::array<int, 4>>& areas = renderer_->WindowAreasRedrawn();
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &width, &height);
+    const bool whole = areas.size() == 1 && areas[0] == std::array<int, 4>{0, 0, width, height};
+    if (keepsSurface_ && !areas.empty() && !whole) {
+        std::vector<SDL_Rect> rects;
+        for (const auto& a : areas)
+            rects.push_back({a[0], a[1], a[2], a[3]});
+        SDL_RenderFlush(sdlRenderer_);
+        if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size())) == 0)
+            return;
+    }
+    SDL_RenderPresent(sdlRenderer_);
 }
 
 bool SdlBackend::HoldForPictures(Runtime& runtime, double start) {

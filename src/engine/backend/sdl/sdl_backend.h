@@ -84,6 +84,8 @@ private:
     // A new scene's first frame waits, while the last frame stays on the screen, until the
     // pictures it draws are made, a share of each frame; true while it waits.
     bool HoldForPictures(Runtime& runtime, double start);
+    // Shows the frame just drawn: only the areas drawn afresh, where the window keeps the rest.
+    void Show();
 
     Runtime& runtime_;
     SDL_Window* window_ = nullptr;
@@ -103,6 +105,8 @@ private:
     Viewport viewport_;
     Vec2 pixelsPerPoint_{1, 1};
     bool forceRedraw_ = true;
+    // The renderer draws into the window's own surface (SDL's software renderer).
+    bool keepsSurface_ = false;
     // Off-screen video delivers no input, so idle waits can simply sleep.
     bool offscreen_ = false;
     long presented_ = 0;

@@ -201,6 +201,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
     SDL_RendererInfo info;
     turnsOnCopy_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
+    // The software renderer draws into the window's own surface, which keeps its pixels from one
+    // present to the next; a GPU's back buffer does not.
+    keepsWindow_ = turnsOnCopy_;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -449,7 +452,7 @@ const SdlRenderer::Cached* SdlRenderer::Lookup(uint64_t key, uint64_t family, fl
     if (auto it = strips_.find(key); it != strips_.end())
         return Widen(key, it->second);
     // A size asked for in two drawn frames in a row is resting there and gets its own texture.
-    if (exact || wantedLast_.count(key) != 0)
+    if (exact || exactOnly_ || wantedLast_.count(key) != 0)
         return nullptr;
     // The nearest of the sizes cached or kept as strips.
     bool found = false;
@@ -496,6 +499,7 @@ const SdlRenderer::Cached* SdlRenderer::Lookup(uint64_t key, uint64_t family, fl
     best->lastUsed = frame_;
     wantedNow_.insert(key);
     provisional_ = true;
+    stretched_ = true;
     return best;
 }
 
@@ -758,12 +762,12 @@ void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds
         return;
     const std::vector<std::string> lines = LayoutLines(text, c.fontSize, c.local.width, metrics_);
     const int align = int(text.alignment);
-    const Cached* body = TextTexture(lines, pixels, 0, align, m.exact || bounds);
+    const bool exact = m.exact || (bounds && m.measureExact);
+    const Cached* body = TextTexture(lines, pixels, 0, align, exact);
     if (!body)
         return;
     const int outline = int(std::lround(text.outlineWidth * box.ppu));
-    const Cached* rim =
-        outline > 0 ? TextTexture(lines, pixels, outline, align, m.exact || bounds) : nullptr;
+    const Cached* rim = outline > 0 ? TextTexture(lines, pixels, outline, align, exact) : nullptr;
     // Above 1 when the texture was made at another size and stretches to this one.
     const float kb = float(pixels) / body->innerWidth;
     const float kr = rim ? float(pixels) / rim->innerWidth : 1.0f;
@@ -844,8 +848,9 @@ SdlRenderer::Bounds SdlRenderer::ClipArea(const DrawList& list, int clip, const 
 }
 
 SdlRenderer::Bounds SdlRenderer::ItemBounds(const DrawList& list, const DrawCommand& c,
-                                            const Viewport& viewport) {
-    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+                                            const Viewport& viewport, bool exact) {
+    Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+    window.measureExact = exact;
     Bounds b;
     if (c.kind == DrawKind::Layer) {
         auto it = layers_.find(list.layers[size_t(c.layer)].objectId);
@@ -864,15 +869,21 @@ SdlRenderer::Bounds SdlRenderer::ItemBounds(const DrawList& list, const DrawComm
     return b.Intersect(screen).Intersect(ClipArea(list, c.clip, window));
 }
 
-void SdlRenderer::AddDamage(std::vector<Bounds>& damage, Bounds b) {
+void SdlRenderer::AddDamage(std::vector<Bounds>& damage, Bounds b, bool tight) {
     if (b.Empty())
         return;
     // Nearby areas are drawn as one: fewer passes over the commands.
     constexpr int kNear = 16;
+    // What one more pass over the window's commands costs, in pixels drawn.
+    constexpr int64_t kPassPixels = 4096;
     for (size_t i = 0; i < damage.size();) {
         const Bounds& d = damage[i];
         const Bounds grown{d.x0 - kNear, d.y0 - kNear, d.x1 + kNear, d.y1 + kNear};
-        if (grown.Overlaps(b)) {
+        Bounds both = d;
+        both.Add(b);
+        const bool join = tight ? d.Overlaps(b) || both.Area() - d.Area() - b.Area() <= kPassPixels
+                                : grown.Overlaps(b);
+        if (join) {
             b.Add(d);
             damage.erase(damage.begin() + std::ptrdiff_t(i));
             i = 0;
@@ -884,7 +895,7 @@ void SdlRenderer::AddDamage(std::vector<Bounds>& damage, Bounds b) {
 }
 
 bool SdlRenderer::Damage(const std::vector<Item>& before, const std::vector<Item>& after,
-                         std::vector<Bounds>* damage) {
+                         std::vector<Bounds>* damage, bool tight) {
     size_t start = 0;
     while (start < before.size() && start < after.size() && before[start].hash == after[start].hash)
         ++start;
@@ -907,7 +918,7 @@ bool SdlRenderer::Damage(const std::vector<Item>& before, const std::vector<Item
         if (used[before[i].hash]++ < std::min(inBefore, inAfter))
             stayedBefore.push_back(before[i].hash);
         else
-            AddDamage(*damage, before[i].bounds);
+            AddDamage(*damage, before[i].bounds, tight);
     }
     used.clear();
     for (size_t i = start; i < endAfter; ++i) {
@@ -915,7 +926,7 @@ bool SdlRenderer::Damage(const std::vector<Item>& before, const std::vector<Item
         if (used[after[i].hash]++ < std::min(inBefore, inAfter))
             stayedAfter.push_back(after[i].hash);
         else
-            AddDamage(*damage, after[i].bounds);
+            AddDamage(*damage, after[i].bounds, tight);
     }
     // Outside the damage every pixel shows the same drawings in the same order, unless the
     // order of what stayed changed.
@@ -1023,6 +1034,8 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
     currentClip_ = -2;
     layersRedrawn_++;
     l.version = ++versions_;
+    l.redrawn = std::move(damage);
+    l.redrawnAt = frame_;
 }
 
 const SdlRenderer::Bounds& SdlRenderer::UnderBounds(const DrawList& list, size_t index,
@@ -1116,13 +1129,6 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     SetClip(list, -1, {});
     int windowWidth = 0, windowHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    // The bars fill everything beside a viewport of the window's height.
-    if (viewport.width <= 0 || viewport.y > 0 || viewport.y + viewport.height < windowHeight) {
-        SDL_SetRenderDrawColor(renderer_, Byte(barColor_.r), Byte(barColor_.g), Byte(barColor_.b),
-                               255);
-        SDL_RenderClear(renderer_);
-    }
     // A first picture that holds the background and covers the viewport replaces it.
     const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
     bool covered = false;
@@ -1133,23 +1139,72 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
             it != layers_.end() && !it->second.empty && it->second.texture &&
             Covers({it->second.x, it->second.y, it->second.width, it->second.height}, viewport);
     }
-    if (!covered) {
-        SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
-                               Byte(backgroundColor_.b), 255);
-        SDL_RenderFillRect(renderer_, &area);
-    }
 
-    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
-    for (const DrawCommand& c : list.commands) {
-        if (c.kind == DrawKind::Layer)
-            DrawPicture(c, list, window);
-        else
-            Command(c, list, window, nullptr);
+    // Where the window still shows the last frame, only what changed is drawn.
+    const bool bars = viewport.x > 0 || viewport.y > 0 ||
+                      viewport.x + viewport.width < windowWidth ||
+                      viewport.y + viewport.height < windowHeight;
+    std::vector<Item> items;
+    std::vector<Bounds> damage;
+    bool partial = false;
+    uint64_t barsShow = 0;
+    if (keepsWindow_) {
+        const bool same = !force && drewOnce_ && viewport == lastViewport_ &&
+                          windowWidth == shownWidth_ && windowHeight == shownHeight_ &&
+                          backgroundColor_ == shownBackground_ && barColor_ == shownBarColor_;
+        if (!same)
+            shown_.clear();
+        items = WindowItems(list, under, viewport, &damage);
+        // The bars continue the first picture.
+        if (bars && !list.commands.empty())
+            barsShow = holdsUnder ? under.hashes.front() : ItemHash(list, list.commands.front());
+        partial = same && (!bars || barsShow == shownBars_) &&
+                  WindowDamage(items, viewport, bars, &damage);
     }
-    SetClip(list, -1, window);
-    SDL_Rect src{};
-    SDL_Texture* backdrop = Backdrop(list, viewport, &src);
-    DrawBars(renderer_, backdrop, &src, viewport, windowWidth, windowHeight, barColor_);
+    windowAreas_.clear();
+    windowPixelsRedrawn_ = 0;
+    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+    if (partial) {
+        for (const Bounds& d : damage) {
+            RedrawWindow(list, items, d, viewport, covered);
+            windowAreas_.push_back({d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0});
+            windowPixelsRedrawn_ += d.Area();
+        }
+        SetClip(list, -1, window);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        // The bars fill everything beside a viewport of the window's height.
+        if (viewport.width <= 0 || viewport.y > 0 || viewport.y + viewport.height < windowHeight) {
+            SDL_SetRenderDrawColor(renderer_, Byte(barColor_.r), Byte(barColor_.g),
+                                   Byte(barColor_.b), 255);
+            SDL_RenderClear(renderer_);
+        }
+        if (!covered) {
+            SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
+                                   Byte(backgroundColor_.b), 255);
+            SDL_RenderFillRect(renderer_, &area);
+        }
+        size_t next = 0;
+        for (size_t i = 0; i < list.commands.size(); ++i) {
+            Item* item =
+                next < items.size() && items[next].source == int(i) ? &items[next++] : nullptr;
+            DrawWindowCommand(list, list.commands[i], window, item);
+        }
+        SetClip(list, -1, window);
+        SDL_Rect src{};
+        SDL_Texture* backdrop = Backdrop(list, viewport, &src);
+        DrawBars(renderer_, backdrop, &src, viewport, windowWidth, windowHeight, barColor_);
+        windowAreas_.push_back({0, 0, windowWidth, windowHeight});
+        windowPixelsRedrawn_ = int64_t(windowWidth) * int64_t(windowHeight);
+    }
+    if (keepsWindow_) {
+        shown_ = std::move(items);
+        shownWidth_ = windowWidth;
+        shownHeight_ = windowHeight;
+        shownBars_ = barsShow;
+        shownBackground_ = backgroundColor_;
+        shownBarColor_ = barColor_;
+    }
 
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (it->second.seen) {
@@ -1163,7 +1218,159 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     lastHash_ = list.hash;
     lastViewport_ = viewport;
     drewOnce_ = true;
-    return true;
+    // Nothing on the screen changed: nothing to show.
+    return !partial || !damage.empty();
+}
+
+std::vector<SdlRenderer::Item> SdlRenderer::WindowItems(const DrawList& list, const Under& under,
+                                                        const Viewport& viewport,
+                                                        std::vector<Bounds>* damage) {
+    // What an unchanged command draws is where it was.
+    std::vector<std::pair<uint64_t, size_t>> before;
+    before.reserve(shown_.size());
+    for (size_t k = 0; k < shown_.size(); ++k)
+        before.emplace_back(shown_[k].hash, k);
+    std::sort(before.begin(), before.end());
+    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+    const Bounds screen{viewport.x, viewport.y, viewport.x + viewport.width,
+                        viewport.y + viewport.height};
+    std::vector<Item> items;
+    items.reserve(list.commands.size());
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        Item item;
+        item.source = int(i);
+        if (c.kind == DrawKind::Layer) {
+            // A picture that stays in place shows what changed inside it where it was redrawn.
+            const uint64_t id = list.layers[size_t(c.layer)].objectId;
+            auto it = layers_.find(id);
+            if (it == layers_.end() || it->second.empty || !it->second.texture)
+                continue;
+            const Layer& l = it->second;
+            item.bounds = l.Area().Intersect(screen).Intersect(ClipArea(list, c.clip, window));
+            Hash h;
+            h.U64(uint64_t(DrawKind::Layer)).U64(id).U64(uint64_t(l.x)).U64(uint64_t(l.y));
+            h.U64(uint64_t(l.width)).U64(uint64_t(l.height));
+            if (c.clip >= 0) {
+                const Rect& r = list.clips[size_t(c.clip)];
+                h.F(r.x).F(r.y).F(r.width).F(r.height);
+            }
+            item.hash = h.Value();
+            if (l.redrawnAt == frame_) {
+                for (const Bounds& r : l.redrawn)
+                    AddDamage(*damage, r.Intersect(item.bounds), true);
+            }
+        } else {
+            item.hash =
+                under.hashes.size() == list.commands.size() ? under.hashes[i] : ItemHash(list, c);
+            const auto it = std::lower_bound(before.begin(), before.end(),
+                                             std::pair<uint64_t, size_t>{item.hash, 0});
+            if (it != before.end() && it->first == item.hash) {
+                item.bounds = shown_[it->second].bounds;
+                item.whole = shown_[it->second].whole;
+            } else {
+                item.bounds = ItemBounds(list, c, viewport, false);
+                item.fresh = true;
+                const bool radial = c.fillMethod == FillMethod::Radial360 && c.fillAmount < 1.0f;
+                item.whole =
+                    c.kind != DrawKind::Text && (c.kind == DrawKind::Sparkle || radial ||
+                                                 !Place(c, window.dx, window.dy).axisAligned);
+            }
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool SdlRenderer::WindowDamage(const std::vector<Item>& items, const Viewport& viewport, bool bars,
+                               std::vector<Bounds>* damage) const {
+    if (!Damage(shown_, items, damage, true))
+        return false;
+    // Drawn in part, a copy is cut at the viewport's edge, not the window's as when drawn whole,
+    // and a scaled one then lands on other pixels.
+    auto atEdge = [&](const Item& item) {
+        return bars && (item.bounds.x0 <= viewport.x || item.bounds.y0 <= viewport.y ||
+                        item.bounds.x1 >= viewport.x + viewport.width ||
+                        item.bounds.y1 >= viewport.y + viewport.height);
+    };
+    if (std::any_of(items.begin(), items.end(),
+                    [&](const Item& item) { return item.fresh && atEdge(item); }))
+        return false;
+    // A scaled or turned copy cut at an edge of the area may land on other pixels than drawn
+    // whole, so an area that reaches into one takes it in whole.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Item& item : items) {
+            if (!item.whole || item.bounds.Empty())
+                continue;
+            const bool cut = std::any_of(damage->begin(), damage->end(), [&](const Bounds& d) {
+                return d.Overlaps(item.bounds) && !d.Contains(item.bounds);
+            });
+            if (!cut)
+                continue;
+            if (atEdge(item))
+                return false;
+            AddDamage(*damage, item.bounds, true);
+            grew = true;
+        }
+    }
+    int64_t damaged = 0;
+    for (const Bounds& d : *damage)
+        damaged += d.Area();
+    // Past this much, one pass over everything is cheaper than several partial ones.
+    return damaged * 5 <= int64_t(viewport.width) * int64_t(viewport.height) * 3;
+}
+
+void SdlRenderer::RedrawWindow(const DrawList& list, std::vector<Item>& items, const Bounds& region,
+                               const Viewport& viewport, bool covered) {
+    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+    region_ = region;
+    inRegion_ = true;
+    currentClip_ = -2;
+    SetClip(list, -1, window);
+    // A picture that holds what lies under it replaces that: what comes before it is not drawn.
+    size_t first = 0;
+    if (!premultipliedBlend_) {
+        for (size_t i = items.size(); i-- > 0;) {
+            if (list.commands[size_t(items[i].source)].kind == DrawKind::Layer &&
+                items[i].bounds.Contains(region)) {
+                first = i;
+                covered = true;
+                break;
+            }
+        }
+    }
+    if (!covered) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, Byte(backgroundColor_.r), Byte(backgroundColor_.g),
+                               Byte(backgroundColor_.b), 255);
+        const SDL_Rect rect{region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0};
+        SDL_RenderFillRect(renderer_, &rect);
+    }
+    for (size_t i = first; i < items.size(); ++i) {
+        Item& item = items[i];
+        if (!item.bounds.Overlaps(region))
+            continue;
+        // Drawn before, it is drawn again as it was.
+        exactOnly_ = !item.fresh;
+        DrawWindowCommand(list, list.commands[size_t(item.source)], window, &item);
+        exactOnly_ = false;
+    }
+    inRegion_ = false;
+    currentClip_ = -2;
+}
+
+void SdlRenderer::DrawWindowCommand(const DrawList& list, const DrawCommand& c, const Mapping& m,
+                                    Item* item) {
+    stretched_ = false;
+    if (c.kind == DrawKind::Layer)
+        DrawPicture(c, list, m);
+    else
+        Command(c, list, m, nullptr);
+    // Drawn from another size for now: unlike what it shows once its own is made, so the next
+    // frame draws it again.
+    if (stretched_ && item)
+        item->hash = ~item->hash;
 }
 
 SDL_Texture* SdlRenderer::Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src) {

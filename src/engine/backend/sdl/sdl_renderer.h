@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -31,7 +32,9 @@ class TextMetrics;
 // by a plain copy and never read back. A frame whose hash equals the last one drawn is not drawn
 // at all. A picture seen at a new size outside any layer (a popup scaling in) is drawn scaled
 // from a cached size of the same content; the exact one is made once that size holds for a
-// second frame.
+// second frame. Where the window keeps its picture between frames (the software renderer), only
+// the areas where the frame differs from the last one are drawn afresh; a scaled or turned copy
+// that reaches into such an area is drawn whole.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetrics& metrics);
@@ -53,6 +56,10 @@ public:
     // many of their pixels it drew afresh.
     int LayersRedrawn() const { return layersRedrawn_; }
     int64_t LayerPixelsRedrawn() const { return layerPixelsRedrawn_; }
+    // How many pixels of the window the last drawn frame drew afresh, and where (x, y, width,
+    // height in window pixels): the whole window, or only what changed since the frame before.
+    int64_t WindowPixelsRedrawn() const { return windowPixelsRedrawn_; }
+    const std::vector<std::array<int, 4>>& WindowAreasRedrawn() const { return windowAreas_; }
     size_t CachedTextureBytes() const { return cacheBytes_; }
     // What the shapes kept as strips take.
     size_t StripBytes() const { return stripBytes_; }
@@ -135,6 +142,10 @@ private:
         // What draws it in this frame: a command of the layer (>= 0), or of the frame under the
         // layer (-1 - index).
         int source = 0;
+        // In the window: a copy that lands on other pixels when cut at an edge (scaled, turned).
+        bool whole = false;
+        // In the window: measured in this frame, not kept from the last.
+        bool fresh = false;
     };
     struct Layer {
         SDL_Texture* texture = nullptr;
@@ -153,6 +164,9 @@ private:
         // What the picture shows, in drawing order: the layer's own commands, and first what
         // lies under it when it holds that.
         std::vector<Item> items;
+        // The areas drawn afresh in frame `redrawnAt` (window pixels).
+        std::vector<Bounds> redrawn;
+        uint64_t redrawnAt = 0;
         Bounds Area() const { return {x, y, x + width, y + height}; }
     };
     // World (y up, origin at the viewport's bottom-left) to pixels of the current target.
@@ -164,6 +178,9 @@ private:
         // The target's top-left in window pixels.
         int ox = 0;
         int oy = 0;
+        // Where a text is only measured: as drawn from its exact texture, or from the one the
+        // frame would draw it from.
+        bool measureExact = true;
     };
     // What the commands of the frame before the current one draw, found as needed.
     struct Under {
@@ -180,14 +197,32 @@ private:
     const Bounds& UnderBounds(const DrawList& list, size_t index, Under& under,
                               const Viewport& viewport);
     uint64_t ItemHash(const DrawList& list, const DrawCommand& c) const;
-    // Where a command of the frame draws, in window pixels inside the viewport.
-    Bounds ItemBounds(const DrawList& list, const DrawCommand& c, const Viewport& viewport);
+    // Where a command of the frame draws, in window pixels inside the viewport; a text measured
+    // as `exact` says (see Mapping::measureExact).
+    Bounds ItemBounds(const DrawList& list, const DrawCommand& c, const Viewport& viewport,
+                      bool exact = true);
+    // The frame's commands as the window shows them, by what they draw and where; the areas the
+    // layers redrew in this frame go into `damage`.
+    std::vector<Item> WindowItems(const DrawList& list, const Under& under,
+                                  const Viewport& viewport, std::vector<Bounds>* damage);
+    // The areas of the window to draw afresh so that it shows `items`, grown to hold whole every
+    // copy that cannot be cut; false when the whole window is to be drawn.
+    bool WindowDamage(const std::vector<Item>& items, const Viewport& viewport, bool bars,
+                      std::vector<Bounds>* damage) const;
+    // Draws the area `region` of the window afresh from the frame's commands.
+    void RedrawWindow(const DrawList& list, std::vector<Item>& items, const Bounds& region,
+                      const Viewport& viewport, bool covered);
+    // Draws one command of the window; `item` notes whether it was drawn from another size.
+    void DrawWindowCommand(const DrawList& list, const DrawCommand& c, const Mapping& m,
+                           Item* item);
     static Bounds ClipArea(const DrawList& list, int clip, const Mapping& m);
-    static void AddDamage(std::vector<Bounds>& damage, Bounds b);
+    // Adds `b` to areas that never overlap; `tight` joins areas only where that draws few more
+    // pixels, else any that lie near.
+    static void AddDamage(std::vector<Bounds>& damage, Bounds b, bool tight = false);
     // The areas where `before` and `after` draw differently; false when it cannot tell them
     // apart from everything (what both draw came in another order).
     static bool Damage(const std::vector<Item>& before, const std::vector<Item>& after,
-                       std::vector<Bounds>* damage);
+                       std::vector<Bounds>* damage, bool tight = false);
     // Draws one command, or with `bounds` only notes where it would draw.
     void Command(const DrawCommand& c, const DrawList& list, const Mapping& m, Bounds* bounds);
     void DrawPicture(const DrawCommand& c, const DrawList& list, const Mapping& m);
@@ -265,6 +300,23 @@ private:
     bool inRegion_ = false;
     int layersRedrawn_ = 0;
     int64_t layerPixelsRedrawn_ = 0;
+    // The window keeps its picture between frames, so a frame draws only what changed.
+    bool keepsWindow_ = false;
+    // What the window shows: the last frame's commands, the window's size, what its bars show
+    // and the colours it was drawn with.
+    std::vector<Item> shown_;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    uint64_t shownBars_ = 0;
+    Color shownBackground_;
+    Color shownBarColor_;
+    // While an unchanged command is redrawn in part, its pictures come at their exact size, as
+    // they were when it was drawn whole.
+    bool exactOnly_ = false;
+    // The last picture looked up was another size of it, stretched.
+    bool stretched_ = false;
+    int64_t windowPixelsRedrawn_ = 0;
+    std::vector<std::array<int, 4>> windowAreas_;
     uint64_t versions_ = 0;
     Color barColor_ = Color::Hex(0x17131f);
     Color backgroundColor_ = Color::Hex(0x2a2238);
