@@ -27,7 +27,10 @@ bool FrameLoop::RunFrame() {
     // How long game time has nothing due: 0 while a new scene waits for its first frame or
     // anything moves, else until the next routine or timer.
     const double maySleep = runtime_.SecondsUntilNextDue();
-    if (maySleep <= 0 || backend_.WantsFrames()) {
+    if (backend_.Holding()) {
+        // Nothing new is on the screen to pace: the wait for the new scene is its work alone.
+        pause_ = {0, false};
+    } else if (maySleep <= 0 || backend_.WantsFrames()) {
         // Paced frames: input waits in the queue until the next one.
         pause_ = {std::max(0.0, frame - spent), false};
     } else {

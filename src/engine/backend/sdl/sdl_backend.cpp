@@ -259,27 +259,53 @@ bool SdlBackend::HoldForPictures(Runtime& runtime, double start) {
     if (heldScene_ != id) {
         heldScene_ = id;
         heldFrames_ = 0;
+        heldFilled_ = false;
         renderer_->Prepare(list_, viewport_);
     }
-    if (renderer_->Preparing() && heldFrames_ < kMostHeldFrames) {
+    if (heldFrames_ < kMostHeldFrames) {
         heldFrames_++;
-        renderer_->PrepareSome(std::max(kLeastSeconds, kFrameSeconds - (Now() - start)));
-        if (renderer_->Preparing())
+        if (!heldFilled_) {
+            const bool made = renderer_->Preparing();
+            if (made &&
+                renderer_->PrepareSome(std::max(kLeastSeconds, kFrameSeconds - (Now() - start))))
+                return true;
+            // Then its layers' pictures, so that its first frame on the screen only composes.
+            const double left = kFrameSeconds - (Now() - start);
+            if (made && left < kLeastSeconds)
+                return true;
+            bool drew = false;
+            if (renderer_->FillSome(list_, viewport_, std::max(kLeastSeconds, left), &drew))
+                return true;
+            heldFilled_ = true;
+            if (drew)
+                return true;
+        }
+        // What the rest of the scene draws is listed to be made ahead in a frame of its own.
+        if (!PreparedFor(id)) {
+            QueueResting(runtime);
             return true;
+        }
     }
     shownScene_ = id;
     return false;
 }
 
+bool SdlBackend::PreparedFor(uint64_t scene) const {
+    return scene == preparedScene_ && viewport_ == preparedViewport_;
+}
+
+void SdlBackend::QueueResting(Runtime& runtime) {
+    preparedScene_ = SceneId(runtime);
+    preparedViewport_ = viewport_;
+    DrawList resting;
+    BuildRestingDrawList(runtime, resting);
+    renderer_->Prepare(resting, viewport_);
+}
+
 void SdlBackend::PrepareAhead(Runtime& runtime, double spent) {
     const double budget = std::max(kLeastSeconds, kFrameSeconds - spent);
-    const uint64_t id = SceneId(runtime);
-    if (id != preparedScene_ || !(viewport_ == preparedViewport_)) {
-        preparedScene_ = id;
-        preparedViewport_ = viewport_;
-        DrawList resting;
-        BuildRestingDrawList(runtime, resting);
-        renderer_->Prepare(resting, viewport_);
+    if (!PreparedFor(SceneId(runtime))) {
+        QueueResting(runtime);
         return;
     }
     if (renderer_->Preparing())

@@ -22,6 +22,8 @@ constexpr size_t kCacheHighWater = 48u << 20;
 constexpr size_t kCacheLowWater = 32u << 20;
 // A shape of a layer this big is drawn from its strip in bands rather than from a texture.
 constexpr int64_t kBandedPixels = 1 << 18;
+// A layer drawn ahead of its frame starts with a band this high, and at most doubles it.
+constexpr int64_t kFirstFillRows = 8;
 enum TextureKind { kShape, kEmoji, kSparkle, kText };
 
 Uint8 Byte(float v) {
@@ -211,11 +213,23 @@ SdlRenderer::~SdlRenderer() {
         DestroyLayer(l);
 }
 
+void SdlRenderer::DropUnseenLayers() {
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        DestroyLayer(it->second);
+        it = layers_.erase(it);
+    }
+}
+
 void SdlRenderer::DestroyLayer(Layer& l) {
     if (l.texture)
         SDL_DestroyTexture(l.texture);
     l.texture = nullptr;
     l.items.clear();
+    l.unfilled.clear();
 }
 
 SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
@@ -922,15 +936,15 @@ bool SdlRenderer::Damage(const std::vector<Item>& before, const std::vector<Item
     return stayedBefore == stayedAfter;
 }
 
-void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
-                              const Viewport& viewport) {
+bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
+                              const Viewport& viewport, Deadline* ahead) {
     const DrawLayer& layer = list.layers[size_t(list.commands[index].layer)];
     Layer& l = layers_[layer.objectId];
     l.seen = true;
     const bool holdsUnder = !premultipliedBlend_;
     const bool sameOwn = l.hash == layer.hash && l.viewport == viewport && (l.texture || l.empty);
-    if (sameOwn && (!holdsUnder || l.under == underKey))
-        return;
+    if (sameOwn && (!holdsUnder || l.under == underKey) && l.unfilled.empty())
+        return true;
 
     // What the layer's own commands draw.
     std::vector<Item> own;
@@ -955,7 +969,7 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
         DestroyLayer(l);
         l.empty = true;
         l.viewport = viewport;
-        return;
+        return true;
     }
 
     // A picture that still holds everything keeps its place, so only what changed is redrawn.
@@ -984,6 +998,11 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
         }
         // Past this much, one pass over everything is cheaper than several partial ones.
         full = full || damaged * 5 > area.Area() * 3;
+        // What a fill ahead has not drawn yet.
+        for (const Bounds& d : l.unfilled) {
+            if (!full)
+                AddDamage(damage, d.Intersect(rect));
+        }
     }
     l.viewport = viewport;
     if (full) {
@@ -995,7 +1014,7 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
             if (!l.texture) {
                 Logger::Warning("cannot make a layer texture: ", SDL_GetError());
                 l.empty = true;
-                return;
+                return true;
             }
             // A picture that holds what lies under it is opaque and replaces that.
             SDL_SetTextureBlendMode(
@@ -1009,20 +1028,55 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
     }
     l.empty = false;
     l.items = std::move(items);
+    l.unfilled.clear();
     damage.erase(
         std::remove_if(damage.begin(), damage.end(), [](const Bounds& d) { return d.Empty(); }),
         damage.end());
     if (damage.empty())
-        return;
+        return true;
     SDL_SetRenderTarget(renderer_, l.texture);
+    bool drew = false;
     for (const Bounds& d : damage) {
-        Redraw(list, layer, l, d, viewport);
-        layerPixelsRedrawn_ += d.Area();
+        if (!ahead) {
+            Redraw(list, layer, l, d, viewport);
+            layerPixelsRedrawn_ += d.Area();
+            layerPixelsDrawn_ += d.Area();
+            drew = true;
+            continue;
+        }
+        // Ahead of its frame: bands of rows while the time lasts, each as many rows as the last
+        // ones' pace says fit, growing slowly since parts of a picture differ in cost; what is
+        // left waits for the next fill or for the frame.
+        int y = d.y0;
+        int64_t most = kFirstFillRows;
+        while (y < d.y1 && (!ahead->drewAny || Clock::now() < ahead->until)) {
+            const Clock::time_point start = Clock::now();
+            const double left = std::chrono::duration<double>(ahead->until - start).count();
+            const int64_t pixels = int64_t(std::max(0.0, left) * 0.8 / fillSecondsPerPixel_);
+            const int rows = int(
+                std::clamp<int64_t>(pixels / (d.x1 - d.x0), 1, std::min<int64_t>(most, d.y1 - y)));
+            most = int64_t(rows) * 2;
+            const Bounds band{d.x0, y, d.x1, y + rows};
+            Redraw(list, layer, l, band, viewport);
+            // The software renderer draws when its queue is flushed: the time is taken then.
+            SDL_RenderFlush(renderer_);
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            fillSecondsPerPixel_ = std::max(1e-10, took / double(band.Area()));
+            layerPixelsRedrawn_ += band.Area();
+            layerPixelsDrawn_ += band.Area();
+            ahead->drewAny = drew = true;
+            y += rows;
+        }
+        if (y < d.y1)
+            l.unfilled.push_back({d.x0, y, d.x1, d.y1});
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
-    layersRedrawn_++;
-    l.version = ++versions_;
+    if (drew) {
+        layersRedrawn_++;
+        l.version = ++versions_;
+    }
+    return l.unfilled.empty();
 }
 
 const SdlRenderer::Bounds& SdlRenderer::UnderBounds(const DrawList& list, size_t index,
@@ -1078,6 +1132,48 @@ void SdlRenderer::DrawPicture(const DrawCommand& c, const DrawList& list, const 
     SDL_RenderCopy(renderer_, l.texture, nullptr, &dst);
 }
 
+bool SdlRenderer::UpdateLayers(const DrawList& list, const Viewport& viewport, Deadline* ahead) {
+    const bool holdsUnder = !premultipliedBlend_;
+    Under under;
+    if (holdsUnder) {
+        under.hashes.resize(list.commands.size());
+        under.bounds.resize(list.commands.size());
+        under.known.assign(list.commands.size(), false);
+    }
+    Hash below;
+    below.Col(backgroundColor_).U64(uint64_t(viewport.x)).U64(uint64_t(viewport.y));
+    below.U64(uint64_t(viewport.width)).U64(uint64_t(viewport.height));
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        // A layer drawn in part is not yet what lies under the next ones.
+        if (c.kind == DrawKind::Layer &&
+            !UpdateLayer(list, i, below.Value(), under, viewport, ahead))
+            return false;
+        if (holdsUnder) {
+            under.hashes[i] = ItemHash(list, c);
+            below.U64(under.hashes[i]);
+        }
+    }
+    return true;
+}
+
+bool SdlRenderer::FillSome(const DrawList& list, const Viewport& viewport, double seconds,
+                           bool* drew) {
+    Deadline ahead;
+    ahead.until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(std::max(0.0, seconds)));
+    for (auto& [id, l] : layers_)
+        l.seen = false;
+    const bool done = UpdateLayers(list, viewport, &ahead);
+    // The pictures of the frame on the screen are not drawn again; they go now rather than in
+    // the frame that shows this one.
+    if (done)
+        DropUnseenLayers();
+    if (drew)
+        *drew = ahead.drewAny;
+    return !done;
+}
+
 bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool force) {
     if (!force && !provisional_ && drewOnce_ && list.hash == lastHash_ && viewport == lastViewport_)
         return false;
@@ -1092,24 +1188,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     // Layers first, in the frame's order, so that a picture holding what lies under it finds
     // the pictures below it up to date.
     const bool holdsUnder = !premultipliedBlend_;
-    Under under;
-    if (holdsUnder) {
-        under.hashes.resize(list.commands.size());
-        under.bounds.resize(list.commands.size());
-        under.known.assign(list.commands.size(), false);
-    }
-    Hash below;
-    below.Col(backgroundColor_).U64(uint64_t(viewport.x)).U64(uint64_t(viewport.y));
-    below.U64(uint64_t(viewport.width)).U64(uint64_t(viewport.height));
-    for (size_t i = 0; i < list.commands.size(); ++i) {
-        const DrawCommand& c = list.commands[i];
-        if (c.kind == DrawKind::Layer)
-            UpdateLayer(list, i, below.Value(), under, viewport);
-        if (holdsUnder) {
-            under.hashes[i] = ItemHash(list, c);
-            below.U64(under.hashes[i]);
-        }
-    }
+    UpdateLayers(list, viewport, nullptr);
 
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
@@ -1151,14 +1230,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     SDL_Texture* backdrop = Backdrop(list, viewport, &src);
     DrawBars(renderer_, backdrop, &src, viewport, windowWidth, windowHeight, barColor_);
 
-    for (auto it = layers_.begin(); it != layers_.end();) {
-        if (it->second.seen) {
-            ++it;
-            continue;
-        }
-        DestroyLayer(it->second);
-        it = layers_.erase(it);
-    }
+    DropUnseenLayers();
     Evict();
     lastHash_ = list.hash;
     lastViewport_ = viewport;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -53,6 +54,8 @@ public:
     // many of their pixels it drew afresh.
     int LayersRedrawn() const { return layersRedrawn_; }
     int64_t LayerPixelsRedrawn() const { return layerPixelsRedrawn_; }
+    // Every layer pixel drawn so far, in frames or ahead of them (FillSome).
+    int64_t LayerPixelsDrawn() const { return layerPixelsDrawn_; }
     size_t CachedTextureBytes() const { return cacheBytes_; }
     // What the shapes kept as strips take.
     size_t StripBytes() const { return stripBytes_; }
@@ -70,6 +73,12 @@ public:
     // time, so the time is kept; true while some remain.
     bool PrepareSome(double seconds);
     bool Preparing() const { return nextJob_ < jobs_.size(); }
+    // Draws the layer pictures of the frame `list` ahead of the Draw that shows it, in the
+    // frame's order, a band of rows at a time for about `seconds` (at least one band); true
+    // while some remain; `drew` tells whether it drew anything. Draw then redraws only what
+    // changed since, and draws what is left.
+    bool FillSome(const DrawList& list, const Viewport& viewport, double seconds,
+                  bool* drew = nullptr);
 
 private:
     struct Cached {
@@ -153,6 +162,8 @@ private:
         // What the picture shows, in drawing order: the layer's own commands, and first what
         // lies under it when it holds that.
         std::vector<Item> items;
+        // Areas a fill ahead of the frame has not drawn yet (window pixels).
+        std::vector<Bounds> unfilled;
         Bounds Area() const { return {x, y, x + width, y + height}; }
     };
     // World (y up, origin at the viewport's bottom-left) to pixels of the current target.
@@ -172,8 +183,18 @@ private:
         std::vector<bool> known;
     };
 
-    void UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
-                     const Viewport& viewport);
+    using Clock = std::chrono::steady_clock;
+    // How long a fill ahead of the frame may draw; it draws at least one band.
+    struct Deadline {
+        Clock::time_point until;
+        bool drewAny = false;
+    };
+    // Brings the frame's layer pictures up to date in its order, or with `ahead` as far as the
+    // time allows; true when all are.
+    bool UpdateLayers(const DrawList& list, const Viewport& viewport, Deadline* ahead);
+    // True when the picture is whole (with `ahead` it may be left in part).
+    bool UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
+                     const Viewport& viewport, Deadline* ahead);
     // Draws the area `region` (window pixels) of a layer's picture afresh from its items.
     void Redraw(const DrawList& list, const DrawLayer& layer, const Layer& l, const Bounds& region,
                 const Viewport& viewport);
@@ -227,6 +248,8 @@ private:
     bool Idle(const Cached& c, uint64_t key) const;
     void DropJobs();
     void DestroyLayer(Layer& l);
+    // The layers the last update did not meet.
+    void DropUnseenLayers();
     // The frame's background picture and the part of it under the viewport, or null.
     SDL_Texture* Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src);
 
@@ -263,8 +286,11 @@ private:
     // While a part of a picture is redrawn, every drawing is clipped to it (target pixels).
     Bounds region_;
     bool inRegion_ = false;
+    // How long a fill ahead took per pixel of its last band.
+    double fillSecondsPerPixel_ = 1e-8;
     int layersRedrawn_ = 0;
     int64_t layerPixelsRedrawn_ = 0;
+    int64_t layerPixelsDrawn_ = 0;
     uint64_t versions_ = 0;
     Color barColor_ = Color::Hex(0x17131f);
     Color backgroundColor_ = Color::Hex(0x2a2238);
