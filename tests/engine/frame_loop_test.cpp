@@ -286,6 +286,34 @@ TEST(FrameLoop, PacedFramesComeAtEveryCallback) {
     EXPECT_NEAR(rt.Clock().time, 30 * DisplayBackend::kDisplayFrame, 1e-6);
 }
 
+TEST(FrameLoop, FramesHeldBackShareACallbackWhileTheyFitInPartOfADisplayFrame) {
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    rt.RegisterScene("Moving", [](Runtime& r) {
+        r.GetSystem<Tweener>().ScaleTo(r.CreateObject("Box"), {2, 2}, 1.0f);
+    });
+    ASSERT_TRUE(driver.Boot("Moving"));
+    // Held for its first 12 frames, each taking 2 ms.
+    struct HeldDisplay : DisplayBackend {
+        int frames = 0;
+        void Present(Runtime& r) override {
+            DisplayBackend::Present(r);
+            frames++;
+            now += 0.002;
+        }
+        bool Holding() const override { return frames <= 12; }
+    } display;
+    FrameLoop loop(rt, display);
+    std::vector<int> perCallback;
+    for (int i = 0; i < 4; ++i) {
+        const int before = display.frames;
+        ASSERT_TRUE(display.Callback(loop));
+        perCallback.push_back(display.frames - before);
+    }
+    // 10 ms of held frames at most: five, then five, then the last two and the one shown.
+    EXPECT_EQ(perCallback, (std::vector<int>{5, 5, 3, 1}));
+}
+
 TEST(FrameLoop, TimeWhileSuspendedDoesNotCount) {
     // A page in the background is not called back; when it comes back, the game goes on where it
     // was instead of jumping ahead by what the idle wait allowed.

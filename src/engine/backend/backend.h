@@ -59,8 +59,11 @@ public:
     // (Runtime::SecondsUntilNextDue).
     const Pause& NextPause() const { return pause_; }
     // For a driver called back at the display's rate: runs a frame when one is due (frames are
-    // paced, the idle wait is over, or input waits), else returns at once. False once ended.
+    // paced, the idle wait is over, or input waits), and after a held-back frame more while they
+    // fit in part of a display frame; else returns at once. False once ended.
     bool Poll();
+    static constexpr int kMostHeldPerPoll = 8;
+    static constexpr double kHeldSecondsPerPoll = 0.010;
     // From Suspend to Resume no frame runs and the time passes without counting (a page in the
     // background): the game goes on where it was, its waits as long as they were.
     void Suspend();

@@ -49,7 +49,14 @@ bool FrameLoop::Poll() {
     const bool idle = pause_.untilInput && backend_.Now() - pauseFrom_ < pause_.seconds;
     if (idle && !backend_.HasPendingInput())
         return true;
-    return RunFrame();
+    // Frames held back show nothing new, so several may share one display frame.
+    const double start = backend_.Now();
+    bool open = RunFrame();
+    for (int more = 1; open && backend_.Holding() && more < kMostHeldPerPoll &&
+                       backend_.Now() - start < kHeldSecondsPerPoll;
+         ++more)
+        open = RunFrame();
+    return open;
 }
 
 void FrameLoop::Suspend() {

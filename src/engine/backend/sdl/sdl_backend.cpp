@@ -48,8 +48,8 @@ uint64_t SceneId(const Runtime& runtime) {
 
 // Drawing the frame and making pictures ahead share this much of it, so a frame that makes
 // pictures costs about what a busy one does; at least a little is made in every frame.
-constexpr double kFrameSeconds = 0.003;
-constexpr double kLeastSeconds = 0.001;
+constexpr double kFrameSeconds = 0.0025;
+constexpr double kLeastSeconds = 0.0005;
 // A scene whose pictures take longer than this many frames to make is drawn anyway.
 constexpr int kMostHeldFrames = 60;
 
@@ -199,6 +199,7 @@ void SdlBackend::SyncScreenSize(Runtime& runtime) {
 }
 
 bool SdlBackend::PumpEvents(Runtime& runtime) {
+    pumped_ = Now();
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e)) {
@@ -232,9 +233,11 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
 }
 
 void SdlBackend::Present(Runtime& runtime) {
+    // The frame's share counts from reading its input, as the game's update is part of it.
+    const double start = pumped_ > 0 ? pumped_ : Now();
+    pumped_ = 0;
     if (SceneStarting(runtime))
         return;
-    const double start = Now();
     BuildDrawList(runtime, list_);
     holding_ = HoldForPictures(runtime, start);
     if (holding_)

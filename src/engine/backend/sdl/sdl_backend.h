@@ -111,6 +111,8 @@ private:
     // Off-screen video delivers no input, so idle waits can simply sleep.
     bool offscreen_ = false;
     long presented_ = 0;
+    // When the frame being run read its input, or 0.
+    double pumped_ = 0;
 };
 
 }  // namespace engine

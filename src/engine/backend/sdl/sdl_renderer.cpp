@@ -207,6 +207,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
 
 SdlRenderer::~SdlRenderer() {
     DropJobs();
+    DropSpares();
     for (auto& [key, c] : cache_)
         SDL_DestroyTexture(c.texture);
     for (auto& [id, l] : layers_)
@@ -1008,9 +1009,17 @@ bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
     if (full) {
         const int w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
         if (!l.texture || l.width != w || l.height != h) {
+            SDL_Texture* spare = TakeSpare(w, h);
+            // A new texture's memory is cleared as it is made, which takes a share of a frame
+            // of its own: ahead of a frame, it waits for the next fill unless it comes first.
+            if (!spare && ahead && ahead->drewAny) {
+                l.hash = 0;
+                return false;
+            }
             DestroyLayer(l);
-            l.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, w, h);
+            l.texture = spare ? spare
+                              : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, w, h);
             if (!l.texture) {
                 Logger::Warning("cannot make a layer texture: ", SDL_GetError());
                 l.empty = true;
@@ -1132,7 +1141,44 @@ void SdlRenderer::DrawPicture(const DrawCommand& c, const DrawList& list, const 
     SDL_RenderCopy(renderer_, l.texture, nullptr, &dst);
 }
 
+void SdlRenderer::SpareAbsentLayers(const DrawList& list) {
+    std::unordered_set<uint64_t> present;
+    for (const DrawLayer& layer : list.layers)
+        present.insert(layer.objectId);
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (present.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture)
+            spare_.push_back({it->second.texture, it->second.width, it->second.height});
+        it->second.texture = nullptr;
+        DestroyLayer(it->second);
+        it = layers_.erase(it);
+    }
+}
+
+SDL_Texture* SdlRenderer::TakeSpare(int width, int height) {
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        if (it->width == width && it->height == height) {
+            SDL_Texture* t = it->texture;
+            spare_.erase(it);
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+void SdlRenderer::DropSpares() {
+    for (const Spare& s : spare_)
+        SDL_DestroyTexture(s.texture);
+    spare_.clear();
+}
+
 bool SdlRenderer::UpdateLayers(const DrawList& list, const Viewport& viewport, Deadline* ahead) {
+    // The pictures of layers gone (the last scene's) are drawn no more; one of the same size
+    // takes the place of a new one.
+    SpareAbsentLayers(list);
     const bool holdsUnder = !premultipliedBlend_;
     Under under;
     if (holdsUnder) {
@@ -1162,13 +1208,9 @@ bool SdlRenderer::FillSome(const DrawList& list, const Viewport& viewport, doubl
     Deadline ahead;
     ahead.until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(std::max(0.0, seconds)));
-    for (auto& [id, l] : layers_)
-        l.seen = false;
     const bool done = UpdateLayers(list, viewport, &ahead);
-    // The pictures of the frame on the screen are not drawn again; they go now rather than in
-    // the frame that shows this one.
     if (done)
-        DropUnseenLayers();
+        DropSpares();
     if (drew)
         *drew = ahead.drewAny;
     return !done;
@@ -1231,6 +1273,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     DrawBars(renderer_, backdrop, &src, viewport, windowWidth, windowHeight, barColor_);
 
     DropUnseenLayers();
+    DropSpares();
     Evict();
     lastHash_ = list.hash;
     lastViewport_ = viewport;
@@ -1456,17 +1499,47 @@ bool SdlRenderer::Run(Job& job, double seconds) {
     return true;
 }
 
+double SdlRenderer::Work(const Job& job) {
+    if (job.kind == kEmoji)
+        return double(job.width) * double(job.height);
+    if (job.kind < 0) {
+        size_t letters = 0;
+        for (const std::string& line : job.lines)
+            letters += line.size();
+        return double(job.width) * double(job.width) * double(std::max<size_t>(1, letters));
+    }
+    // A shape is made a band at a time and keeps to its time.
+    return 0;
+}
+
+double SdlRenderer::Estimate(const Job& job) const {
+    return Work(job) * (job.kind == kEmoji ? emojiSecondsPerUnit_ : textSecondsPerUnit_);
+}
+
+void SdlRenderer::Learn(const Job& job, double seconds) {
+    const double work = Work(job);
+    if (work <= 0)
+        return;
+    (job.kind == kEmoji ? emojiSecondsPerUnit_ : textSecondsPerUnit_) = seconds / work;
+}
+
 bool SdlRenderer::PrepareSome(double seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     double spent = 0;
     while (Preparing()) {
-        // A text or a picture is made whole; one begun near the end of the time would overrun.
-        if (spent > 0 && spent >= seconds * 0.75)
+        // A text or a picture is made whole; one begun near the end of the time, or that the
+        // pace of the last ones says would not fit, would overrun.
+        Job& job = jobs_[nextJob_];
+        if (spent > 0 && (spent >= seconds * 0.75 || spent + Estimate(job) > seconds))
             break;
-        if (Run(jobs_[nextJob_], seconds - spent))
-            nextJob_++;
+        const double before = spent;
+        const bool done = Run(job, seconds - spent);
         spent = std::chrono::duration<double>(Clock::now() - start).count();
+        if (done) {
+            Learn(job, spent - before);
+            nextJob_++;
+        }
         if (spent >= seconds)
             break;
     }

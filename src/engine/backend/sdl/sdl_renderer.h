@@ -225,6 +225,11 @@ private:
     const Cached* Lookup(uint64_t key, uint64_t family, float width, float height, bool exact);
     // Makes some of a job; true when it is done.
     bool Run(Job& job, double seconds);
+    // How long a whole job (a text or an emoji) should take, by the pace of the last of its
+    // kind: its work is its pixels, or a text's size squared times its letters.
+    static double Work(const Job& job);
+    double Estimate(const Job& job) const;
+    void Learn(const Job& job, double seconds);
     // `made` is false for a texture widened from a strip, which is no new picture.
     const Cached* Store(uint64_t key, SDL_Texture* texture, int w, int h, int pad, uint64_t family,
                         float innerWidth, float innerHeight, bool made = true);
@@ -250,6 +255,10 @@ private:
     void DestroyLayer(Layer& l);
     // The layers the last update did not meet.
     void DropUnseenLayers();
+    // The layers `list` has not: their textures are kept to be reused, until DropSpares.
+    void SpareAbsentLayers(const DrawList& list);
+    SDL_Texture* TakeSpare(int width, int height);
+    void DropSpares();
     // The frame's background picture and the part of it under the viewport, or null.
     SDL_Texture* Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src);
 
@@ -275,6 +284,12 @@ private:
     // The last frame drew something scaled, so the next must draw even if unchanged.
     bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
+    struct Spare {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Spare> spare_;
     size_t cacheBytes_ = 0;
     uint64_t frame_ = 0;
     uint64_t lastHash_ = 0;
@@ -288,6 +303,9 @@ private:
     bool inRegion_ = false;
     // How long a fill ahead took per pixel of its last band.
     double fillSecondsPerPixel_ = 1e-8;
+    // The pace of the last emoji and text made ahead.
+    double emojiSecondsPerUnit_ = 2e-8;
+    double textSecondsPerUnit_ = 1e-9;
     int layersRedrawn_ = 0;
     int64_t layerPixelsRedrawn_ = 0;
     int64_t layerPixelsDrawn_ = 0;
