@@ -642,6 +642,68 @@ TEST_F(LayerUpdateTest, ALayerDrawnAheadARowAtATimeLooksLikeOneDrawnAtOnce) {
     }
 }
 
+TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByOne) {
+    // Big shadowed panels beside the layer's tiles, faces and texts: enough to start helpers.
+    auto panels = [](World& w) {
+        GameObject* canvas = w.board->Parent();
+        for (int i = 0; i < 4; ++i) {
+            GameObject* panel = canvas->CreateChild("Panel");
+            panel->SetSize({float(900 - i * 60), float(1500 - i * 90)});
+            panel->SetAnchoredPosition({float(i * 15), float(-i * 20)});
+            ShapeStyle s;
+            s.cornerRadius = float(40 + 5 * i);
+            s.top = Color::Hex(0xffffff, 0.3f + 0.1f * float(i));
+            s.bottom = Color::Hex(0x80c0ff, 0.5f);
+            s.borderWidth = 6;
+            s.border = Color::Hex(0x203060, 0.7f);
+            s.shadowBlur = 16;
+            panel->AddComponent<Image>(Sprite::Shape(s));
+            GameObject* icon = panel->CreateChild("Icon");
+            icon->SetSize({220, 200});
+            icon->SetAnchoredPosition({float(i * 60 - 90), 300});
+            icon->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🎁" : "🏆"));
+            GameObject* caption = panel->CreateChild("Caption");
+            caption->SetSize({600, 100});
+            caption->SetAnchoredPosition({0, float(-200 - i * 100)});
+            caption->AddComponent<Text>("Panel " + std::to_string(i), 60.0f)->SetOutlineWidth(3);
+        }
+    };
+    World helped, alone;
+    for (World* w : {&helped, &alone}) {
+        Build(*w);
+        panels(*w);
+        w->driver.Frames(1);
+        w->backend = Open(w->driver.GetRuntime());
+        ASSERT_TRUE(w->backend);
+        w->driver.Frames(1);
+    }
+    SdlRenderer& renderer = helped.backend->Renderer();
+    DrawList list;
+    BuildDrawList(helped.driver.GetRuntime(), list);
+    renderer.MakeAll(list, helped.backend->GetViewport(), false);
+    EXPECT_EQ(renderer.TexturesMade(), 0u) << "without helpers, Draw makes them";
+    renderer.MakeAll(list, helped.backend->GetViewport(), true);
+    const uint64_t made = renderer.TexturesMade();
+    EXPECT_GE(made, 10u);
+
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(helped.backend->Screenshot(helped.driver.GetRuntime(), dir + "/a.png", &error))
+        << error;
+    EXPECT_EQ(renderer.TexturesMade(), made) << "the frame found every picture made";
+    ASSERT_TRUE(alone.backend->Screenshot(alone.driver.GetRuntime(), dir + "/b.png", &error))
+        << error;
+    EXPECT_EQ(alone.backend->Renderer().TexturesMade(), made) << "the same pictures";
+    PixelImage a, b;
+    ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differ += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
+
 TEST_F(LayerUpdateTest, ALayerUpdatedInPlaceLooksLikeOneDrawnAfresh) {
     auto tile = [](World& w, int i) { return w.board->Child(size_t(i)); };
     auto turned = [](World& w) {

@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/sdl_gl_probe.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
+#include "engine/core/threads.h"
 #include "engine/render/text_metrics.h"
 
 namespace engine {
@@ -242,6 +243,10 @@ void SdlBackend::Present(Runtime& runtime) {
     holding_ = HoldForPictures(runtime, start);
     if (holding_)
         return;
+    // The first frame has nothing to show meanwhile and every picture to make: all at once,
+    // on helper threads where there are.
+    if (presented_ == 0)
+        renderer_->MakeAll(list_, viewport_, kThreads);
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
         forceRedraw_ = false;
         SDL_RenderPresent(sdlRenderer_);

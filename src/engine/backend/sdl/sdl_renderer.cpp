@@ -3,10 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "engine/backend/sdl/sdl_bars.h"
 #include "engine/backend/sdl/sdl_fonts.h"
@@ -203,6 +207,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
     SDL_RendererInfo info;
     turnsOnCopy_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
+    memoryTextures_ = turnsOnCopy_;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -547,7 +552,12 @@ const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::vector<std::strin
     TextKeys(lines, pixels, outline, align, &key, &family);
     if (const Cached* found = Lookup(key, family, float(pixels), float(pixels), exact))
         return found;
-    SDL_Surface* surface = fonts_.RenderLines(lines, pixels, outline, TextAlign(align));
+    return StoreText(key, family, fonts_.RenderLines(lines, pixels, outline, TextAlign(align)),
+                     pixels, outline);
+}
+
+const SdlRenderer::Cached* SdlRenderer::StoreText(uint64_t key, uint64_t family,
+                                                  SDL_Surface* surface, int pixels, int outline) {
     if (!surface)
         return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -1461,42 +1471,248 @@ bool SdlRenderer::Run(Job& job, double seconds) {
         if (job.rowsDone < h)
             return false;
         job.strip.Finish();
-        Strip strip;
-        strip.pixels = std::move(job.strip);
-        strip.pad = pad;
-        strip.family = ShapeFamily(StyleHash(job.shape));
-        strip.innerWidth = float(job.width);
-        strip.innerHeight = float(job.height);
-        strip.pinned = true;
-        texturesMade_++;
-        KeepStrip(job.key, std::move(strip));
+        Keep(job, ShapeStrip(job, std::move(job.strip)));
         return true;
     }
-    Strip strip;
-    if (job.kind < 0) {
-        SDL_Surface* surface =
-            fonts_.RenderLines(job.lines, job.width, job.outline, TextAlign(job.align));
-        if (!surface)
-            return true;
-        strip.pixels = SurfaceStrip(surface);
-        SDL_FreeSurface(surface);
-        uint64_t key = 0;
-        TextKeys(job.lines, job.width, job.outline, job.align, &key, &strip.family);
-        strip.pad = job.outline;
-        strip.innerWidth = strip.innerHeight = float(job.width);
-    } else {
-        const PixelImage image = Resample(fonts_.Emoji(job.emoji), job.width, job.height);
-        strip.pixels = PixelStrip(image.width);
-        strip.pixels.AddRows(image, image.height);
-        strip.family = EmojiFamily(job.emoji);
-        strip.innerWidth = float(job.width);
-        strip.innerHeight = float(job.height);
+    if (job.kind == kEmoji) {
+        Keep(job, EmojiStrip(job, fonts_.Emoji(job.emoji)));
+        return true;
     }
+    SDL_Surface* surface =
+        fonts_.RenderLines(job.lines, job.width, job.outline, TextAlign(job.align));
+    if (!surface)
+        return true;
+    Strip strip;
+    strip.pixels = SurfaceStrip(surface);
+    SDL_FreeSurface(surface);
+    uint64_t key = 0;
+    TextKeys(job.lines, job.width, job.outline, job.align, &key, &strip.family);
+    strip.pad = job.outline;
+    strip.innerWidth = strip.innerHeight = float(job.width);
     strip.pixels.Finish();
+    Keep(job, std::move(strip));
+    return true;
+}
+
+SdlRenderer::Strip SdlRenderer::ShapeStrip(const Job& job, PixelStrip pixels) {
+    Strip strip;
+    strip.pixels = std::move(pixels);
+    strip.pad = ShapePadding(job.shape, job.ppu);
+    strip.family = ShapeFamily(StyleHash(job.shape));
+    strip.innerWidth = float(job.width);
+    strip.innerHeight = float(job.height);
+    return strip;
+}
+
+SdlRenderer::Strip SdlRenderer::EmojiStrip(const Job& job, const PixelImage& native) {
+    const PixelImage image = Resample(native, job.width, job.height);
+    Strip strip;
+    strip.pixels = PixelStrip(image.width);
+    strip.pixels.AddRows(image, image.height);
+    strip.pixels.Finish();
+    strip.family = EmojiFamily(job.emoji);
+    strip.innerWidth = float(job.width);
+    strip.innerHeight = float(job.height);
+    return strip;
+}
+
+void SdlRenderer::Keep(const Job& job, Strip strip) {
     strip.pinned = true;
     texturesMade_++;
     KeepStrip(job.key, std::move(strip));
-    return true;
+}
+
+void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool helpers) {
+    if (!helpers || !memoryTextures_)
+        return;
+    Prepare(list, viewport);
+    // A picture and where its texture's pixels are, locked while helpers fill them; a big shape
+    // of a layer is drawn in bands from a strip instead.
+    struct Picture {
+        const Job* job = nullptr;
+        int width = 0;
+        int height = 0;
+        int pad = 0;
+        SDL_Texture* texture = nullptr;
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        bool banded = false;
+        Strip strip;
+        PixelImage native;
+    };
+    std::vector<Picture> pictures;
+    std::vector<const Job*> texts;
+    int64_t area = 0;
+    // What Command draws in bands from a strip: a big, whole, upright shape of a layer.
+    std::unordered_set<uint64_t> banded;
+    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+    for (const DrawLayer& layer : list.layers) {
+        for (const DrawCommand& c : layer.commands) {
+            if (c.kind != DrawKind::Shape || c.fillMethod != FillMethod::None)
+                continue;
+            const Placement full = Place(c, window.dx, window.dy);
+            const SDL_Rect whole = Snap(full);
+            const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
+            const int pad = ShapePadding(*c.shape, ppu);
+            if (full.axisAligned &&
+                int64_t(whole.w + 2 * pad) * int64_t(whole.h + 2 * pad) >= kBandedPixels)
+                banded.insert(ShapeTextureKey(whole.w, whole.h, ppu, StyleHash(*c.shape)));
+        }
+    }
+    for (size_t i = nextJob_; i < jobs_.size(); ++i) {
+        const Job& job = jobs_[i];
+        if (cache_.count(job.key) != 0 || strips_.count(job.key) != 0)
+            continue;
+        if (job.kind < 0) {
+            texts.push_back(&job);
+            continue;
+        }
+        Picture p;
+        p.job = &job;
+        p.pad = job.kind == kShape ? ShapePadding(job.shape, job.ppu) : 0;
+        p.width = std::max(1, job.width) + 2 * p.pad;
+        p.height = std::max(1, job.height) + 2 * p.pad;
+        p.banded = job.kind == kShape && banded.count(job.key) != 0;
+        area += int64_t(p.width) * p.height;
+        pictures.push_back(std::move(p));
+    }
+    // Below this, starting helpers costs more than it saves: Draw makes them as it meets them.
+    constexpr int64_t kWorthHelpers = 1 << 18;
+    if (area < kWorthHelpers) {
+        DropJobs();
+        return;
+    }
+    // The fonts take one caller at a time: a helper of their own draws the emoji's glyphs, then
+    // the texts, while this thread makes the textures (and nothing here measures text meanwhile).
+    std::atomic<bool> glyphsReady{false};
+    std::vector<SDL_Surface*> textSurfaces(texts.size(), nullptr);
+    auto fontWork = [&] {
+        for (Picture& p : pictures) {
+            if (p.job->kind == kEmoji)
+                p.native = fonts_.Emoji(p.job->emoji);
+        }
+        glyphsReady = true;
+        glyphsReady.notify_all();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Job& t = *texts[i];
+            textSurfaces[i] = fonts_.RenderLines(t.lines, t.width, t.outline, TextAlign(t.align));
+        }
+    };
+    std::optional<std::thread> fontHelper;
+    try {
+        fontHelper.emplace(fontWork);
+    } catch (const std::system_error&) {
+        fontWork();
+    }
+    for (Picture& p : pictures) {
+        if (p.banded)
+            continue;
+        p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        void* pixels = nullptr;
+        if (p.texture && SDL_LockTexture(p.texture, nullptr, &pixels, &p.pitch) != 0) {
+            SDL_DestroyTexture(p.texture);
+            p.texture = nullptr;
+        }
+        p.pixels = static_cast<uint8_t*>(pixels);
+    }
+    // Tasks of a band of a shape's rows, or a whole emoji; the emoji last, as they wait for
+    // their glyphs.
+    struct Task {
+        size_t picture = 0;
+        int firstRow = 0;
+        int rows = 0;
+    };
+    std::vector<Task> tasks;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = pictures[i];
+        if (p.job->kind == kEmoji) {
+            continue;
+        } else if (p.banded) {
+            tasks.push_back({i, 0, p.height});
+        } else if (p.texture) {
+            const int band = std::max(1, (1 << 16) / p.width);
+            for (int y = 0; y < p.height; y += band)
+                tasks.push_back({i, y, std::min(band, p.height - y)});
+        }
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].job->kind == kEmoji && pictures[i].texture)
+            tasks.push_back({i, 0, pictures[i].height});
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t t = next++; t < tasks.size(); t = next++) {
+            Picture& p = pictures[tasks[t].picture];
+            const Job& job = *p.job;
+            if (job.kind == kEmoji) {
+                glyphsReady.wait(false);
+                const PixelImage image = Resample(p.native, job.width, job.height);
+                for (int y = 0; y < image.height; ++y)
+                    std::memcpy(p.pixels + size_t(y) * size_t(p.pitch),
+                                image.pixels.data() + size_t(y) * size_t(image.width),
+                                size_t(image.width) * 4);
+                continue;
+            }
+            if (p.banded) {
+                PixelStrip strip(p.width);
+                const int band = std::max(1, (1 << 14) / p.width);
+                PixelImage rows(p.width, std::min(band, p.height));
+                for (int y = 0; y < p.height; y += band) {
+                    RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, y, rows);
+                    strip.AddRows(rows, std::min(band, p.height - y));
+                }
+                strip.Finish();
+                p.strip = ShapeStrip(job, std::move(strip));
+                continue;
+            }
+            PixelImage rows(p.width, tasks[t].rows);
+            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, tasks[t].firstRow, rows);
+            for (int y = 0; y < rows.height; ++y)
+                std::memcpy(p.pixels + size_t(tasks[t].firstRow + y) * size_t(p.pitch),
+                            &rows.At(0, y), size_t(p.width) * 4);
+        }
+    };
+    std::vector<std::thread> running;
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const size_t wanted = std::min<size_t>({cores - 1, 7, tasks.size()});
+    for (size_t i = 0; i < wanted; ++i) {
+        try {
+            running.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // this thread does the rest
+        }
+    }
+    work();
+    for (std::thread& t : running)
+        t.join();
+    if (fontHelper)
+        fontHelper->join();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        uint64_t key = 0, family = 0;
+        const Job& t = *texts[i];
+        TextKeys(t.lines, t.width, t.outline, t.align, &key, &family);
+        if (cache_.count(key) == 0)
+            StoreText(key, family, textSurfaces[i], t.width, t.outline);
+        else
+            SDL_FreeSurface(textSurfaces[i]);
+    }
+    for (Picture& p : pictures) {
+        const Job& job = *p.job;
+        if (p.banded) {
+            Keep(job, std::move(p.strip));
+            continue;
+        }
+        if (!p.texture)
+            continue;
+        SDL_UnlockTexture(p.texture);
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        Store(job.key, p.texture, p.width, p.height, p.pad,
+              job.kind == kEmoji ? EmojiFamily(job.emoji) : ShapeFamily(StyleHash(job.shape)),
+              float(job.width), float(job.height));
+    }
+    DropJobs();
 }
 
 double SdlRenderer::Work(const Job& job) {

@@ -73,6 +73,12 @@ public:
     // time, so the time is kept; true while some remain.
     bool PrepareSome(double seconds);
     bool Preparing() const { return nextJob_ < jobs_.size(); }
+    // Makes the pictures `list` draws now, as Draw would make them, with `helpers` on threads of
+    // their own: shapes and emoji straight into their textures on several, while this one draws
+    // the emoji's glyphs and the texts (the fonts take one caller at a time). Only where textures
+    // are memory (SDL's software renderer), and for many pictures; for a first frame, which has
+    // them all to make. Otherwise Draw makes them as it meets them.
+    void MakeAll(const DrawList& list, const Viewport& viewport, bool helpers);
     // Draws the layer pictures of the frame `list` ahead of the Draw that shows it, in the
     // frame's order, a band of rows at a time for about `seconds` (at least one band); true
     // while some remain; `drew` tells whether it drew anything. Draw then redraws only what
@@ -219,12 +225,20 @@ private:
                           int height, float ppu, bool exact = true);
     const Cached* TextTexture(const std::vector<std::string>& lines, int pixels, int outline,
                               int align, bool exact = true);
+    // Uploads and keeps a text's picture (and frees the surface); null without one.
+    const Cached* StoreText(uint64_t key, uint64_t family, SDL_Surface* surface, int pixels,
+                            int outline);
     // The cached texture for `key`; otherwise, unless `exact`, and while this size is new, the
     // nearest larger (or a little smaller) cached size of the same content and aspect. Null
     // when it has to be made.
     const Cached* Lookup(uint64_t key, uint64_t family, float width, float height, bool exact);
     // Makes some of a job; true when it is done.
     bool Run(Job& job, double seconds);
+    // The strip of a shape job from its rows, or of an emoji job from its glyph's picture; any
+    // thread may make them.
+    static Strip ShapeStrip(const Job& job, PixelStrip pixels);
+    static Strip EmojiStrip(const Job& job, const PixelImage& native);
+    void Keep(const Job& job, Strip strip);
     // How long a whole job (a text or an emoji) should take, by the pace of the last of its
     // kind: its work is its pixels, or a text's size squared times its letters.
     static double Work(const Job& job);
@@ -281,6 +295,8 @@ private:
     uint64_t picturesTurned_ = 0;
     // SDL turns a picture afresh on every copy (its software renderer).
     bool turnsOnCopy_ = false;
+    // Textures are plain memory that helper threads may fill (the same renderer).
+    bool memoryTextures_ = false;
     // The last frame drew something scaled, so the next must draw even if unchanged.
     bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
