@@ -1631,7 +1631,7 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
         } else if (p.banded) {
             tasks.push_back({i, 0, p.height});
         } else if (p.texture) {
-            const int band = std::max(1, (1 << 16) / p.width);
+            const int band = std::max(1, (1 << 14) / p.width);
             for (int y = 0; y < p.height; y += band)
                 tasks.push_back({i, y, std::min(band, p.height - y)});
         }
@@ -1642,6 +1642,9 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
     }
     std::atomic<size_t> next{0};
     auto work = [&] {
+        // Rows for a band of any shape, made once: a helper allocates as little as it can.
+        PixelImage rows;
+        rows.pixels.reserve(size_t(1) << 14);
         for (size_t t = next++; t < tasks.size(); t = next++) {
             Picture& p = pictures[tasks[t].picture];
             const Job& job = *p.job;
@@ -1657,7 +1660,9 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
             if (p.banded) {
                 PixelStrip strip(p.width);
                 const int band = std::max(1, (1 << 14) / p.width);
-                PixelImage rows(p.width, std::min(band, p.height));
+                rows.width = p.width;
+                rows.height = std::min(band, p.height);
+                rows.pixels.resize(size_t(rows.width) * size_t(rows.height));
                 for (int y = 0; y < p.height; y += band) {
                     RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, y, rows);
                     strip.AddRows(rows, std::min(band, p.height - y));
@@ -1666,7 +1671,9 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
                 p.strip = ShapeStrip(job, std::move(strip));
                 continue;
             }
-            PixelImage rows(p.width, tasks[t].rows);
+            rows.width = p.width;
+            rows.height = tasks[t].rows;
+            rows.pixels.resize(size_t(p.width) * size_t(tasks[t].rows));
             RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, tasks[t].firstRow, rows);
             for (int y = 0; y < rows.height; ++y)
                 std::memcpy(p.pixels + size_t(tasks[t].firstRow + y) * size_t(p.pitch),
