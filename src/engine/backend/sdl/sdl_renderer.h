@@ -74,10 +74,10 @@ public:
     bool PrepareSome(double seconds);
     bool Preparing() const { return nextJob_ < jobs_.size(); }
     // Makes the pictures `list` draws now, as Draw would make them, with `helpers` on threads of
-    // their own: shapes and emoji straight into their textures on several, while this one draws
-    // the emoji's glyphs and the texts (the fonts take one caller at a time). Only where textures
-    // are memory (SDL's software renderer), and for many pictures; for a first frame, which has
-    // them all to make. Otherwise Draw makes them as it meets them.
+    // their own: shapes and emoji straight into their textures on several, the emoji's glyphs and
+    // the texts on one (the fonts take one caller at a time), while this one makes the textures.
+    // Only where textures are memory (SDL's software renderer), and for many pictures: for a
+    // first frame, which has them all to make. Otherwise Draw makes them as it meets them.
     void MakeAll(const DrawList& list, const Viewport& viewport, bool helpers);
     // Draws the layer pictures of the frame `list` ahead of the Draw that shows it, in the
     // frame's order, a band of rows at a time for about `seconds` (at least one band); true
