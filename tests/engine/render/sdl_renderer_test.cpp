@@ -704,6 +704,76 @@ TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByO
     EXPECT_EQ(differ, 0u);
 }
 
+TEST_F(LayerUpdateTest, ASceneAfterOneWithALayerOfTheSameSizeLooksLikeItDrawnAfresh) {
+    // Two screens with a window-filling backdrop layer each: the second takes over the first's
+    // texture while the first stays on the screen.
+    auto screen = [](Color sky, Color tile, float turn) {
+        return [=](Runtime& r) {
+            GameObject* root = r.CreateObject("Screen");
+            root->AddComponent<Canvas>();
+            GameObject* backdrop = root->CreateChild("Backdrop");
+            backdrop->StretchToParent();
+            backdrop->AddComponent<RenderLayer>();
+            ShapeStyle s;
+            s.top = sky;
+            s.bottom = Color::Hex(0x202040);
+            backdrop->AddComponent<Image>(Sprite::Shape(s))->SetPreserveAspect(false);
+            ShapeStyle t;
+            t.cornerRadius = 12;
+            t.top = t.bottom = tile;
+            for (int i = 0; i < 12; ++i) {
+                GameObject* o = backdrop->CreateChild("Tile");
+                o->SetSize({120, 120});
+                o->SetAnchoredPosition(
+                    {float(i % 3) * 300.0f - 300.0f, float(i / 3) * 400.0f - 600.0f});
+                o->SetLocalRotation(turn);
+                o->AddComponent<Image>(Sprite::Shape(t));
+            }
+        };
+    };
+    World shown, fresh;
+    for (World* w : {&shown, &fresh}) {
+        Runtime& rt = w->driver.GetRuntime();
+        rt.RegisterScene("First", screen(Color::Hex(0xc04030), Color::Hex(0xffffff, 0.5f), 30));
+        rt.RegisterScene("Second", screen(Color::Hex(0x3060c0), Color::Hex(0xffe080, 0.8f), 0));
+    }
+    Runtime& rt = shown.driver.GetRuntime();
+    ASSERT_TRUE(rt.LoadScene("First"));
+    shown.driver.Frames(2);
+    shown.backend = Open(rt);
+    ASSERT_TRUE(shown.backend);
+    shown.driver.Frames(1);
+    shown.backend->Present(rt);
+    ASSERT_EQ(shown.backend->Presented(), 1);
+    ASSERT_TRUE(rt.LoadScene("Second"));
+    shown.driver.Frames(2);
+    for (int i = 0; i < 100 && shown.backend->Presented() == 1; ++i) {
+        shown.backend->Present(rt);
+        shown.driver.Frames(1);
+    }
+    ASSERT_EQ(shown.backend->Presented(), 2) << "shown after its wait";
+    EXPECT_EQ(shown.backend->Renderer().LayersRedrawn(), 0);
+
+    Runtime& other = fresh.driver.GetRuntime();
+    ASSERT_TRUE(other.LoadScene("Second"));
+    fresh.driver.Frames(2);
+    fresh.backend = Open(other);
+    ASSERT_TRUE(fresh.backend);
+    fresh.driver.Frames(1);
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(shown.backend->Screenshot(rt, dir + "/a.png", &error)) << error;
+    ASSERT_TRUE(fresh.backend->Screenshot(other, dir + "/b.png", &error)) << error;
+    PixelImage a, b;
+    ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differ += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
+
 TEST_F(LayerUpdateTest, ALayerUpdatedInPlaceLooksLikeOneDrawnAfresh) {
     auto tile = [](World& w, int i) { return w.board->Child(size_t(i)); };
     auto turned = [](World& w) {
