@@ -51,7 +51,7 @@ uint64_t SceneId(const Runtime& runtime) {
 // pictures costs about what a busy one does; at least a little is made in every frame.
 constexpr double kFrameSeconds = 0.0025;
 constexpr double kLeastSeconds = 0.0005;
-// A scene whose pictures take longer than this many frames to make is drawn anyway.
+// A scene whose pictures and layers take longer than this many frames to make is drawn anyway.
 constexpr int kMostHeldFrames = 60;
 
 }  // namespace
