@@ -37,6 +37,7 @@ public:
     void WaitForEvent(double maxSeconds) override { inner_.WaitForEvent(maxSeconds); }
     void Sleep(double seconds) override { inner_.Sleep(seconds); }
     bool WantsFrames() const override { return inner_.WantsFrames(); }
+    bool Holding() const override { return inner_.Holding(); }
     bool HasPendingInput() override { return inner_.HasPendingInput(); }
 
 private:

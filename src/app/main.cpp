@@ -1,5 +1,8 @@
 #include <chrono>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -175,6 +178,11 @@ engine::RendererChoice Choice(const std::string& name) {
 
 int main(int argc, char** argv) {
     const Clock::time_point started = Clock::now();
+#ifdef __GLIBC__
+    // Every thread takes from one heap: a heap of its own for each helper (the first frame's
+    // pictures, the sound) would stay resident after what it held is freed.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == engine::kProbeGlOption)
         return engine::RunGlProbeChild();

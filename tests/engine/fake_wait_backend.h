@@ -22,6 +22,8 @@ public:
     int maxFrames = 2000;
     int frames = 0;
     bool stop = false;
+    // The first frames held back, as a backend does while a new scene waits for its pictures.
+    int heldFrames = 0;
 
     double Now() override { return now_; }
     bool PumpEvents(Runtime&) override { return !asleep_ && !stop && frames < maxFrames; }
@@ -41,6 +43,7 @@ public:
         waits.push_back({false, seconds});
         now_ += seconds;
     }
+    bool Holding() const override { return frames <= heldFrames; }
     bool FellAsleep() const { return asleep_; }
 
 private:

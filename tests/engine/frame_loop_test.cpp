@@ -174,6 +174,26 @@ TEST(FrameLoop, WakesForEachDueRoutineAndSleepsForeverWhenNothingIsLeft) {
     EXPECT_LT(backend.frames, 20);
 }
 
+TEST(FrameLoop, FramesTheBackendHoldsBackFollowAtOnceAndThenFramesArePaced) {
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    rt.RegisterScene("Moving", [](Runtime& r) {
+        r.GetSystem<Tweener>().ScaleTo(r.CreateObject("Box"), {2, 2}, 1.0f);
+    });
+    ASSERT_TRUE(driver.Boot("Moving"));
+    FakeWaitBackend backend;
+    backend.heldFrames = 4;
+    backend.maxFrames = 8;
+    RunFrameLoop(rt, backend);
+    ASSERT_GE(backend.waits.size(), 6u);
+    for (size_t i = 0; i < backend.waits.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(backend.waits[i].idle);
+        // Nothing new was shown after a held frame; the frames after it come at the display's pace.
+        EXPECT_NEAR(backend.waits[i].seconds, i < 4 ? 0.0 : 1.0 / 60.0, 1e-9);
+    }
+}
+
 // A browser's side of the loop: it calls back once per display frame on its own clock, and the
 // loop must never wait in it.
 class DisplayBackend : public Backend {
@@ -264,6 +284,34 @@ TEST(FrameLoop, PacedFramesComeAtEveryCallback) {
         ASSERT_TRUE(display.Callback(loop));
     EXPECT_EQ(display.presented, 30);
     EXPECT_NEAR(rt.Clock().time, 30 * DisplayBackend::kDisplayFrame, 1e-6);
+}
+
+TEST(FrameLoop, FramesHeldBackShareACallbackWhileTheyFitInPartOfADisplayFrame) {
+    TestDriver driver;
+    Runtime& rt = driver.GetRuntime();
+    rt.RegisterScene("Moving", [](Runtime& r) {
+        r.GetSystem<Tweener>().ScaleTo(r.CreateObject("Box"), {2, 2}, 1.0f);
+    });
+    ASSERT_TRUE(driver.Boot("Moving"));
+    // Held for its first 12 frames, each taking 2 ms.
+    struct HeldDisplay : DisplayBackend {
+        int frames = 0;
+        void Present(Runtime& r) override {
+            DisplayBackend::Present(r);
+            frames++;
+            now += 0.002;
+        }
+        bool Holding() const override { return frames <= 12; }
+    } display;
+    FrameLoop loop(rt, display);
+    std::vector<int> perCallback;
+    for (int i = 0; i < 4; ++i) {
+        const int before = display.frames;
+        ASSERT_TRUE(display.Callback(loop));
+        perCallback.push_back(display.frames - before);
+    }
+    // 10 ms of held frames at most: five, then five, then the last two and the one shown.
+    EXPECT_EQ(perCallback, (std::vector<int>{5, 5, 3, 1}));
 }
 
 TEST(FrameLoop, TimeWhileSuspendedDoesNotCount) {

@@ -21,6 +21,9 @@ public:
     virtual void Sleep(double seconds) { WaitForEvent(seconds); }
     // True while the window itself needs frames to keep coming (a pointer is held down).
     virtual bool WantsFrames() const { return false; }
+    // True when the frame just run was held back (a new scene waits, the last frame still on the
+    // screen, until its pictures are ready): nothing was shown, so the next may follow at once.
+    virtual bool Holding() const { return false; }
     // True when input is waiting to be read, without reading it; for a driver that may not block
     // in WaitForEvent and looks instead.
     virtual bool HasPendingInput() { return false; }
@@ -50,13 +53,17 @@ public:
     // Runs one frame: input, a tick of the time since the last frame, drawing. False once the
     // runtime or the window has asked to end (that frame is not drawn).
     bool RunFrame();
-    // Chosen by the frame just run: while anything moves or a new scene waits for its first frame,
-    // a sleep until the next paced frame; otherwise an idle wait until input or until the runtime
-    // has something due (Runtime::SecondsUntilNextDue).
+    // Chosen by the frame just run: none after a frame the backend held back; while anything
+    // moves or a new scene waits for its first frame, a sleep until the next paced frame;
+    // otherwise an idle wait until input or until the runtime has something due
+    // (Runtime::SecondsUntilNextDue).
     const Pause& NextPause() const { return pause_; }
     // For a driver called back at the display's rate: runs a frame when one is due (frames are
-    // paced, the idle wait is over, or input waits), else returns at once. False once ended.
+    // paced, the idle wait is over, or input waits), and after a held-back frame more while they
+    // fit in part of a display frame; else returns at once. False once ended.
     bool Poll();
+    static constexpr int kMostHeldPerPoll = 8;
+    static constexpr double kHeldSecondsPerPoll = 0.010;
     // From Suspend to Resume no frame runs and the time passes without counting (a page in the
     // background): the game goes on where it was, its waits as long as they were.
     void Suspend();

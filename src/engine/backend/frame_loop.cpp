@@ -27,7 +27,10 @@ bool FrameLoop::RunFrame() {
     // How long game time has nothing due: 0 while a new scene waits for its first frame or
     // anything moves, else until the next routine or timer.
     const double maySleep = runtime_.SecondsUntilNextDue();
-    if (maySleep <= 0 || backend_.WantsFrames()) {
+    if (backend_.Holding()) {
+        // Nothing new is on the screen to pace: the wait for the new scene is its work alone.
+        pause_ = {0, false};
+    } else if (maySleep <= 0 || backend_.WantsFrames()) {
         // Paced frames: input waits in the queue until the next one.
         pause_ = {std::max(0.0, frame - spent), false};
     } else {
@@ -46,7 +49,14 @@ bool FrameLoop::Poll() {
     const bool idle = pause_.untilInput && backend_.Now() - pauseFrom_ < pause_.seconds;
     if (idle && !backend_.HasPendingInput())
         return true;
-    return RunFrame();
+    // Frames held back show nothing new, so several may share one display frame.
+    const double start = backend_.Now();
+    bool open = RunFrame();
+    for (int more = 1; open && backend_.Holding() && more < kMostHeldPerPoll &&
+                       backend_.Now() - start < kHeldSecondsPerPoll;
+         ++more)
+        open = RunFrame();
+    return open;
 }
 
 void FrameLoop::Suspend() {

@@ -112,12 +112,22 @@ TEST_F(SdlRendererTest, ANewSceneIsFirstDrawnOnceItHasSetItselfUp) {
     ASSERT_TRUE(Present());
     ASSERT_TRUE(rt.LoadScene("Deal"));
     driver.Frames(1);  // built at the end of this frame, started in the next
+    const SdlRenderer& renderer = backend->Renderer();
+    const int64_t before = renderer.LayerPixelsDrawn();
     EXPECT_FALSE(Present()) << "not drawn before it started";
-    driver.Frames(1);
-    ASSERT_TRUE(Present());
-    EXPECT_EQ(backend->Renderer().LayersRedrawn(), 1);
+    EXPECT_EQ(renderer.LayerPixelsDrawn(), before) << "nor drawn ahead";
+    int frames = 0;
+    for (; frames < 10; ++frames) {
+        driver.Frames(1);
+        if (Present())
+            break;
+    }
+    ASSERT_LT(frames, 10);
+    const int64_t drawn = renderer.LayerPixelsDrawn() - before;
+    EXPECT_GT(drawn, 0);
     driver.Frames(1);
     EXPECT_FALSE(Present()) << "its layer is drawn once";
+    EXPECT_EQ(renderer.LayerPixelsDrawn() - before, drawn);
 }
 
 TEST_F(SdlRendererTest, ANewSceneWaitsOnTheLastFrameUntilThePicturesItDrawsAreMade) {
@@ -183,12 +193,15 @@ TEST_F(SdlRendererTest, APressWhileTheLastSceneStillShowsDoesNotReachTheNewOne) 
     rt.RegisterScene("Big", [](Runtime& r) {
         GameObject* root = r.CreateObject("Big");
         root->AddComponent<Canvas>();
+        GameObject* layer = root->CreateChild("Layer");
+        layer->StretchToParent();
+        layer->AddComponent<RenderLayer>();
         for (int i = 0; i < 8; ++i) {
             ShapeStyle style;
             style.cornerRadius = float(30 + i);
             style.shadowBlur = 16;
             style.top = style.bottom = Color::Hex(0x305090u + uint32_t(i) * 0x101010u);
-            GameObject* panel = root->CreateChild("Panel");
+            GameObject* panel = (i % 2 ? root : layer)->CreateChild("Panel");
             panel->SetSize({float(1000 - i * 10), float(1800 - i * 20)});
             panel->AddComponent<Image>(Sprite::Shape(style));
         }
@@ -201,10 +214,70 @@ TEST_F(SdlRendererTest, APressWhileTheLastSceneStillShowsDoesNotReachTheNewOne) 
     ASSERT_FALSE(Present()) << "held on the last frame";
     press();
     EXPECT_EQ(presses.downs, 1) << "not while the last scene is on the screen";
-    for (int i = 0; i < 200 && !Present(); ++i)
+    // Its pictures made, the new scene still waits while its layer is drawn.
+    bool shown = false;
+    for (int i = 0; i < 200 && backend->Renderer().Preparing() && !shown; ++i) {
         driver.Frames(1);
+        shown = Present();
+    }
+    ASSERT_FALSE(shown);
+    ASSERT_TRUE(backend->Holding());
+    press();
+    EXPECT_EQ(presses.downs, 1) << "nor while its layers are drawn ahead";
+    for (int i = 0; i < 200 && !shown; ++i) {
+        driver.Frames(1);
+        shown = Present();
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(backend->Holding());
     press();
     EXPECT_EQ(presses.downs, 2) << "once the new scene shows";
+}
+
+TEST_F(SdlRendererTest, ANewScenesFirstFrameOnlyComposesTheLayersDrawnWhileTheLastOneStayed) {
+    // A backdrop and a board of tiles in layers of their own, too much to draw in one frame's
+    // share, and a score drawn each frame.
+    rt.RegisterScene("Table", [](Runtime& r) {
+        GameObject* root = r.CreateObject("Table");
+        root->AddComponent<Canvas>();
+        GameObject* backdrop = root->CreateChild("Backdrop");
+        backdrop->StretchToParent();
+        backdrop->AddComponent<RenderLayer>();
+        ShapeStyle sky;
+        sky.top = Color::Hex(0x3060c0);
+        sky.bottom = Color::Hex(0xc04080);
+        backdrop->AddComponent<Image>(Sprite::Shape(sky))->SetPreserveAspect(false);
+        GameObject* board = root->CreateChild("Board");
+        board->SetSize({1000, 1600});
+        board->AddComponent<RenderLayer>();
+        ShapeStyle face;
+        face.cornerRadius = 20;
+        face.top = Color::Hex(0xfff5e0);
+        face.bottom = Color::Hex(0xf0d8b0, 0.9f);
+        face.shadowBlur = 10;
+        for (int i = 0; i < 120; ++i) {
+            GameObject* tile = board->CreateChild("Tile");
+            tile->SetSize({150, 160});
+            tile->SetLocalPosition({float(i % 6) * 140.0f - 350.0f, float(i / 6) * 70.0f - 700.0f});
+            tile->AddComponent<Image>(Sprite::Shape(face));
+            tile->CreateChild("Face")->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🍎" : "⭐"));
+        }
+        root->CreateChild("Score")->AddComponent<Text>("Score 0", 60.0f);
+    });
+    ASSERT_TRUE(Present());
+    ASSERT_TRUE(rt.LoadScene("Table"));
+    driver.Frames(2);
+    int held = 0, filling = 0;
+    bool shown = false;
+    for (; held < 200 && !shown; ++held) {
+        shown = Present();
+        filling += !shown && !backend->Renderer().Preparing();
+        driver.Frames(1);
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_GE(filling, 2) << "held while the layers were drawn";
+    EXPECT_EQ(backend->Renderer().LayersRedrawn(), 0) << "the shown frame drew no layer";
+    EXPECT_GT(backend->Renderer().LayerPixelsDrawn(), 0);
 }
 
 TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
@@ -480,6 +553,226 @@ protected:
     World fresh;
     int64_t whole = 0;
 };
+
+TEST_F(LayerUpdateTest, ALayerDrawnAheadARowAtATimeLooksLikeOneDrawnAtOnce) {
+    // Drawn ahead of its frame with no time to spare, a layer is cut into bands at every row;
+    // a change between two bands, or a frame drawn before the last band, is drawn too.
+    auto turn = [](World& w) {
+        GameObject* t = w.board->CreateChild("Turned");
+        t->SetSize({150, 160});
+        t->SetLocalPosition({60, 20});
+        t->SetLocalRotation(30);
+        ShapeStyle s;
+        s.cornerRadius = 24;
+        s.top = s.bottom = Color::Hex(0xffd54a, 0.6f);
+        s.shadowBlur = 18;
+        t->AddComponent<Image>(Sprite::Shape(s));
+    };
+    struct Case {
+        const char* what;
+        // Applied after this many bands, if any.
+        std::function<void(World&)> midway;
+        // Drawn after the bands so far rather than all of them.
+        bool early;
+    };
+    const Case cases[] = {
+        {"still", nullptr, false},
+        {"a tile moved midway",
+         [](World& w) {
+             w.board->Child(1)->SetLocalPosition({7, -63});
+         },
+         false},
+        {"what lies under changed midway",
+         [](World& w) { w.under->GetComponent<Image>()->SetColor(Color::Hex(0xc04030)); }, false},
+        {"drawn before the last band", nullptr, true},
+        {"a text changed, then drawn before the last band",
+         [](World& w) { w.board->FindChild("Label")->GetComponent<Text>()->SetText("Level 20"); },
+         true},
+    };
+    constexpr int kMidway = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World ahead, once;
+        for (World* w : {&ahead, &once}) {
+            Build(*w);
+            turn(*w);
+            w->driver.Frames(1);
+        }
+        ahead.backend = Open(ahead.driver.GetRuntime());
+        once.backend = Open(once.driver.GetRuntime());
+        ASSERT_TRUE(ahead.backend && once.backend);
+        // Laid out for the window.
+        ahead.driver.Frames(1);
+        once.driver.Frames(1);
+        SdlRenderer& renderer = ahead.backend->Renderer();
+        DrawList list;
+        int bands = 0;
+        bool more = true;
+        for (; more && bands < 5000 && !(c.early && bands == 2 * kMidway); ++bands) {
+            if (bands == kMidway && c.midway) {
+                c.midway(ahead);
+                ahead.driver.Frames(1);
+            }
+            BuildDrawList(ahead.driver.GetRuntime(), list);
+            more = renderer.FillSome(list, ahead.backend->GetViewport(), 0);
+        }
+        EXPECT_GT(bands, 2 * kMidway - 1) << "a row each time";
+        EXPECT_EQ(more, c.early);
+        if (c.midway) {
+            c.midway(once);
+            once.driver.Frames(1);
+        }
+        const std::string dir = ShotDir();
+        std::string error;
+        ASSERT_TRUE(ahead.backend->Screenshot(ahead.driver.GetRuntime(), dir + "/a.png", &error))
+            << error;
+        if (!c.early) {
+            EXPECT_EQ(renderer.LayerPixelsRedrawn(), 0) << "the frame only composed";
+        }
+        ASSERT_TRUE(once.backend->Screenshot(once.driver.GetRuntime(), dir + "/b.png", &error))
+            << error;
+        PixelImage a, b;
+        ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+        ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i)
+            differ += a.pixels[i] != b.pixels[i];
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
+TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByOne) {
+    // Big shadowed panels beside the layer's tiles, faces and texts: enough to start helpers.
+    auto panels = [](World& w) {
+        GameObject* canvas = w.board->Parent();
+        for (int i = 0; i < 4; ++i) {
+            GameObject* panel = canvas->CreateChild("Panel");
+            panel->SetSize({float(900 - i * 60), float(1500 - i * 90)});
+            panel->SetAnchoredPosition({float(i * 15), float(-i * 20)});
+            ShapeStyle s;
+            s.cornerRadius = float(40 + 5 * i);
+            s.top = Color::Hex(0xffffff, 0.3f + 0.1f * float(i));
+            s.bottom = Color::Hex(0x80c0ff, 0.5f);
+            s.borderWidth = 6;
+            s.border = Color::Hex(0x203060, 0.7f);
+            s.shadowBlur = 16;
+            panel->AddComponent<Image>(Sprite::Shape(s));
+            GameObject* icon = panel->CreateChild("Icon");
+            icon->SetSize({220, 200});
+            icon->SetAnchoredPosition({float(i * 60 - 90), 300});
+            icon->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🎁" : "🏆"));
+            GameObject* caption = panel->CreateChild("Caption");
+            caption->SetSize({600, 100});
+            caption->SetAnchoredPosition({0, float(-200 - i * 100)});
+            caption->AddComponent<Text>("Panel " + std::to_string(i), 60.0f)->SetOutlineWidth(3);
+        }
+    };
+    World helped, alone;
+    for (World* w : {&helped, &alone}) {
+        Build(*w);
+        panels(*w);
+        w->driver.Frames(1);
+        w->backend = Open(w->driver.GetRuntime());
+        ASSERT_TRUE(w->backend);
+        w->driver.Frames(1);
+    }
+    SdlRenderer& renderer = helped.backend->Renderer();
+    DrawList list;
+    BuildDrawList(helped.driver.GetRuntime(), list);
+    renderer.MakeAll(list, helped.backend->GetViewport(), false);
+    EXPECT_EQ(renderer.TexturesMade(), 0u) << "without helpers, Draw makes them";
+    renderer.MakeAll(list, helped.backend->GetViewport(), true);
+    const uint64_t made = renderer.TexturesMade();
+    EXPECT_GE(made, 10u);
+
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(helped.backend->Screenshot(helped.driver.GetRuntime(), dir + "/a.png", &error))
+        << error;
+    EXPECT_EQ(renderer.TexturesMade(), made) << "the frame found every picture made";
+    ASSERT_TRUE(alone.backend->Screenshot(alone.driver.GetRuntime(), dir + "/b.png", &error))
+        << error;
+    EXPECT_EQ(alone.backend->Renderer().TexturesMade(), made) << "the same pictures";
+    PixelImage a, b;
+    ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differ += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(LayerUpdateTest, ASceneAfterOneWithALayerOfTheSameSizeLooksLikeItDrawnAfresh) {
+    // Two screens with a window-filling backdrop layer each: the second takes over the first's
+    // texture while the first stays on the screen.
+    auto screen = [](Color sky, Color tile, float turn) {
+        return [=](Runtime& r) {
+            GameObject* root = r.CreateObject("Screen");
+            root->AddComponent<Canvas>();
+            GameObject* backdrop = root->CreateChild("Backdrop");
+            backdrop->StretchToParent();
+            backdrop->AddComponent<RenderLayer>();
+            ShapeStyle s;
+            s.top = sky;
+            s.bottom = Color::Hex(0x202040);
+            backdrop->AddComponent<Image>(Sprite::Shape(s))->SetPreserveAspect(false);
+            ShapeStyle t;
+            t.cornerRadius = 12;
+            t.top = t.bottom = tile;
+            for (int i = 0; i < 12; ++i) {
+                GameObject* o = backdrop->CreateChild("Tile");
+                o->SetSize({120, 120});
+                o->SetAnchoredPosition(
+                    {float(i % 3) * 300.0f - 300.0f, float(i / 3) * 400.0f - 600.0f});
+                o->SetLocalRotation(turn);
+                o->AddComponent<Image>(Sprite::Shape(t));
+            }
+        };
+    };
+    World shown, fresh;
+    for (World* w : {&shown, &fresh}) {
+        Runtime& rt = w->driver.GetRuntime();
+        rt.RegisterScene("First", screen(Color::Hex(0xc04030), Color::Hex(0xffffff, 0.5f), 30));
+        rt.RegisterScene("Second", screen(Color::Hex(0x3060c0), Color::Hex(0xffe080, 0.8f), 0));
+    }
+    Runtime& rt = shown.driver.GetRuntime();
+    ASSERT_TRUE(rt.LoadScene("First"));
+    shown.driver.Frames(2);
+    shown.backend = Open(rt);
+    ASSERT_TRUE(shown.backend);
+    shown.driver.Frames(1);
+    shown.backend->Present(rt);
+    ASSERT_EQ(shown.backend->Presented(), 1);
+    ASSERT_TRUE(rt.LoadScene("Second"));
+    shown.driver.Frames(2);
+    for (int i = 0; i < 100 && shown.backend->Presented() == 1; ++i) {
+        shown.backend->Present(rt);
+        shown.driver.Frames(1);
+    }
+    ASSERT_EQ(shown.backend->Presented(), 2) << "shown after its wait";
+    EXPECT_EQ(shown.backend->Renderer().LayersRedrawn(), 0);
+
+    Runtime& other = fresh.driver.GetRuntime();
+    ASSERT_TRUE(other.LoadScene("Second"));
+    fresh.driver.Frames(2);
+    fresh.backend = Open(other);
+    ASSERT_TRUE(fresh.backend);
+    fresh.driver.Frames(1);
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(shown.backend->Screenshot(rt, dir + "/a.png", &error)) << error;
+    ASSERT_TRUE(fresh.backend->Screenshot(other, dir + "/b.png", &error)) << error;
+    PixelImage a, b;
+    ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differ += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
 
 TEST_F(LayerUpdateTest, ALayerUpdatedInPlaceLooksLikeOneDrawnAfresh) {
     auto tile = [](World& w, int i) { return w.board->Child(size_t(i)); };

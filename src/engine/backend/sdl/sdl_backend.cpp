@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/sdl_gl_probe.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
+#include "engine/core/threads.h"
 #include "engine/ui/text_metrics.h"
 
 namespace engine {
@@ -49,9 +50,9 @@ uint64_t SceneId(const Runtime& runtime) {
 
 // Drawing the frame and making pictures ahead share this much of it, so a frame that makes
 // pictures costs about what a busy one does; at least a little is made in every frame.
-constexpr double kFrameSeconds = 0.003;
-constexpr double kLeastSeconds = 0.001;
-// A scene whose pictures take longer than this many frames to make is drawn anyway.
+constexpr double kFrameSeconds = 0.0025;
+constexpr double kLeastSeconds = 0.0005;
+// A scene whose pictures and layers take longer than this many frames to make is drawn anyway.
 constexpr int kMostHeldFrames = 60;
 
 }  // namespace
@@ -201,6 +202,7 @@ void SdlBackend::SyncScreenSize(Runtime& runtime) {
 }
 
 bool SdlBackend::PumpEvents(Runtime& runtime) {
+    pumped_ = Now();
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e)) {
@@ -234,13 +236,19 @@ bool SdlBackend::PumpEvents(Runtime& runtime) {
 }
 
 void SdlBackend::Present(Runtime& runtime) {
+    // The frame's share counts from reading its input, as the game's update is part of it.
+    const double start = pumped_ > 0 ? pumped_ : Now();
+    pumped_ = 0;
     if (SceneStarting(runtime))
         return;
-    const double start = Now();
     BuildDrawList(runtime, list_);
     holding_ = HoldForPictures(runtime, start);
     if (holding_)
         return;
+    // The first frame has nothing to show meanwhile and every picture to make: all at once,
+    // on helper threads where there are.
+    if (presented_ == 0)
+        renderer_->MakeAll(list_, viewport_, kThreads);
     if (renderer_->Draw(list_, viewport_, forceRedraw_)) {
         forceRedraw_ = false;
         Show();
@@ -279,27 +287,53 @@ bool SdlBackend::HoldForPictures(Runtime& runtime, double start) {
     if (heldScene_ != id) {
         heldScene_ = id;
         heldFrames_ = 0;
+        heldFilled_ = false;
         renderer_->Prepare(list_, viewport_);
     }
-    if (renderer_->Preparing() && heldFrames_ < kMostHeldFrames) {
+    if (heldFrames_ < kMostHeldFrames) {
         heldFrames_++;
-        renderer_->PrepareSome(std::max(kLeastSeconds, kFrameSeconds - (Now() - start)));
-        if (renderer_->Preparing())
+        if (!heldFilled_) {
+            const bool made = renderer_->Preparing();
+            if (made &&
+                renderer_->PrepareSome(std::max(kLeastSeconds, kFrameSeconds - (Now() - start))))
+                return true;
+            // Then its layers' pictures, so that its first frame on the screen only composes.
+            const double left = kFrameSeconds - (Now() - start);
+            if (made && left < kLeastSeconds)
+                return true;
+            bool drew = false;
+            if (renderer_->FillSome(list_, viewport_, std::max(kLeastSeconds, left), &drew))
+                return true;
+            heldFilled_ = true;
+            if (drew)
+                return true;
+        }
+        // What the rest of the scene draws is listed to be made ahead in a frame of its own.
+        if (!PreparedFor(id)) {
+            QueueResting(runtime);
             return true;
+        }
     }
     shownScene_ = id;
     return false;
 }
 
+bool SdlBackend::PreparedFor(uint64_t scene) const {
+    return scene == preparedScene_ && viewport_ == preparedViewport_;
+}
+
+void SdlBackend::QueueResting(Runtime& runtime) {
+    preparedScene_ = SceneId(runtime);
+    preparedViewport_ = viewport_;
+    DrawList resting;
+    BuildRestingDrawList(runtime, resting);
+    renderer_->Prepare(resting, viewport_);
+}
+
 void SdlBackend::PrepareAhead(Runtime& runtime, double spent) {
     const double budget = std::max(kLeastSeconds, kFrameSeconds - spent);
-    const uint64_t id = SceneId(runtime);
-    if (id != preparedScene_ || !(viewport_ == preparedViewport_)) {
-        preparedScene_ = id;
-        preparedViewport_ = viewport_;
-        DrawList resting;
-        BuildRestingDrawList(runtime, resting);
-        renderer_->Prepare(resting, viewport_);
+    if (!PreparedFor(SceneId(runtime))) {
+        QueueResting(runtime);
         return;
     }
     if (renderer_->Preparing())

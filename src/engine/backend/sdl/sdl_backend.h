@@ -55,6 +55,7 @@ public:
     bool HasPendingInput() override;
     // Also while pictures of the scene are still being made ahead of their first use.
     bool WantsFrames() const override { return input_.PointerHeld() || renderer_->Preparing(); }
+    bool Holding() const override { return holding_; }
 
     // Draws the current frame afresh and saves it as a PNG: the game's viewport, or with
     // `wholeWindow` the window with its bars.
@@ -81,8 +82,11 @@ private:
     // After a new scene or viewport, queues the pictures of every object, hidden popups
     // included; later frames make them in the time their drawing left (`spent` was used).
     void PrepareAhead(Runtime& runtime, double spent);
+    bool PreparedFor(uint64_t scene) const;
+    void QueueResting(Runtime& runtime);
     // A new scene's first frame waits, while the last frame stays on the screen, until the
-    // pictures it draws are made, a share of each frame; true while it waits.
+    // pictures it draws are made and its layers drawn, a share of each frame; true while it
+    // waits.
     bool HoldForPictures(Runtime& runtime, double start);
     // Shows the frame just drawn: only the areas drawn afresh, where the window keeps the rest.
     void Show();
@@ -101,6 +105,7 @@ private:
     uint64_t shownScene_ = 0;
     uint64_t heldScene_ = 0;
     int heldFrames_ = 0;
+    bool heldFilled_ = false;
     bool holding_ = false;
     Viewport viewport_;
     Vec2 pixelsPerPoint_{1, 1};
@@ -110,6 +115,8 @@ private:
     // Off-screen video delivers no input, so idle waits can simply sleep.
     bool offscreen_ = false;
     long presented_ = 0;
+    // When the frame being run read its input, or 0.
+    double pumped_ = 0;
 };
 
 }  // namespace engine

@@ -3,10 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "engine/backend/sdl/sdl_bars.h"
 #include "engine/backend/sdl/sdl_fonts.h"
@@ -22,6 +26,8 @@ constexpr size_t kCacheHighWater = 48u << 20;
 constexpr size_t kCacheLowWater = 32u << 20;
 // A shape of a layer this big is drawn from its strip in bands rather than from a texture.
 constexpr int64_t kBandedPixels = 1 << 18;
+// A layer drawn ahead of its frame starts with a band this high, and at most doubles it.
+constexpr int64_t kFirstFillRows = 8;
 enum TextureKind { kShape, kEmoji, kSparkle, kText };
 
 Uint8 Byte(float v) {
@@ -204,14 +210,27 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
     // The software renderer draws into the window's own surface, which keeps its pixels from one
     // present to the next; a GPU's back buffer does not.
     keepsWindow_ = turnsOnCopy_;
+    memoryTextures_ = turnsOnCopy_;
 }
 
 SdlRenderer::~SdlRenderer() {
     DropJobs();
+    DropSpares();
     for (auto& [key, c] : cache_)
         SDL_DestroyTexture(c.texture);
     for (auto& [id, l] : layers_)
         DestroyLayer(l);
+}
+
+void SdlRenderer::DropUnseenLayers() {
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        DestroyLayer(it->second);
+        it = layers_.erase(it);
+    }
 }
 
 void SdlRenderer::DestroyLayer(Layer& l) {
@@ -219,6 +238,7 @@ void SdlRenderer::DestroyLayer(Layer& l) {
         SDL_DestroyTexture(l.texture);
     l.texture = nullptr;
     l.items.clear();
+    l.unfilled.clear();
 }
 
 SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
@@ -536,7 +556,12 @@ const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::vector<std::strin
     TextKeys(lines, pixels, outline, align, &key, &family);
     if (const Cached* found = Lookup(key, family, float(pixels), float(pixels), exact))
         return found;
-    SDL_Surface* surface = fonts_.RenderLines(lines, pixels, outline, TextAlign(align));
+    return StoreText(key, family, fonts_.RenderLines(lines, pixels, outline, TextAlign(align)),
+                     pixels, outline);
+}
+
+const SdlRenderer::Cached* SdlRenderer::StoreText(uint64_t key, uint64_t family,
+                                                  SDL_Surface* surface, int pixels, int outline) {
     if (!surface)
         return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -933,15 +958,15 @@ bool SdlRenderer::Damage(const std::vector<Item>& before, const std::vector<Item
     return stayedBefore == stayedAfter;
 }
 
-void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
-                              const Viewport& viewport) {
+bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
+                              const Viewport& viewport, Deadline* ahead) {
     const DrawLayer& layer = list.layers[size_t(list.commands[index].layer)];
     Layer& l = layers_[layer.objectId];
     l.seen = true;
     const bool holdsUnder = !premultipliedBlend_;
     const bool sameOwn = l.hash == layer.hash && l.viewport == viewport && (l.texture || l.empty);
-    if (sameOwn && (!holdsUnder || l.under == underKey))
-        return;
+    if (sameOwn && (!holdsUnder || l.under == underKey) && l.unfilled.empty())
+        return true;
 
     // What the layer's own commands draw.
     std::vector<Item> own;
@@ -966,7 +991,7 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
         DestroyLayer(l);
         l.empty = true;
         l.viewport = viewport;
-        return;
+        return true;
     }
 
     // A picture that still holds everything keeps its place, so only what changed is redrawn.
@@ -995,18 +1020,31 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
         }
         // Past this much, one pass over everything is cheaper than several partial ones.
         full = full || damaged * 5 > area.Area() * 3;
+        // What a fill ahead has not drawn yet.
+        for (const Bounds& d : l.unfilled) {
+            if (!full)
+                AddDamage(damage, d.Intersect(rect));
+        }
     }
     l.viewport = viewport;
     if (full) {
         const int w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
         if (!l.texture || l.width != w || l.height != h) {
+            SDL_Texture* spare = TakeSpare(w, h);
+            // A new texture's memory is cleared as it is made, which takes a share of a frame
+            // of its own: ahead of a frame, it waits for the next fill unless it comes first.
+            if (!spare && ahead && ahead->drewAny) {
+                l.hash = 0;
+                return false;
+            }
             DestroyLayer(l);
-            l.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, w, h);
+            l.texture = spare ? spare
+                              : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, w, h);
             if (!l.texture) {
                 Logger::Warning("cannot make a layer texture: ", SDL_GetError());
                 l.empty = true;
-                return;
+                return true;
             }
             // A picture that holds what lies under it is opaque and replaces that.
             SDL_SetTextureBlendMode(
@@ -1020,22 +1058,57 @@ void SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
     }
     l.empty = false;
     l.items = std::move(items);
+    l.unfilled.clear();
     damage.erase(
         std::remove_if(damage.begin(), damage.end(), [](const Bounds& d) { return d.Empty(); }),
         damage.end());
     if (damage.empty())
-        return;
+        return true;
     SDL_SetRenderTarget(renderer_, l.texture);
+    bool drew = false;
     for (const Bounds& d : damage) {
-        Redraw(list, layer, l, d, viewport);
-        layerPixelsRedrawn_ += d.Area();
+        if (!ahead) {
+            Redraw(list, layer, l, d, viewport);
+            layerPixelsRedrawn_ += d.Area();
+            layerPixelsDrawn_ += d.Area();
+            drew = true;
+            continue;
+        }
+        // Ahead of its frame: bands of rows while the time lasts, each as many rows as the last
+        // ones' pace says fit, growing slowly since parts of a picture differ in cost; what is
+        // left waits for the next fill or for the frame.
+        int y = d.y0;
+        int64_t most = kFirstFillRows;
+        while (y < d.y1 && (!ahead->drewAny || Clock::now() < ahead->until)) {
+            const Clock::time_point start = Clock::now();
+            const double left = std::chrono::duration<double>(ahead->until - start).count();
+            const int64_t pixels = int64_t(std::max(0.0, left) * 0.8 / fillSecondsPerPixel_);
+            const int rows = int(
+                std::clamp<int64_t>(pixels / (d.x1 - d.x0), 1, std::min<int64_t>(most, d.y1 - y)));
+            most = int64_t(rows) * 2;
+            const Bounds band{d.x0, y, d.x1, y + rows};
+            Redraw(list, layer, l, band, viewport);
+            // The software renderer draws when its queue is flushed: the time is taken then.
+            SDL_RenderFlush(renderer_);
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            fillSecondsPerPixel_ = std::max(1e-10, took / double(band.Area()));
+            layerPixelsRedrawn_ += band.Area();
+            layerPixelsDrawn_ += band.Area();
+            ahead->drewAny = drew = true;
+            y += rows;
+        }
+        if (y < d.y1)
+            l.unfilled.push_back({d.x0, y, d.x1, d.y1});
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
-    layersRedrawn_++;
-    l.version = ++versions_;
-    l.redrawn = std::move(damage);
-    l.redrawnAt = frame_;
+    if (drew) {
+        layersRedrawn_++;
+        l.version = ++versions_;
+        l.redrawn = std::move(damage);
+        l.redrawnAt = frame_;
+    }
+    return l.unfilled.empty();
 }
 
 const SdlRenderer::Bounds& SdlRenderer::UnderBounds(const DrawList& list, size_t index,
@@ -1091,6 +1164,83 @@ void SdlRenderer::DrawPicture(const DrawCommand& c, const DrawList& list, const 
     SDL_RenderCopy(renderer_, l.texture, nullptr, &dst);
 }
 
+void SdlRenderer::SpareAbsentLayers(const DrawList& list) {
+    std::unordered_set<uint64_t> present;
+    for (const DrawLayer& layer : list.layers)
+        present.insert(layer.objectId);
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (present.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture)
+            spare_.push_back({it->second.texture, it->second.width, it->second.height});
+        it->second.texture = nullptr;
+        DestroyLayer(it->second);
+        it = layers_.erase(it);
+    }
+}
+
+SDL_Texture* SdlRenderer::TakeSpare(int width, int height) {
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        if (it->width == width && it->height == height) {
+            SDL_Texture* t = it->texture;
+            spare_.erase(it);
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+void SdlRenderer::DropSpares() {
+    for (const Spare& s : spare_)
+        SDL_DestroyTexture(s.texture);
+    spare_.clear();
+}
+
+bool SdlRenderer::UpdateLayers(const DrawList& list, const Viewport& viewport, Deadline* ahead,
+                               Under& under) {
+    // The pictures of layers gone (the last scene's) are drawn no more; one of the same size
+    // takes the place of a new one.
+    SpareAbsentLayers(list);
+    const bool holdsUnder = !premultipliedBlend_;
+    under = {};
+    if (holdsUnder) {
+        under.hashes.resize(list.commands.size());
+        under.bounds.resize(list.commands.size());
+        under.known.assign(list.commands.size(), false);
+    }
+    Hash below;
+    below.Col(backgroundColor_).U64(uint64_t(viewport.x)).U64(uint64_t(viewport.y));
+    below.U64(uint64_t(viewport.width)).U64(uint64_t(viewport.height));
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        // A layer drawn in part is not yet what lies under the next ones.
+        if (c.kind == DrawKind::Layer &&
+            !UpdateLayer(list, i, below.Value(), under, viewport, ahead))
+            return false;
+        if (holdsUnder) {
+            under.hashes[i] = ItemHash(list, c);
+            below.U64(under.hashes[i]);
+        }
+    }
+    return true;
+}
+
+bool SdlRenderer::FillSome(const DrawList& list, const Viewport& viewport, double seconds,
+                           bool* drew) {
+    Deadline ahead;
+    ahead.until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(std::max(0.0, seconds)));
+    Under under;
+    const bool done = UpdateLayers(list, viewport, &ahead, under);
+    if (done)
+        DropSpares();
+    if (drew)
+        *drew = ahead.drewAny;
+    return !done;
+}
+
 bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool force) {
     if (!force && !provisional_ && drewOnce_ && list.hash == lastHash_ && viewport == lastViewport_)
         return false;
@@ -1106,23 +1256,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     // the pictures below it up to date.
     const bool holdsUnder = !premultipliedBlend_;
     Under under;
-    if (holdsUnder) {
-        under.hashes.resize(list.commands.size());
-        under.bounds.resize(list.commands.size());
-        under.known.assign(list.commands.size(), false);
-    }
-    Hash below;
-    below.Col(backgroundColor_).U64(uint64_t(viewport.x)).U64(uint64_t(viewport.y));
-    below.U64(uint64_t(viewport.width)).U64(uint64_t(viewport.height));
-    for (size_t i = 0; i < list.commands.size(); ++i) {
-        const DrawCommand& c = list.commands[i];
-        if (c.kind == DrawKind::Layer)
-            UpdateLayer(list, i, below.Value(), under, viewport);
-        if (holdsUnder) {
-            under.hashes[i] = ItemHash(list, c);
-            below.U64(under.hashes[i]);
-        }
-    }
+    UpdateLayers(list, viewport, nullptr, under);
 
     SDL_SetRenderTarget(renderer_, nullptr);
     currentClip_ = -2;
@@ -1206,14 +1340,8 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
         shownBarColor_ = barColor_;
     }
 
-    for (auto it = layers_.begin(); it != layers_.end();) {
-        if (it->second.seen) {
-            ++it;
-            continue;
-        }
-        DestroyLayer(it->second);
-        it = layers_.erase(it);
-    }
+    DropUnseenLayers();
+    DropSpares();
     Evict();
     lastHash_ = list.hash;
     lastViewport_ = viewport;
@@ -1553,42 +1681,279 @@ bool SdlRenderer::Run(Job& job, double seconds) {
         if (job.rowsDone < h)
             return false;
         job.strip.Finish();
-        Strip strip;
-        strip.pixels = std::move(job.strip);
-        strip.pad = pad;
-        strip.family = ShapeFamily(StyleHash(job.shape));
-        strip.innerWidth = float(job.width);
-        strip.innerHeight = float(job.height);
-        strip.pinned = true;
-        texturesMade_++;
-        KeepStrip(job.key, std::move(strip));
+        Keep(job, ShapeStrip(job, std::move(job.strip)));
         return true;
     }
-    Strip strip;
-    if (job.kind < 0) {
-        SDL_Surface* surface =
-            fonts_.RenderLines(job.lines, job.width, job.outline, TextAlign(job.align));
-        if (!surface)
-            return true;
-        strip.pixels = SurfaceStrip(surface);
-        SDL_FreeSurface(surface);
-        uint64_t key = 0;
-        TextKeys(job.lines, job.width, job.outline, job.align, &key, &strip.family);
-        strip.pad = job.outline;
-        strip.innerWidth = strip.innerHeight = float(job.width);
-    } else {
-        const PixelImage image = Resample(fonts_.Emoji(job.emoji), job.width, job.height);
-        strip.pixels = PixelStrip(image.width);
-        strip.pixels.AddRows(image, image.height);
-        strip.family = EmojiFamily(job.emoji);
-        strip.innerWidth = float(job.width);
-        strip.innerHeight = float(job.height);
+    if (job.kind == kEmoji) {
+        Keep(job, EmojiStrip(job, fonts_.Emoji(job.emoji)));
+        return true;
     }
+    SDL_Surface* surface =
+        fonts_.RenderLines(job.lines, job.width, job.outline, TextAlign(job.align));
+    if (!surface)
+        return true;
+    Strip strip;
+    strip.pixels = SurfaceStrip(surface);
+    SDL_FreeSurface(surface);
+    uint64_t key = 0;
+    TextKeys(job.lines, job.width, job.outline, job.align, &key, &strip.family);
+    strip.pad = job.outline;
+    strip.innerWidth = strip.innerHeight = float(job.width);
     strip.pixels.Finish();
+    Keep(job, std::move(strip));
+    return true;
+}
+
+SdlRenderer::Strip SdlRenderer::ShapeStrip(const Job& job, PixelStrip pixels) {
+    Strip strip;
+    strip.pixels = std::move(pixels);
+    strip.pad = ShapePadding(job.shape, job.ppu);
+    strip.family = ShapeFamily(StyleHash(job.shape));
+    strip.innerWidth = float(job.width);
+    strip.innerHeight = float(job.height);
+    return strip;
+}
+
+SdlRenderer::Strip SdlRenderer::EmojiStrip(const Job& job, const PixelImage& native) {
+    const PixelImage image = Resample(native, job.width, job.height);
+    Strip strip;
+    strip.pixels = PixelStrip(image.width);
+    strip.pixels.AddRows(image, image.height);
+    strip.pixels.Finish();
+    strip.family = EmojiFamily(job.emoji);
+    strip.innerWidth = float(job.width);
+    strip.innerHeight = float(job.height);
+    return strip;
+}
+
+void SdlRenderer::Keep(const Job& job, Strip strip) {
     strip.pinned = true;
     texturesMade_++;
     KeepStrip(job.key, std::move(strip));
-    return true;
+}
+
+void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool helpers) {
+    if (!helpers || !memoryTextures_)
+        return;
+    Prepare(list, viewport);
+    // A picture and where its texture's pixels are, locked while helpers fill them; a big shape
+    // of a layer is drawn in bands from a strip instead.
+    struct Picture {
+        const Job* job = nullptr;
+        int width = 0;
+        int height = 0;
+        int pad = 0;
+        SDL_Texture* texture = nullptr;
+        uint8_t* pixels = nullptr;
+        int pitch = 0;
+        bool banded = false;
+        Strip strip;
+        PixelImage native;
+    };
+    std::vector<Picture> pictures;
+    std::vector<const Job*> texts;
+    int64_t area = 0;
+    // What Command draws in bands from a strip: a big, whole, upright shape of a layer.
+    std::unordered_set<uint64_t> banded;
+    const Mapping window{float(viewport.x), float(viewport.y + viewport.height)};
+    for (const DrawLayer& layer : list.layers) {
+        for (const DrawCommand& c : layer.commands) {
+            if (c.kind != DrawKind::Shape || c.fillMethod != FillMethod::None)
+                continue;
+            const Placement full = Place(c, window.dx, window.dy);
+            const SDL_Rect whole = Snap(full);
+            const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
+            const int pad = ShapePadding(*c.shape, ppu);
+            if (full.axisAligned &&
+                int64_t(whole.w + 2 * pad) * int64_t(whole.h + 2 * pad) >= kBandedPixels)
+                banded.insert(ShapeTextureKey(whole.w, whole.h, ppu, StyleHash(*c.shape)));
+        }
+    }
+    for (size_t i = nextJob_; i < jobs_.size(); ++i) {
+        const Job& job = jobs_[i];
+        if (cache_.count(job.key) != 0 || strips_.count(job.key) != 0)
+            continue;
+        if (job.kind < 0) {
+            texts.push_back(&job);
+            continue;
+        }
+        Picture p;
+        p.job = &job;
+        p.pad = job.kind == kShape ? ShapePadding(job.shape, job.ppu) : 0;
+        p.width = std::max(1, job.width) + 2 * p.pad;
+        p.height = std::max(1, job.height) + 2 * p.pad;
+        p.banded = job.kind == kShape && banded.count(job.key) != 0;
+        area += int64_t(p.width) * p.height;
+        pictures.push_back(std::move(p));
+    }
+    // Below this, starting helpers costs more than it saves: Draw makes them as it meets them.
+    constexpr int64_t kWorthHelpers = 1 << 18;
+    if (area < kWorthHelpers) {
+        DropJobs();
+        return;
+    }
+    // The fonts take one caller at a time: a helper of their own draws the emoji's glyphs, then
+    // the texts, while this thread makes the textures (and nothing here measures text meanwhile).
+    std::atomic<bool> glyphsReady{false};
+    std::vector<SDL_Surface*> textSurfaces(texts.size(), nullptr);
+    auto fontWork = [&] {
+        for (Picture& p : pictures) {
+            if (p.job->kind == kEmoji)
+                p.native = fonts_.Emoji(p.job->emoji);
+        }
+        glyphsReady = true;
+        glyphsReady.notify_all();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Job& t = *texts[i];
+            textSurfaces[i] = fonts_.RenderLines(t.lines, t.width, t.outline, TextAlign(t.align));
+        }
+    };
+    std::optional<std::thread> fontHelper;
+    try {
+        fontHelper.emplace(fontWork);
+    } catch (const std::system_error&) {
+        fontWork();
+    }
+    for (Picture& p : pictures) {
+        if (p.banded)
+            continue;
+        p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        void* pixels = nullptr;
+        if (p.texture && SDL_LockTexture(p.texture, nullptr, &pixels, &p.pitch) != 0) {
+            SDL_DestroyTexture(p.texture);
+            p.texture = nullptr;
+        }
+        p.pixels = static_cast<uint8_t*>(pixels);
+    }
+    // Tasks of a band of a shape's rows, or a whole emoji; the emoji last, as they wait for
+    // their glyphs.
+    struct Task {
+        size_t picture = 0;
+        int firstRow = 0;
+        int rows = 0;
+    };
+    std::vector<Task> tasks;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = pictures[i];
+        if (p.job->kind == kEmoji) {
+            continue;
+        } else if (p.banded) {
+            tasks.push_back({i, 0, p.height});
+        } else if (p.texture) {
+            const int band = std::max(1, (1 << 14) / p.width);
+            for (int y = 0; y < p.height; y += band)
+                tasks.push_back({i, y, std::min(band, p.height - y)});
+        }
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].job->kind == kEmoji && pictures[i].texture)
+            tasks.push_back({i, 0, pictures[i].height});
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        // Rows for a band of any shape, made once: a helper allocates as little as it can.
+        PixelImage rows;
+        rows.pixels.reserve(size_t(1) << 14);
+        for (size_t t = next++; t < tasks.size(); t = next++) {
+            Picture& p = pictures[tasks[t].picture];
+            const Job& job = *p.job;
+            if (job.kind == kEmoji) {
+                glyphsReady.wait(false);
+                const PixelImage image = Resample(p.native, job.width, job.height);
+                for (int y = 0; y < image.height; ++y)
+                    std::memcpy(p.pixels + size_t(y) * size_t(p.pitch),
+                                image.pixels.data() + size_t(y) * size_t(image.width),
+                                size_t(image.width) * 4);
+                continue;
+            }
+            if (p.banded) {
+                PixelStrip strip(p.width);
+                const int band = std::max(1, (1 << 14) / p.width);
+                rows.width = p.width;
+                rows.height = std::min(band, p.height);
+                rows.pixels.resize(size_t(rows.width) * size_t(rows.height));
+                for (int y = 0; y < p.height; y += band) {
+                    RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, y, rows);
+                    strip.AddRows(rows, std::min(band, p.height - y));
+                }
+                strip.Finish();
+                p.strip = ShapeStrip(job, std::move(strip));
+                continue;
+            }
+            rows.width = p.width;
+            rows.height = tasks[t].rows;
+            rows.pixels.resize(size_t(p.width) * size_t(tasks[t].rows));
+            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, tasks[t].firstRow, rows);
+            for (int y = 0; y < rows.height; ++y)
+                std::memcpy(p.pixels + size_t(tasks[t].firstRow + y) * size_t(p.pitch),
+                            &rows.At(0, y), size_t(p.width) * 4);
+        }
+    };
+    std::vector<std::thread> running;
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const size_t wanted = std::min<size_t>({cores - 1, 7, tasks.size()});
+    for (size_t i = 0; i < wanted; ++i) {
+        try {
+            running.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // this thread does the rest
+        }
+    }
+    work();
+    for (std::thread& t : running)
+        t.join();
+    if (fontHelper)
+        fontHelper->join();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        uint64_t key = 0, family = 0;
+        const Job& t = *texts[i];
+        TextKeys(t.lines, t.width, t.outline, t.align, &key, &family);
+        if (cache_.count(key) == 0)
+            StoreText(key, family, textSurfaces[i], t.width, t.outline);
+        else
+            SDL_FreeSurface(textSurfaces[i]);
+    }
+    for (Picture& p : pictures) {
+        const Job& job = *p.job;
+        if (p.banded) {
+            Keep(job, std::move(p.strip));
+            continue;
+        }
+        if (!p.texture)
+            continue;
+        SDL_UnlockTexture(p.texture);
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        Store(job.key, p.texture, p.width, p.height, p.pad,
+              job.kind == kEmoji ? EmojiFamily(job.emoji) : ShapeFamily(StyleHash(job.shape)),
+              float(job.width), float(job.height));
+    }
+    DropJobs();
+}
+
+double SdlRenderer::Work(const Job& job) {
+    if (job.kind == kEmoji)
+        return double(job.width) * double(job.height);
+    if (job.kind < 0) {
+        size_t letters = 0;
+        for (const std::string& line : job.lines)
+            letters += line.size();
+        return double(job.width) * double(job.width) * double(std::max<size_t>(1, letters));
+    }
+    // A shape is made a band at a time and keeps to its time.
+    return 0;
+}
+
+double SdlRenderer::Estimate(const Job& job) const {
+    return Work(job) * (job.kind == kEmoji ? emojiSecondsPerUnit_ : textSecondsPerUnit_);
+}
+
+void SdlRenderer::Learn(const Job& job, double seconds) {
+    const double work = Work(job);
+    if (work <= 0)
+        return;
+    (job.kind == kEmoji ? emojiSecondsPerUnit_ : textSecondsPerUnit_) = seconds / work;
 }
 
 bool SdlRenderer::PrepareSome(double seconds) {
@@ -1596,12 +1961,18 @@ bool SdlRenderer::PrepareSome(double seconds) {
     const Clock::time_point start = Clock::now();
     double spent = 0;
     while (Preparing()) {
-        // A text or a picture is made whole; one begun near the end of the time would overrun.
-        if (spent > 0 && spent >= seconds * 0.75)
+        // A text or a picture is made whole; one begun near the end of the time, or that the
+        // pace of the last ones says would not fit, would overrun.
+        Job& job = jobs_[nextJob_];
+        if (spent > 0 && (spent >= seconds * 0.75 || spent + Estimate(job) > seconds))
             break;
-        if (Run(jobs_[nextJob_], seconds - spent))
-            nextJob_++;
+        const double before = spent;
+        const bool done = Run(job, seconds - spent);
         spent = std::chrono::duration<double>(Clock::now() - start).count();
+        if (done) {
+            Learn(job, spent - before);
+            nextJob_++;
+        }
         if (spent >= seconds)
             break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -60,6 +61,8 @@ public:
     // height in window pixels): the whole window, or only what changed since the frame before.
     int64_t WindowPixelsRedrawn() const { return windowPixelsRedrawn_; }
     const std::vector<std::array<int, 4>>& WindowAreasRedrawn() const { return windowAreas_; }
+    // Every layer pixel drawn so far, in frames or ahead of them (FillSome).
+    int64_t LayerPixelsDrawn() const { return layerPixelsDrawn_; }
     size_t CachedTextureBytes() const { return cacheBytes_; }
     // What the shapes kept as strips take.
     size_t StripBytes() const { return stripBytes_; }
@@ -77,6 +80,18 @@ public:
     // time, so the time is kept; true while some remain.
     bool PrepareSome(double seconds);
     bool Preparing() const { return nextJob_ < jobs_.size(); }
+    // Makes the pictures `list` draws now, as Draw would make them, with `helpers` on threads of
+    // their own: shapes and emoji straight into their textures on several, the emoji's glyphs and
+    // the texts on one (the fonts take one caller at a time), while this one makes the textures.
+    // Only where textures are memory (SDL's software renderer), and for many pictures: for a
+    // first frame, which has them all to make. Otherwise Draw makes them as it meets them.
+    void MakeAll(const DrawList& list, const Viewport& viewport, bool helpers);
+    // Draws the layer pictures of the frame `list` ahead of the Draw that shows it, in the
+    // frame's order, a band of rows at a time for about `seconds` (at least one band); true
+    // while some remain; `drew` tells whether it drew anything. Draw then redraws only what
+    // changed since, and draws what is left.
+    bool FillSome(const DrawList& list, const Viewport& viewport, double seconds,
+                  bool* drew = nullptr);
 
 private:
     struct Cached {
@@ -167,6 +182,8 @@ private:
         // The areas drawn afresh in frame `redrawnAt` (window pixels).
         std::vector<Bounds> redrawn;
         uint64_t redrawnAt = 0;
+        // Areas a fill ahead of the frame has not drawn yet (window pixels).
+        std::vector<Bounds> unfilled;
         Bounds Area() const { return {x, y, x + width, y + height}; }
     };
     // World (y up, origin at the viewport's bottom-left) to pixels of the current target.
@@ -189,8 +206,19 @@ private:
         std::vector<bool> known;
     };
 
-    void UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
-                     const Viewport& viewport);
+    using Clock = std::chrono::steady_clock;
+    // How long a fill ahead of the frame may draw; it draws at least one band.
+    struct Deadline {
+        Clock::time_point until;
+        bool drewAny = false;
+    };
+    // Brings the frame's layer pictures up to date in its order, or with `ahead` as far as the
+    // time allows; true when all are.
+    bool UpdateLayers(const DrawList& list, const Viewport& viewport, Deadline* ahead,
+                      Under& under);
+    // True when the picture is whole (with `ahead` it may be left in part).
+    bool UpdateLayer(const DrawList& list, size_t index, uint64_t underKey, Under& under,
+                     const Viewport& viewport, Deadline* ahead);
     // Draws the area `region` (window pixels) of a layer's picture afresh from its items.
     void Redraw(const DrawList& list, const DrawLayer& layer, const Layer& l, const Bounds& region,
                 const Viewport& viewport);
@@ -233,12 +261,25 @@ private:
                           int height, float ppu, bool exact = true);
     const Cached* TextTexture(const std::vector<std::string>& lines, int pixels, int outline,
                               int align, bool exact = true);
+    // Uploads and keeps a text's picture (and frees the surface); null without one.
+    const Cached* StoreText(uint64_t key, uint64_t family, SDL_Surface* surface, int pixels,
+                            int outline);
     // The cached texture for `key`; otherwise, unless `exact`, and while this size is new, the
     // nearest larger (or a little smaller) cached size of the same content and aspect. Null
     // when it has to be made.
     const Cached* Lookup(uint64_t key, uint64_t family, float width, float height, bool exact);
     // Makes some of a job; true when it is done.
     bool Run(Job& job, double seconds);
+    // The strip of a shape job from its rows, or of an emoji job from its glyph's picture; any
+    // thread may make them.
+    static Strip ShapeStrip(const Job& job, PixelStrip pixels);
+    static Strip EmojiStrip(const Job& job, const PixelImage& native);
+    void Keep(const Job& job, Strip strip);
+    // How long a whole job (a text or an emoji) should take, by the pace of the last of its
+    // kind: its work is its pixels, or a text's size squared times its letters.
+    static double Work(const Job& job);
+    double Estimate(const Job& job) const;
+    void Learn(const Job& job, double seconds);
     // `made` is false for a texture widened from a strip, which is no new picture.
     const Cached* Store(uint64_t key, SDL_Texture* texture, int w, int h, int pad, uint64_t family,
                         float innerWidth, float innerHeight, bool made = true);
@@ -262,6 +303,12 @@ private:
     bool Idle(const Cached& c, uint64_t key) const;
     void DropJobs();
     void DestroyLayer(Layer& l);
+    // The layers the last update did not meet.
+    void DropUnseenLayers();
+    // The layers `list` has not: their textures are kept to be reused, until DropSpares.
+    void SpareAbsentLayers(const DrawList& list);
+    SDL_Texture* TakeSpare(int width, int height);
+    void DropSpares();
     // The frame's background picture and the part of it under the viewport, or null.
     SDL_Texture* Backdrop(const DrawList& list, const Viewport& viewport, SDL_Rect* src);
 
@@ -284,9 +331,17 @@ private:
     uint64_t picturesTurned_ = 0;
     // SDL turns a picture afresh on every copy (its software renderer).
     bool turnsOnCopy_ = false;
+    // Textures are plain memory that helper threads may fill (the same renderer).
+    bool memoryTextures_ = false;
     // The last frame drew something scaled, so the next must draw even if unchanged.
     bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
+    struct Spare {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Spare> spare_;
     size_t cacheBytes_ = 0;
     uint64_t frame_ = 0;
     uint64_t lastHash_ = 0;
@@ -298,6 +353,11 @@ private:
     // While a part of a picture is redrawn, every drawing is clipped to it (target pixels).
     Bounds region_;
     bool inRegion_ = false;
+    // How long a fill ahead took per pixel of its last band.
+    double fillSecondsPerPixel_ = 1e-8;
+    // The pace of the last emoji and text made ahead.
+    double emojiSecondsPerUnit_ = 2e-8;
+    double textSecondsPerUnit_ = 1e-9;
     int layersRedrawn_ = 0;
     int64_t layerPixelsRedrawn_ = 0;
     // The window keeps its picture between frames, so a frame draws only what changed.
@@ -317,6 +377,7 @@ private:
     bool stretched_ = false;
     int64_t windowPixelsRedrawn_ = 0;
     std::vector<std::array<int, 4>> windowAreas_;
+    int64_t layerPixelsDrawn_ = 0;
     uint64_t versions_ = 0;
     Color barColor_ = Color::Hex(0x17131f);
     Color backgroundColor_ = Color::Hex(0x2a2238);
