@@ -187,9 +187,12 @@ step("plays the first tutorial level by touch", async () => {
   await waitFor(page, "the second tutorial level", (st) => st.level && st.level.number === 1);
 });
 
+// Equal once every copy of the files the game asked for is in the browser's storage.
+const filesSaved = (s) => s.storage.asked > 0 && s.storage.saved === s.storage.asked;
+
 step("keeps the tutorial's progress when the browser is killed", async () => {
-  // The store is written when the level ends; give the browser's storage a moment as a player would.
-  await sleep(1500);
+  // A killed browser keeps what its storage has; the page says when the store's files are in it.
+  await waitFor(page, "the store's files in the browser's storage", filesSaved, 30000);
   browser.process().kill("SIGKILL");
   await new Promise((r) => browser.process().once("exit", r));
   ({ browser } = await launch({ profile }));
@@ -201,19 +204,65 @@ step("keeps the tutorial's progress when the browser is killed", async () => {
   assert.equal(s.level.number, 1, "the second tutorial level opens, the first is done");
 });
 
+// Reloads the page inside the game's write that ends the tutorial, before the browser has copied
+// any of it to its storage. The page notes the write it left at.
+async function reloadAtTheTutorialsEnd() {
+  await page.evaluate(() => {
+    const test = Module.tiletrayTest;
+    test.onFlush = () => {
+      const s = test.state();
+      if (s.progress.mode !== "adventure") return;
+      test.onFlush = null;
+      sessionStorage.setItem("tiletray-reloaded-at-write", String(s.storage.asked));
+      location.reload();
+    };
+  });
+}
+
+// Another page of the game's site that keeps the browser's storage busy, as a slow disk or a
+// second tab would: its own write to the game's folder goes on until it is let go, and every
+// copy of the files the game starts meanwhile waits behind it.
+async function storageHolder() {
+  const holder = await browser.newPage();
+  await holder.goto(server.url + "dev.html", { waitUntil: "load" });
+  await page.bringToFront();
+  return {
+    hold: () => holder.evaluate(() => new Promise((held, failed) => {
+      const open = indexedDB.open("/persist");
+      open.onerror = () => failed(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const store = db.transaction(["FILE_DATA"], "readwrite").objectStore("FILE_DATA");
+        window.holding = true;
+        window.released = new Promise((done) => { store.transaction.oncomplete = () => { db.close(); done(); }; });
+        const next = () => { if (window.holding) store.get("/persist").onsuccess = next; };
+        store.get("/persist").onsuccess = () => { next(); held(); };
+      };
+    })),
+    release: async () => {
+      await holder.evaluate(() => { window.holding = false; return window.released; });
+      await holder.close();
+    },
+  };
+}
+
 step("finishes the tutorial by touch", async () => {
-  for (let level = 1; level < 4; level++) await playTutorialLevel(level);
-  const s = await waitFor(page, "the home screen after the tutorial", (st) =>
-    st.scene.endsWith("Home") && button(st, PLAY) && button(st, PLAY).text === "Level 1", 60000);
-  assert.equal(button(s, PLAY).text, "Level 1");
+  const holder = await storageHolder();
+  for (let level = 1; level < 3; level++) await playTutorialLevel(level);
+  await reloadAtTheTutorialsEnd();
+  const reloaded = page.waitForNavigation({ waitUntil: "load", timeout: 120000 });
+  await playTutorialLevel(3);
+  // The tutorial's end is written a moment after its last card: the storage is busy by then.
+  await holder.hold();
+  await reloaded;
+  await holder.release();
 });
 
-step("keeps the progress through a reload", async () => {
-  // The browser's storage is written in the background: a player reloads a moment later.
-  await sleep(1500);
-  await page.reload({ waitUntil: "load" });
+step("keeps the tutorial's end through a reload right as it is written", async () => {
   const s = await waitFor(page, "the home screen", (st) => st.scene.endsWith("Home") && button(st, PLAY), 90000);
-  assert.equal(button(s, PLAY).text, "Level 1");
+  const at = await page.evaluate(() => sessionStorage.getItem("tiletray-reloaded-at-write"));
+  assert.ok(at, "the page was reloaded inside a write");
+  assert.equal(button(s, PLAY).text, "Level 1", "the tutorial is done");
 });
 
 step("wins the first level and sees the result", async () => {

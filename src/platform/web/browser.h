@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -30,6 +31,13 @@ public:
     // Copies the files of the persistent folder to the browser's storage; a copy asked for while
     // one runs follows it.
     virtual void FlushStorage() = 0;
+    // The page's copy of the whole store, kept at once (local storage), which a reload finds
+    // even when the copy of the files has not reached the browser's storage. False when the page
+    // cannot keep it (full, or turned off); the copy kept before is left as it was.
+    virtual bool KeepMirror(std::string_view bytes) = 0;
+    // The copy kept last, empty when there is none.
+    virtual std::string ReadMirror() = 0;
+    virtual void DropMirror() = 0;
     // How many times the Back gesture (or button) was used since the last call.
     virtual int TakeBackPresses() = 0;
 };

@@ -23,6 +23,13 @@
 #include "gameplay/card.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_controller.h"
+#include "platform/platform.h"
+#include "player/player_service.h"
+
+extern "C" {
+int tiletray_storage_asked();
+int tiletray_storage_saved();
+}
 
 namespace platform::web {
 namespace {
@@ -164,6 +171,16 @@ nlohmann::json State(engine::Runtime& runtime) {
     }
     state["cards"] = std::move(cards);
     state["tray"] = std::move(tray);
+    // The copies of the files asked for and those in the browser's storage: equal, nothing a kill
+    // of the browser could lose.
+    state["storage"] = {{"asked", tiletray_storage_asked()}, {"saved", tiletray_storage_saved()}};
+    // The player's progress as the store has it now, so a test can act at the write of it.
+    if (const platform::Preferences* store =
+            runtime.GetSystem<platform::PlatformLink>().platform.preferences) {
+        state["progress"] = {
+            {"mode", ModeName(game::GameMode(store->GetInt(game::PlayerService::GameModeKey)))},
+            {"highestLevel", store->GetInt(game::PlayerService::levelKey)}};
+    }
     const struct mallinfo heap = mallinfo();
     state["heap"] = {{"used", size_t(heap.uordblks)}, {"arena", size_t(heap.arena)}};
     return state;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     bool touch = true;
     int flushes = 0;
     int backPresses = 0;
+    // The page's copy of the store; a full page keeps no new one.
+    std::optional<std::string> mirror;
+    bool mirrorFull = false;
+    int mirrorWrites = 0;
 
     void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
     void OpenTab(const std::string& url) override { tabs.push_back(url); }
@@ -29,6 +34,15 @@ public:
     bool Online() override { return online; }
     bool TouchFirst() override { return touch; }
     void FlushStorage() override { flushes++; }
+    bool KeepMirror(std::string_view bytes) override {
+        if (mirrorFull)
+            return false;
+        mirror = std::string(bytes);
+        mirrorWrites++;
+        return true;
+    }
+    std::string ReadMirror() override { return mirror.value_or(""); }
+    void DropMirror() override { mirror.reset(); }
     int TakeBackPresses() override {
         const int n = backPresses;
         backPresses = 0;

@@ -4,6 +4,9 @@ extern "C" {
 void tiletray_storage_mount(const char* folder);
 int tiletray_storage_ready();
 void tiletray_storage_flush();
+int tiletray_mirror_keep(const char* data, int size);
+int tiletray_mirror_read(char* out, int capacity);
+void tiletray_mirror_drop();
 void tiletray_vibrate(int milliseconds);
 void tiletray_open_tab(const char* url);
 int tiletray_online();
@@ -76,6 +79,22 @@ bool PageBrowser::TouchFirst() {
 
 void PageBrowser::FlushStorage() {
     tiletray_storage_flush();
+}
+
+bool PageBrowser::KeepMirror(std::string_view bytes) {
+    return tiletray_mirror_keep(bytes.data(), int(bytes.size())) != 0;
+}
+
+std::string PageBrowser::ReadMirror() {
+    std::string bytes(size_t(tiletray_mirror_read(nullptr, 0)), '\0');
+    if (!bytes.empty() &&
+        size_t(tiletray_mirror_read(bytes.data(), int(bytes.size()))) != bytes.size())
+        return {};
+    return bytes;
+}
+
+void PageBrowser::DropMirror() {
+    tiletray_mirror_drop();
 }
 
 int PageBrowser::TakeBackPresses() {

@@ -21,6 +21,9 @@ public:
     bool Online() override;
     bool TouchFirst() override;
     void FlushStorage() override;
+    bool KeepMirror(std::string_view bytes) override;
+    std::string ReadMirror() override;
+    void DropMirror() override;
     int TakeBackPresses() override;
     // The canvas's size in CSS pixels.
     float CssWidth();
