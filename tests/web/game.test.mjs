@@ -12,8 +12,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
-  PHONE, ROOT, SITE, button, focusOnly, keep, launch, noConnection, phonePage, pickCard, playLevel,
-  removeProfile, sleep, startServer, state, stopServer, tapButton, tapRect, touch, waitFor, waitStill,
+  PHONE, ROOT, SITE, button, focusOnly, keep, launch, noConnection, phonePage, pickAvoidingTriples, pickCard, playLevel,
+  removeProfile, sleep, startServer, state, stopServer, tapButton, tapRect, touch, until, waitFor, waitStill,
 } from "./lib.mjs";
 
 // The README's pictures come from `./dev test-web --screens` (docs/screens/web); a plain run
@@ -276,6 +276,73 @@ step("wins the first level and sees the result", async () => {
   assert.equal(s.level.lost, false, "the level was won");
   await sleep(2500);
   await shot("result.png");
+});
+
+const RANKED = "Home/Screen/Pages/Content/Main/ButtonRanked";
+const NAME = "Username/Frame/EnterName";
+const usernamePopup = (st) => st.popups.some((p) => p.endsWith("/Username"));
+let rankedScore = 0;
+
+step("plays a ranked run from the home screen by touch until it is lost", async () => {
+  const result = await state(page);
+  const home = result.buttons.find((b) => b.on && b.path.endsWith("/Cleared/Frame/ButtonHome"));
+  assert.ok(home, "the result offers the way home");
+  await tapRect(page, home);
+  await tapButton(page, RANKED, 60000);
+  // The greedy player scores first, so the run has points to enter; then it fills the tray.
+  const choose = (st) => (st.level.score > 0 ? pickAvoidingTriples(st) : pickCard(st));
+  for (let level = 0; ; level++) {
+    assert.ok(level < 20, "the run ended within 20 levels");
+    await waitFor(page, "a ranked level", (st) =>
+      (st.level && st.level.mode === "rank" && st.level.loaded && !st.level.ended && st.cards.length > 0) ||
+      usernamePopup(st), 60000);
+    if (usernamePopup(await state(page))) break;
+    await playLevel(page, { choose });
+    const end = await waitFor(page, "the next ranked level or the name entry", (st) =>
+      usernamePopup(st) || (st.level && st.level.loaded && !st.level.ended), 60000);
+    if (usernamePopup(end)) break;
+  }
+  const s = await waitStill(page, "the name field", (st) => {
+    const field = button(st, NAME);
+    return field && field.on ? field : null;
+  });
+  assert.equal(s.level.mode, "rank");
+  assert.ok(s.level.lost, "the run was lost");
+  assert.ok(s.level.score > 0, "the run scored");
+  rankedScore = s.level.score;
+  await shot("ranked_name.png");
+});
+
+step("enters a name with the phone's keyboard and finds the run on the leaderboard", async () => {
+  const s = await state(page);
+  await tapRect(page, button(s, NAME));
+  // A phone shows its keyboard for a text box that took focus in the tap.
+  await page.waitForFunction(() => document.activeElement && document.activeElement.tagName === "INPUT",
+    { timeout: 10000 }).catch(() => {
+    throw new Error("no text box took focus from the tap on the name field");
+  });
+  // A phone's keyboard commits text without key events, as a text input method does.
+  await page.keyboard.sendCharacter("Ann");
+  await page.keyboard.sendCharacter("e42");
+  await waitFor(page, "the typed name in the field", (st) => button(st, NAME)?.value === "Anne42", 10000);
+  await shot("ranked_name_typed.png");
+  // The keyboard's Done: the name goes on the board and the game goes home.
+  await page.keyboard.press("Enter");
+  await waitFor(page, "the home screen after the run", (st) => st.scene.endsWith("Home") && button(st, RANKED), 60000);
+  await page.waitForFunction(() => !document.activeElement || document.activeElement.tagName !== "INPUT",
+    { timeout: 10000 }).catch(() => {
+    throw new Error("the text box kept its focus (and a phone its keyboard) after the name was saved");
+  });
+  await tapButton(page, "TabLeaderboard");
+  const row = await until("the run on the leaderboard", async () => {
+    const texts = await page.evaluate(() => Module.tiletrayTest.texts("Home/Screen/Pages/Content/Leaderboard"));
+    const name = texts.find((t) => t.text === "Anne42" && t.path.endsWith("/Name") && t.x >= 0 && t.x < PHONE.width);
+    if (!name) return false;
+    const rowPath = name.path.slice(0, name.path.lastIndexOf("/Card/"));
+    return { name, points: texts.find((t) => t.path.startsWith(rowPath + "/") && t.path.endsWith("/Points/Value")) };
+  });
+  assert.equal(row.points.text, String(rankedScore), "the run's points stand by its name");
+  await shot("leaderboard.png");
 });
 
 step("offers the analytics events for download on the developer page", async () => {

@@ -139,6 +139,17 @@ export async function waitFor(page, what, check, timeoutMs = 30000) {
   throw new Error(`timed out waiting for ${what}; last state: ${seen}`);
 }
 
+// Polls `look()` until it gives something truthy, and returns that; fails naming `what`.
+export async function until(what, look, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const found = await look();
+    if (found) return found;
+    await sleep(100);
+  }
+  throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
+}
+
 // The tutorial lifts a booster above a dimmed, modal screen: that is the only panel open.
 export const focusOnly = (s) => s.popups.every((p) => p.endsWith("/FocusParent"));
 
@@ -170,7 +181,8 @@ export async function waitStill(page, what, find, { timeoutMs = 30000, stop = ()
     }
     const same = first && ["x", "y", "w", "h"].every((k) => Math.abs(r[k] - first.rect[k]) < 0.5);
     if (!same) first = { rect: r, frame: st.frame };
-    return (!st.busy || (same && st.frame - first.frame >= 2)) ? st : false;
+    // Until the screen shows the scene, a tap aims at the last one's picture and is dropped.
+    return st.shown && (!st.busy || (same && st.frame - first.frame >= 2)) ? st : false;
   }, timeoutMs);
 }
 
@@ -253,7 +265,16 @@ export function pickCard(s) {
 export const noConnection = (st) =>
   st.buttons.find((b) => b.on && b.path.endsWith("/Notice/Frame/Home") && b.text === "OK");
 
-export async function playLevel(page, { maxTaps = 400 } = {}) {
+// A card that makes no triple: a kind the tray lacks first, then one it holds once; a third of a
+// kind only when nothing else is free. Played on, the tray fills and the level is lost.
+export function pickAvoidingTriples(s) {
+  const tray = {};
+  for (const k of s.tray) tray[k] = (tray[k] || 0) + 1;
+  const free = s.cards.filter((c) => c.free);
+  return free.sort((a, b) => (tray[a.kind] || 0) - (tray[b.kind] || 0) || a.id - b.id)[0] || null;
+}
+
+export async function playLevel(page, { maxTaps = 400, choose = pickCard } = {}) {
   let taps = 0;
   for (;;) {
     const s = await waitFor(page, "a card to tap or the level's end", (st) =>
@@ -265,7 +286,7 @@ export async function playLevel(page, { maxTaps = 400 } = {}) {
       await waitFor(page, "the notice to close", (st) => !st.popups.some((p) => p.endsWith("/Notice")));
       continue;
     }
-    const card = pickCard(s);
+    const card = choose(s);
     // A card still moving (dealt, shuffled, sent back) is tapped where it comes to rest.
     const now = await waitStill(page, `card ${card.id}`, (st) => {
       const c = st.cards.find((x) => x.id === card.id);

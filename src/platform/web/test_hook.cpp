@@ -11,12 +11,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_mode.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/render/viewport.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/modal.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
@@ -35,6 +37,7 @@ namespace platform::web {
 namespace {
 
 engine::Runtime* g_runtime = nullptr;
+std::function<bool()> g_shown;
 constexpr const char* kCanvas = "#canvas";
 
 // From the game's pixels (y up from the viewport's bottom) to the page's CSS pixels.
@@ -82,6 +85,8 @@ void Walk(const engine::GameObject& object, const ToPage& map, nlohmann::json& b
         entry["on"] = widget->interactable;
         if (const auto* label = object.GetComponentInChildren<engine::Text>())
             entry["text"] = label->text;
+        if (const auto* field = object.GetComponent<engine::InputField>())
+            entry["value"] = field->Value();
         buttons.push_back(std::move(entry));
     }
     for (size_t i = 0; i < object.ChildCount(); ++i)
@@ -120,6 +125,20 @@ const char* ModeName(game::GameMode mode) {
     }
 }
 
+// Every shown text under `object`.
+void Texts(const engine::GameObject& object, const ToPage& map, nlohmann::json& texts) {
+    if (!object.ActiveInHierarchy() || object.IsDestroying())
+        return;
+    if (const auto* text = object.GetComponent<engine::Text>()) {
+        nlohmann::json entry = map.Rect(object.WorldRect());
+        entry["path"] = object.Path();
+        entry["text"] = text->text;
+        texts.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i)
+        Texts(*object.Child(i), map, texts);
+}
+
 nlohmann::json State(engine::Runtime& runtime) {
     const ToPage map = PageMapping(runtime);
     nlohmann::json state;
@@ -127,6 +146,7 @@ nlohmann::json State(engine::Runtime& runtime) {
     state["loading"] = runtime.IsSceneLoadPending();
     // Whether anything moves, and the frames run so far: a test taps what stands still.
     state["busy"] = runtime.IsBusy();
+    state["shown"] = !g_shown || g_shown();
     state["frame"] = runtime.Clock().frameCount;
     const engine::Vec2 screen = runtime.ScreenSize();
     state["screen"] = {{"w", screen.x}, {"h", screen.y}};
@@ -197,19 +217,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tiletray_test_state() {
     return text.c_str();
 }
 
+// Every shown text with its place, for a test that reads a page of the game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tiletray_test_texts() {
+    static std::string text;
+    nlohmann::json texts = nlohmann::json::array();
+    if (engine::Runtime* runtime = platform::web::g_runtime) {
+        const platform::web::ToPage map = platform::web::PageMapping(*runtime);
+        for (const engine::GameObject* root : {runtime->SceneRoot(), runtime->SurvivorRoot()}) {
+            for (size_t i = 0; root && i < root->ChildCount(); ++i)
+                platform::web::Texts(*root->Child(i), map, texts);
+        }
+    }
+    text = texts.dump();
+    return text.c_str();
+}
+
 namespace platform::web {
 
 void RemoveTestHook() {
     g_runtime = nullptr;
+    g_shown = nullptr;
 }
 
-void InstallTestHook(engine::Runtime& runtime) {
+void InstallTestHook(engine::Runtime& runtime, std::function<bool()> shown) {
     g_runtime = &runtime;
+    g_shown = std::move(shown);
+    // One statement each: a comma between them would split the macro's argument.
     EM_ASM({
-        Module["tiletrayTest"] = {
-            "state" : function(){return JSON.parse(UTF8ToString(Module["_tiletray_test_state"]())); }
-};
-});
+        var test = Module["tiletrayTest"] = {};
+        test["state"] = function() {
+            return JSON.parse(UTF8ToString(Module["_tiletray_test_state"]()));
+        };
+        test["texts"] = function(prefix) {
+            var texts = JSON.parse(UTF8ToString(Module["_tiletray_test_texts"]()));
+            return texts.filter(function(t) { return t.path.indexOf(prefix || "") == = 0; });
+        };
+    });
 }
 
 }  // namespace platform::web

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web/browser.h"
@@ -34,6 +35,18 @@ public:
     bool Online() override { return online; }
     bool TouchFirst() override { return touch; }
     void FlushStorage() override { flushes++; }
+    // The page's text box as the game last set it, and what the player typed in it.
+    bool textBoxOpen = false;
+    std::string textBoxText;
+    int textBoxSyncs = 0;
+    Typed typed;
+
+    void SyncTextBox(bool open, const std::string& text) override {
+        textBoxOpen = open;
+        textBoxText = text;
+        textBoxSyncs++;
+    }
+    Typed TakeTyped() override { return std::exchange(typed, {}); }
     bool KeepMirror(std::string_view bytes) override {
         if (mirrorFull)
             return false;

@@ -15,6 +15,11 @@ mergeInto(LibraryManager.library, {
     mirrorKey: '',
     backPresses: 0,
     insetsProbe: null,
+    // The hidden text box a phone's keyboard types into; its text while it changed since the game
+    // last took it (else null), and the Enter presses since.
+    textBox: null,
+    typed: null,
+    enters: 0,
     flush: function() {
       tiletrayPage.asked++;
       // The browser tests reload the page right at a write.
@@ -181,6 +186,81 @@ mergeInto(LibraryManager.library, {
     HEAPF32[(out >> 2) + 1] = canvas ? canvas.height : 0;
     HEAPF32[(out >> 2) + 2] = rect.width;
     HEAPF32[(out >> 2) + 3] = rect.height;
+  },
+
+  // The text box that stands in for the game's text fields. A phone brings up its keyboard only for
+  // a focus given inside a tap, so the tap asks the game whether it lands on a field.
+  tiletray_text_box_install__deps: ['$tiletrayPage'],
+  tiletray_text_box_install: function() {
+    var page = tiletrayPage;
+    var box = document.createElement('input');
+    box.type = 'text';
+    box.setAttribute('aria-label', 'Text');
+    box.setAttribute('autocomplete', 'off');
+    box.setAttribute('autocorrect', 'off');
+    box.setAttribute('autocapitalize', 'off');
+    box.setAttribute('spellcheck', 'false');
+    box.setAttribute('enterkeyhint', 'done');
+    // Out of sight and out of the way of touches; 16px keeps a phone from zooming in on it.
+    box.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;margin:0;padding:0;' +
+        'border:0;opacity:0;font-size:16px;pointer-events:none;caret-color:transparent';
+    document.body.appendChild(box);
+    page.textBox = box;
+    box.addEventListener('input', function() { page.typed = box.value; });
+    // The box's keys are its own, else the game would type them a second time; Escape and Tab
+    // stay the game's.
+    var keys = function(e) {
+      if (e.key === 'Escape' || e.key === 'Tab') return;
+      e.stopPropagation();
+      if (e.type === 'keydown' && e.key === 'Enter' && !e.isComposing) {
+        e.preventDefault();
+        page.enters++;
+      }
+    };
+    ['keydown', 'keypress', 'keyup'].forEach(function(type) { box.addEventListener(type, keys); });
+    document.addEventListener('touchend', function(e) {
+      var touch = e.changedTouches && e.changedTouches[0];
+      var fieldAt = Module['_tiletray_text_field_at'];
+      var canvas = Module['canvas'];
+      if (!touch || !fieldAt || !canvas) return;
+      var r = canvas.getBoundingClientRect();
+      if (!fieldAt(touch.clientX - r.left, touch.clientY - r.top)) return;
+      // A box that kept its focus after its keyboard went down brings it up again on a new focus.
+      if (document.activeElement === box) box.blur();
+      box.focus({preventScroll: true});
+    }, {capture: true, passive: true});
+  },
+  tiletray_text_box_sync__deps: ['$tiletrayPage'],
+  tiletray_text_box_sync: function(open, text) {
+    var page = tiletrayPage, box = page.textBox;
+    if (!box) return;
+    if (!open) {
+      page.typed = null;
+      page.enters = 0;
+      if (document.activeElement === box) box.blur();
+      box.value = '';
+      return;
+    }
+    // The game's text, unless the player typed since: that comes to the game first.
+    var value = UTF8ToString(text);
+    if (page.typed === null && box.value !== value) box.value = value;
+    if (document.activeElement !== box) box.focus({preventScroll: true});
+  },
+  // The box's text when it changed since the last take (its UTF-8 size; -1 for no change).
+  tiletray_text_box_typed_size__deps: ['$tiletrayPage'],
+  tiletray_text_box_typed_size: function() {
+    return tiletrayPage.typed === null ? -1 : lengthBytesUTF8(tiletrayPage.typed);
+  },
+  // Copies the changed text to `out` (room for its size and a NUL) and returns the Enter
+  // presses; both are taken.
+  tiletray_text_box_take__deps: ['$tiletrayPage'],
+  tiletray_text_box_take: function(out, capacity) {
+    var page = tiletrayPage;
+    if (page.typed !== null && out) stringToUTF8(page.typed, out, capacity);
+    page.typed = null;
+    var enters = page.enters;
+    page.enters = 0;
+    return enters;
   },
 
   // The Back gesture pops the page's own history entry, which comes straight back.
