@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -202,7 +203,9 @@ nlohmann::json State(engine::Runtime& runtime) {
             {"highestLevel", store->GetInt(game::PlayerService::levelKey)}};
     }
     const struct mallinfo heap = mallinfo();
-    state["heap"] = {{"used", size_t(heap.uordblks)}, {"arena", size_t(heap.arena)}};
+    state["heap"] = {{"used", size_t(heap.uordblks)},
+                     {"arena", size_t(heap.arena)},
+                     {"sqlite", sqlite3_memory_used()}};
     return state;
 }
 
@@ -250,7 +253,7 @@ void InstallTestHook(engine::Runtime& runtime, std::function<bool()> shown) {
         };
         test["texts"] = function(prefix) {
             var texts = JSON.parse(UTF8ToString(Module["_tiletray_test_texts"]()));
-            return texts.filter(function(t) { return t.path.indexOf(prefix || "") == = 0; });
+            return texts.filter(function(t) { return t.path.startsWith(prefix || ""); });
         };
     });
 }
