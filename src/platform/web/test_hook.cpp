@@ -149,6 +149,7 @@ nlohmann::json State(engine::Runtime& runtime) {
     state["busy"] = runtime.IsBusy();
     state["shown"] = !g_shown || g_shown();
     state["frame"] = runtime.Clock().frameCount;
+    state["time"] = runtime.Clock().unscaledTime;
     const engine::Vec2 screen = runtime.ScreenSize();
     state["screen"] = {{"w", screen.x}, {"h", screen.y}};
     nlohmann::json buttons = nlohmann::json::array();
