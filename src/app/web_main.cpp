@@ -127,7 +127,7 @@ std::unique_ptr<WebGame> Start(platform::PageBrowser& page) {
         return nullptr;
     g->loop = std::make_unique<engine::FrameLoop>(runtime, *g->backend);
     engine::SdlBackend* backend = g->backend.get();
-    platform::web::InstallTestHook(runtime, [backend] { return backend->ShowsCurrentScene(); });
+    platform::web::InstallTestHook(runtime, *backend);
     g->page = std::make_unique<platform::WebPage>(
         page, *g->loop,
         platform::WebPage::Hooks{[backend](bool paused) { backend->PauseSound(paused); },

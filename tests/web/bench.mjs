@@ -137,7 +137,8 @@ async function memoryRun(browser, url) {
     const js = metrics.find((m) => m.name === "JSHeapUsedSize").value;
     const st = await state(page);
     const wasm = await page.evaluate(() => (Module.HEAP8 ? Module.HEAP8.length : 0));
-    samples.push({ label, heapUsed: st.heap.used, sqlite: st.heap.sqlite, wasmMemory: wasm, jsHeap: js });
+    samples.push({ label, heapUsed: st.heap.used, wasmMemory: wasm, jsHeap: js, textureBytes: st.heap.textureBytes,
+      stripBytes: st.heap.stripBytes, texturesMade: st.heap.texturesMade });
   };
   await tapButton(page, PLAY, 120000);
   await followCoachMarks(page);

@@ -6,7 +6,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <malloc.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "app/game_mode.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/render/viewport.h"
@@ -38,7 +39,7 @@ namespace platform::web {
 namespace {
 
 engine::Runtime* g_runtime = nullptr;
-std::function<bool()> g_shown;
+engine::SdlBackend* g_backend = nullptr;
 constexpr const char* kCanvas = "#canvas";
 
 // From the game's pixels (y up from the viewport's bottom) to the page's CSS pixels.
@@ -147,7 +148,7 @@ nlohmann::json State(engine::Runtime& runtime) {
     state["loading"] = runtime.IsSceneLoadPending();
     // Whether anything moves, and the frames run so far: a test taps what stands still.
     state["busy"] = runtime.IsBusy();
-    state["shown"] = !g_shown || g_shown();
+    state["shown"] = !g_backend || g_backend->ShowsCurrentScene();
     state["frame"] = runtime.Clock().frameCount;
     state["time"] = runtime.Clock().unscaledTime;
     const engine::Vec2 screen = runtime.ScreenSize();
@@ -204,9 +205,14 @@ nlohmann::json State(engine::Runtime& runtime) {
             {"highestLevel", store->GetInt(game::PlayerService::levelKey)}};
     }
     const struct mallinfo heap = mallinfo();
-    state["heap"] = {{"used", size_t(heap.uordblks)},
-                     {"arena", size_t(heap.arena)},
-                     {"sqlite", sqlite3_memory_used()}};
+    state["heap"] = {{"used", size_t(heap.uordblks)}, {"arena", size_t(heap.arena)}};
+    if (g_backend) {
+        // The pictures the renderer keeps: their records are on the heap, bounded with them.
+        const engine::SdlRenderer& renderer = g_backend->Renderer();
+        state["heap"]["textureBytes"] = renderer.CachedTextureBytes();
+        state["heap"]["stripBytes"] = renderer.StripBytes();
+        state["heap"]["texturesMade"] = renderer.TexturesMade();
+    }
     return state;
 }
 
@@ -240,12 +246,12 @@ namespace platform::web {
 
 void RemoveTestHook() {
     g_runtime = nullptr;
-    g_shown = nullptr;
+    g_backend = nullptr;
 }
 
-void InstallTestHook(engine::Runtime& runtime, std::function<bool()> shown) {
+void InstallTestHook(engine::Runtime& runtime, engine::SdlBackend& backend) {
     g_runtime = &runtime;
-    g_shown = std::move(shown);
+    g_backend = &backend;
     // One statement each: a comma between them would split the macro's argument.
     EM_ASM({
         var test = Module["tiletrayTest"] = {};
