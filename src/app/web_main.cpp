@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/web/browser/page_browser.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
+#include "platform/web/web_text_box.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ struct WebGame {
     std::unique_ptr<platform::WebPlatform> platform;
     std::unique_ptr<engine::FrameLoop> loop;
     std::unique_ptr<platform::WebPage> page;
+    std::unique_ptr<platform::WebTextBox> textBox;
 };
 
 platform::PageBrowser* browser = nullptr;
@@ -50,6 +53,49 @@ void PressBack() {
     SDL_PushEvent(&e);
     e.type = SDL_KEYUP;
     SDL_PushEvent(&e);
+}
+
+void PressKey(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+}
+
+// The keys the page's text box hands the game, as a keyboard sends them.
+void PressTextKey(engine::Key key) {
+    switch (key) {
+        case engine::Key::End:
+            PressKey(SDLK_END);
+            break;
+        case engine::Key::Backspace:
+            PressKey(SDLK_BACKSPACE);
+            break;
+        case engine::Key::Enter:
+            PressKey(SDLK_RETURN);
+            break;
+        default:
+            break;
+    }
+}
+
+// Typed text as SDL's text events, each within its size and cut between code points.
+void TypeText(const std::string& text) {
+    constexpr size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.size(), at + kRoom);
+        while (end < text.size() && end > at &&
+               (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        text.copy(e.text.text, end - at, at);
+        SDL_PushEvent(&e);
+        at = end;
+    }
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* page) {
@@ -79,13 +125,15 @@ std::unique_ptr<WebGame> Start(platform::PageBrowser& page) {
     g->platform->Install(runtime);
     if (!runtime.LoadSceneNow(app::Options{}.scene))
         return nullptr;
-    platform::web::InstallTestHook(runtime);
     g->loop = std::make_unique<engine::FrameLoop>(runtime, *g->backend);
     engine::SdlBackend* backend = g->backend.get();
+    platform::web::InstallTestHook(runtime, *backend);
     g->page = std::make_unique<platform::WebPage>(
         page, *g->loop,
         platform::WebPage::Hooks{[backend](bool paused) { backend->PauseSound(paused); },
                                  PressBack});
+    g->textBox = std::make_unique<platform::WebTextBox>(
+        runtime, page, platform::WebTextBox::Hooks{PressTextKey, TypeText});
     emscripten_set_visibilitychange_callback(g->page.get(), EM_FALSE, OnVisibility);
     engine::Logger::Debug("renderer: ", backend->RendererName());
     return g;
@@ -102,6 +150,8 @@ void Frame() {
             return;
         }
     }
+    if (!game->page->Hidden())
+        game->textBox->Frame();
     if (!game->page->Frame()) {
         emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
         platform::web::RemoveTestHook();
@@ -110,7 +160,16 @@ void Frame() {
     }
 }
 
+bool TextFieldAt(float x, float y) {
+    return game && game->textBox && game->textBox->FieldAt(x, y);
+}
+
 }  // namespace
+
+// The page asks, inside a tap, whether it lands on a text field (CSS pixels of the canvas).
+extern "C" EMSCRIPTEN_KEEPALIVE int tiletray_text_field_at(float x, float y) {
+    return TextFieldAt(x, y) ? 1 : 0;
+}
 
 int main() {
     browser = new platform::PageBrowser(kDataDir);

@@ -7,8 +7,9 @@
 //   node tests/web/bench.mjs [--runs 7] [--plays 10] [--skip-memory | --memory-only]   (./dev bench-web)
 import { join } from "node:path";
 import {
-  MOBILE_UA, OUTPUT, PHONE, button, focusOnly, keep, launch, playLevel, removeProfile, sleep, startServer, state,
-  stopServer, tapButton, tapRect, waitFor,
+  MOBILE_UA, OUTPUT, PHONE, button, focusOnly, followCoachMarks, keep, launch, liftedBooster, playLevel,
+  playTutorialLevel, removeProfile, settle, sleep, startServer, state, stopServer, tapButton, tapRect, waitFor,
+  waitStill,
 } from "./lib.mjs";
 
 const args = process.argv.slice(2);
@@ -88,11 +89,13 @@ async function frameRuns(browser, url) {
     const page = await phone(context, { ...PHONE, deviceScaleFactor: 2 });
     await page.goto(url, { waitUntil: "load" });
     await tapButton(page, PLAY, 120000);
+    await followCoachMarks(page);
     await tapButton(page, OK);
-    const s = await waitFor(page, "the lifted remove booster", (st) =>
+    const s = await waitStill(page, "the lifted remove booster", (st) =>
       focusOnly(st) && button(st, "Game/View/FocusParent/Remove"));
     await tapRect(page, button(s, "Game/View/FocusParent/Remove"));
-    await sleep(1500);
+    await waitFor(page, "the booster's lesson to end", (st) => !st.popups.length);
+    await settle(page, "the board");
     rest.push(await record(page, 2000));
     flying.push(await record(page, 0, async () => {
       for (let t = 0; t < 8; t++) {
@@ -134,25 +137,23 @@ async function memoryRun(browser, url) {
     const js = metrics.find((m) => m.name === "JSHeapUsedSize").value;
     const st = await state(page);
     const wasm = await page.evaluate(() => (Module.HEAP8 ? Module.HEAP8.length : 0));
-    samples.push({ label, heapUsed: st.heap.used, wasmMemory: wasm, jsHeap: js });
+    samples.push({ label, heapUsed: st.heap.used, wasmMemory: wasm, jsHeap: js, textureBytes: st.heap.textureBytes,
+      stripBytes: st.heap.stripBytes, texturesMade: st.heap.texturesMade });
   };
   await tapButton(page, PLAY, 120000);
-  for (let level = 0; level < 4; level++) {
-    await waitFor(page, `tutorial level ${level}`, (s) => s.level && s.level.number === level && s.level.loaded, 60000);
-    await tapButton(page, OK);
-    const s = await waitFor(page, "the lifted booster", (st) =>
-      focusOnly(st) && st.buttons.some((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
-    await tapRect(page, s.buttons.find((b) => b.path.startsWith("Game/View/FocusParent/") && b.on));
-    await sleep(700);
-    await playLevel(page);
-  }
+  await followCoachMarks(page);
+  await tapButton(page, OK);
+  const lifted = await waitStill(page, "the lifted booster", liftedBooster);
+  await tapRect(page, liftedBooster(lifted));
+  await waitFor(page, "the booster's lesson to end", (st) => !st.popups.length);
+  await playLevel(page);
+  for (let level = 1; level < 4; level++) await playTutorialLevel(page, level);
   await waitFor(page, "home after the tutorial", (s) => s.scene.endsWith("Home") && button(s, PLAY), 60000);
   await tapButton(page, PLAY);
   for (let play = 1; play <= PLAYS; play++) {
     await waitFor(page, `play ${play} of the first level`, (s) =>
       s.level && s.level.mode === "adventure" && s.level.number === 0 && s.level.loaded && !s.level.ended &&
       s.cards.length > 0, 60000);
-    await sleep(500);
     await playLevel(page);
     const end = await waitFor(page, "the level's end", (s) =>
       s.buttons.some((b) => b.on && /\/(Cleared|Revive)\/Frame\/Button(Replay|Close)$/.test(b.path)), 60000);

@@ -18,6 +18,22 @@ export const MOBILE_UA =
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// `promise`, or a failure naming `what` once `ms` have gone by.
+export function within(what, ms, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${ms / 1000} s waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// page.waitForFunction, failing with `what` in its words.
+export function waitInPage(page, what, fn, timeoutMs = 30000, ...args) {
+  return page.waitForFunction(fn, { timeout: timeoutMs, polling: 100 }, ...args).catch((e) => {
+    throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what} (${e.message})`);
+  });
+}
+
 // Chromium from $CHROMIUM, else the first chromium on PATH.
 export function findChromium() {
   const candidates = [process.env.CHROMIUM, ...String(process.env.PATH || "").split(delimiter)
@@ -139,6 +155,17 @@ export async function waitFor(page, what, check, timeoutMs = 30000) {
   throw new Error(`timed out waiting for ${what}; last state: ${seen}`);
 }
 
+// Polls `look()` until it gives something truthy, and returns that; fails naming `what`.
+export async function until(what, look, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const found = await look();
+    if (found) return found;
+    await sleep(100);
+  }
+  throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
+}
+
 // The tutorial lifts a booster above a dimmed, modal screen: that is the only panel open.
 export const focusOnly = (s) => s.popups.every((p) => p.endsWith("/FocusParent"));
 
@@ -155,10 +182,15 @@ export async function tapRect(page, r) {
   await touch(page, r.x + r.w / 2, r.y + r.h / 2);
 }
 
+// How long, in the game's own time, a rectangle stays put while something else on the screen
+// moves (a pulse that loops) before it counts as still: longer than an ease takes to turn.
+const STILL_SECONDS = 0.1;
+
 // Waits until `find(state)` gives a rectangle that stands still: nothing in the game moves, or
-// it stayed put over two frames. A slow machine draws few frames, so a card on its way can look
-// still between two quick looks; frames, not time, tell.
-// `stop(state)` ends the wait early (the level ended meanwhile).
+// it stayed put over two frames and a tenth of a second of the game's time. A slow machine
+// draws few frames, so a card on its way can look still between two quick looks; frames and the
+// game's clock, not the test's, tell. `stop(state)` ends the wait early (the level ended
+// meanwhile).
 export async function waitStill(page, what, find, { timeoutMs = 30000, stop = () => false } = {}) {
   let first = null;
   return waitFor(page, `${what} to stand still`, (st) => {
@@ -169,9 +201,19 @@ export async function waitStill(page, what, find, { timeoutMs = 30000, stop = ()
       return false;
     }
     const same = first && ["x", "y", "w", "h"].every((k) => Math.abs(r[k] - first.rect[k]) < 0.5);
-    if (!same) first = { rect: r, frame: st.frame };
-    return (!st.busy || (same && st.frame - first.frame >= 2)) ? st : false;
+    if (!same) first = { rect: r, frame: st.frame, time: st.time };
+    const still = same && st.frame - first.frame >= 2 && st.time - first.time >= STILL_SECONDS;
+    // Until the screen shows the scene, a tap aims at the last one's picture and is dropped.
+    return st.shown && (!st.busy || still) ? st : false;
   }, timeoutMs);
+}
+
+// Once the screen shows the scene and nothing in it moves, or, on a screen with a pulse that
+// loops, once `find(state)`'s rectangle (what the picture is of) stands still: a picture taken
+// then is the one a player sees.
+export function settle(page, what, find = null, timeoutMs = 30000) {
+  if (find) return waitStill(page, what, find, { timeoutMs });
+  return waitFor(page, `${what} to come to rest`, (st) => st.shown && !st.busy, timeoutMs);
 }
 
 // Taps a widget once it stands still: a popup that grows in takes taps when it has grown.
@@ -182,6 +224,73 @@ export async function tapButton(page, path, timeoutMs = 30000) {
   }, { timeoutMs });
   await tapRect(page, button(s, path));
   return s;
+}
+
+const OK = "Game/View/Describe/Frame/ButtonOk";
+const describing = (st) => st.popups.some((p) => p.endsWith("/Describe"));
+
+// A tap on the dim of a coach mark, which takes any tap: again if one is lost, until it goes.
+async function dismissMark(page, gone) {
+  for (let tries = 0; tries < 5; tries++) {
+    await waitFor(page, "the coach mark on the screen", (st) => st.shown || gone(st));
+    await touch(page, PHONE.width / 2, PHONE.height / 5);
+    const after = await waitFor(page, "the mark to go", gone, 3000).catch(() => null);
+    if (after) return after;
+  }
+  throw new Error("the coach mark stayed after five taps on its dim");
+}
+
+// A new player's first level teaches the rule before the booster: a lit card to tap, then marks
+// over the tray (after the first triple, and when it holds five), each taken by the next tap.
+// Ends when the booster's description comes.
+export async function followCoachMarks(page) {
+  const litCard = (st) => st.level && st.level.coachCard >= 0 &&
+    st.cards.find((c) => c.id === st.level.coachCard);
+  const lit = await waitStill(page, "the lit card", litCard);
+  const card = litCard(lit);
+  if (!card.free) throw new Error("the lit card has something on top");
+  await tapRect(page, card);
+  await waitFor(page, "the lit card to leave the board", (st) => !st.cards.some((c) => c.id === card.id));
+  for (let taps = 0; taps < 100; taps++) {
+    const s = await waitFor(page, "a coach mark, the lesson or a card to tap", (st) =>
+      describing(st) || (st.popups.length > 0 && focusOnly(st)) ||
+      (st.popups.length === 0 && st.cards.some((c) => c.free)), 60000);
+    if (describing(s)) return s;
+    if (s.popups.length > 0) {
+      await dismissMark(page, (st) => describing(st) || st.popups.length === 0);
+      continue;
+    }
+    const next = pickCard(s);
+    const now = await waitStill(page, `card ${next.id}`, (st) => {
+      const c = st.cards.find((x) => x.id === next.id);
+      return c && c.free && st.popups.length === 0 ? c : null;
+    }, { stop: (st) => st.popups.length > 0 });
+    const there = now.cards.find((c) => c.id === next.id);
+    if (now.popups.length > 0 || !there) continue;
+    await tapRect(page, there);
+    // A mark that comes up as the card is tapped takes the tap itself: then look again.
+    await waitFor(page, `card ${next.id} to leave the board`, (st) =>
+      st.popups.length > 0 || st.level.coachLines !== s.level.coachLines ||
+      !st.cards.some((c) => c.id === next.id), 3000).catch(() => null);
+  }
+  throw new Error("the booster lesson did not come after the coach marks");
+}
+
+// The booster a tutorial level lifts above its dim, once it can be tapped.
+export function liftedBooster(st) {
+  return focusOnly(st) && st.buttons.find((b) => b.path.startsWith("Game/View/FocusParent/") && b.on);
+}
+
+// One tutorial level after the first: its booster's description, the booster where it is
+// lifted, then the board.
+export async function playTutorialLevel(page, number) {
+  await waitFor(page, `tutorial level ${number}`, (s) =>
+    s.level && s.level.mode === "tutorial" && s.level.number === number && s.level.loaded);
+  await tapButton(page, OK);
+  const s = await waitStill(page, "the lifted booster", liftedBooster);
+  await tapRect(page, liftedBooster(s));
+  await waitFor(page, "the booster's lesson to end", (st) => !st.popups.length);
+  return playLevel(page);
 }
 
 // The greedy player's order: a kind already waiting in the tray first, then the kind with the
@@ -253,7 +362,16 @@ export function pickCard(s) {
 export const noConnection = (st) =>
   st.buttons.find((b) => b.on && b.path.endsWith("/Notice/Frame/Home") && b.text === "OK");
 
-export async function playLevel(page, { maxTaps = 400 } = {}) {
+// A card that makes no triple: a kind the tray lacks first, then one it holds once; a third of a
+// kind only when nothing else is free. Played on, the tray fills and the level is lost.
+export function pickAvoidingTriples(s) {
+  const tray = {};
+  for (const k of s.tray) tray[k] = (tray[k] || 0) + 1;
+  const free = s.cards.filter((c) => c.free);
+  return free.sort((a, b) => (tray[a.kind] || 0) - (tray[b.kind] || 0) || a.id - b.id)[0] || null;
+}
+
+export async function playLevel(page, { maxTaps = 400, choose = pickCard } = {}) {
   let taps = 0;
   for (;;) {
     const s = await waitFor(page, "a card to tap or the level's end", (st) =>
@@ -265,7 +383,7 @@ export async function playLevel(page, { maxTaps = 400 } = {}) {
       await waitFor(page, "the notice to close", (st) => !st.popups.some((p) => p.endsWith("/Notice")));
       continue;
     }
-    const card = pickCard(s);
+    const card = choose(s);
     // A card still moving (dealt, shuffled, sent back) is tapped where it comes to rest.
     const now = await waitStill(page, `card ${card.id}`, (st) => {
       const c = st.cards.find((x) => x.id === card.id);

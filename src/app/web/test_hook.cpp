@@ -9,23 +9,35 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/game_mode.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_renderer.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/render/viewport.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/modal.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "gameplay/card.h"
 #include "gameplay/cards.h"
 #include "gameplay/game_controller.h"
+#include "platform/platform.h"
+#include "player/player_service.h"
+
+extern "C" {
+int tiletray_storage_asked();
+int tiletray_storage_saved();
+}
 
 namespace platform::web {
 namespace {
 
 engine::Runtime* g_runtime = nullptr;
+engine::SdlBackend* g_backend = nullptr;
 constexpr const char* kCanvas = "#canvas";
 
 // From the game's pixels (y up from the viewport's bottom) to the page's CSS pixels.
@@ -73,6 +85,8 @@ void Walk(const engine::GameObject& object, const ToPage& map, nlohmann::json& b
         entry["on"] = widget->interactable;
         if (const auto* label = object.GetComponentInChildren<engine::Text>())
             entry["text"] = label->text;
+        if (const auto* field = object.GetComponent<engine::InputField>())
+            entry["value"] = field->Value();
         buttons.push_back(std::move(entry));
     }
     for (size_t i = 0; i < object.ChildCount(); ++i)
@@ -91,6 +105,20 @@ const char* ModeName(game::GameMode mode) {
     }
 }
 
+// Every shown text under `object`.
+void Texts(const engine::GameObject& object, const ToPage& map, nlohmann::json& texts) {
+    if (!object.ActiveInHierarchy() || object.IsDestroying())
+        return;
+    if (const auto* text = object.GetComponent<engine::Text>()) {
+        nlohmann::json entry = map.Rect(object.WorldRect());
+        entry["path"] = object.Path();
+        entry["text"] = text->text;
+        texts.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i)
+        Texts(*object.Child(i), map, texts);
+}
+
 nlohmann::json State(engine::Runtime& runtime) {
     const ToPage map = PageMapping(runtime);
     nlohmann::json state;
@@ -98,7 +126,9 @@ nlohmann::json State(engine::Runtime& runtime) {
     state["loading"] = runtime.IsSceneLoadPending();
     // Whether anything moves, and the frames run so far: a test taps what stands still.
     state["busy"] = runtime.IsBusy();
+    state["shown"] = !g_backend || g_backend->ShowsCurrentScene();
     state["frame"] = runtime.Clock().frameCount;
+    state["time"] = runtime.Clock().unscaledTime;
     const engine::Vec2 screen = runtime.ScreenSize();
     state["screen"] = {{"w", screen.x}, {"h", screen.y}};
     nlohmann::json buttons = nlohmann::json::array();
@@ -147,8 +177,25 @@ nlohmann::json State(engine::Runtime& runtime) {
     }
     state["cards"] = std::move(cards);
     state["tray"] = std::move(tray);
+    // The copies of the files asked for and those in the browser's storage: equal, nothing a kill
+    // of the browser could lose.
+    state["storage"] = {{"asked", tiletray_storage_asked()}, {"saved", tiletray_storage_saved()}};
+    // The player's progress as the store has it now, so a test can act at the write of it.
+    if (const platform::Preferences* store =
+            runtime.GetSystem<platform::PlatformLink>().platform.preferences) {
+        state["progress"] = {
+            {"mode", ModeName(game::GameMode(store->GetInt(game::PlayerService::GameModeKey)))},
+            {"highestLevel", store->GetInt(game::PlayerService::levelKey)}};
+    }
     const struct mallinfo heap = mallinfo();
     state["heap"] = {{"used", size_t(heap.uordblks)}, {"arena", size_t(heap.arena)}};
+    if (g_backend) {
+        // The pictures the renderer keeps: their records are on the heap, bounded with them.
+        const engine::SdlRenderer& renderer = g_backend->Renderer();
+        state["heap"]["textureBytes"] = renderer.CachedTextureBytes();
+        state["heap"]["stripBytes"] = renderer.StripBytes();
+        state["heap"]["texturesMade"] = renderer.TexturesMade();
+    }
     return state;
 }
 
@@ -163,19 +210,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tiletray_test_state() {
     return text.c_str();
 }
 
+// Every shown text with its place, for a test that reads a page of the game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tiletray_test_texts() {
+    static std::string text;
+    nlohmann::json texts = nlohmann::json::array();
+    if (engine::Runtime* runtime = platform::web::g_runtime) {
+        const platform::web::ToPage map = platform::web::PageMapping(*runtime);
+        for (const engine::GameObject* root : {runtime->SceneRoot(), runtime->SurvivorRoot()}) {
+            for (size_t i = 0; root && i < root->ChildCount(); ++i)
+                platform::web::Texts(*root->Child(i), map, texts);
+        }
+    }
+    text = texts.dump();
+    return text.c_str();
+}
+
 namespace platform::web {
 
 void RemoveTestHook() {
     g_runtime = nullptr;
+    g_backend = nullptr;
 }
 
-void InstallTestHook(engine::Runtime& runtime) {
+void InstallTestHook(engine::Runtime& runtime, engine::SdlBackend& backend) {
     g_runtime = &runtime;
+    g_backend = &backend;
+    // One statement each: a comma between them would split the macro's argument.
     EM_ASM({
-        Module["tiletrayTest"] = {
-            "state" : function(){return JSON.parse(UTF8ToString(Module["_tiletray_test_state"]())); }
-};
-});
+        var test = Module["tiletrayTest"] = {};
+        test["state"] = function() {
+            return JSON.parse(UTF8ToString(Module["_tiletray_test_state"]()));
+        };
+        test["texts"] = function(prefix) {
+            var texts = JSON.parse(UTF8ToString(Module["_tiletray_test_texts"]()));
+            return texts.filter(function(t) { return t.path.startsWith(prefix || ""); });
+        };
+    });
 }
 
 }  // namespace platform::web

@@ -14,13 +14,18 @@ SqlitePreferences::OpenPolicy WebPlatform::Policy() {
 
 WebPlatform::WebPlatform(engine::Runtime& runtime, Browser& browser, const std::string& dataDir)
     : store_(dataDir, Policy()),
-      preferences_(store_, [&browser] { browser.FlushStorage(); }),
+      mirrored_(store_, browser),
+      preferences_(mirrored_, [&browser] { browser.FlushStorage(); }),
       device_(runtime, browser),
       haptics_(browser),
       timer_(runtime),
       ads_(runtime),
       analytics_(runtime, dataDir),
-      attribution_(dataDir) {}
+      attribution_(dataDir) {
+    // The files get the commits the page's copy had and they had not.
+    if (mirrored_.Restored())
+        browser.FlushStorage();
+}
 
 void WebPlatform::Install(engine::Runtime& runtime) {
     Platform& p = runtime.GetSystem<PlatformLink>().platform;

@@ -10,13 +10,15 @@
 #include "platform/platform.h"
 #include "platform/web/browser.h"
 #include "platform/web/flushed_preferences.h"
+#include "platform/web/mirrored_preferences.h"
 #include "platform/web/web_device.h"
 
 namespace platform {
 
 // Every web implementation of the platform for one run of the game: the desktop's store, ads,
-// analytics and timers on the page's files, flushed to the browser's storage after each commit,
-// with the page as the device. It must be destroyed before the runtime it was made for.
+// analytics and timers on the page's files, flushed to the browser's storage after each commit
+// and the store mirrored on the page at once, with the page as the device. It must be destroyed
+// before the runtime it was made for.
 class WebPlatform {
 public:
     // `dataDir` is the folder the browser's storage is mounted at.
@@ -28,6 +30,7 @@ private:
     static SqlitePreferences::OpenPolicy Policy();
 
     SqlitePreferences store_;
+    MirroredPreferences mirrored_;
     FlushedPreferences preferences_;
     WebDevice device_;
     WebHaptics haptics_;

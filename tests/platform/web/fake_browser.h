@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web/browser.h"
@@ -19,6 +21,10 @@ public:
     bool touch = true;
     int flushes = 0;
     int backPresses = 0;
+    // The page's copy of the store; a full page keeps no new one.
+    std::optional<std::string> mirror;
+    bool mirrorFull = false;
+    int mirrorWrites = 0;
 
     void Vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
     void OpenTab(const std::string& url) override { tabs.push_back(url); }
@@ -29,6 +35,27 @@ public:
     bool Online() override { return online; }
     bool TouchFirst() override { return touch; }
     void FlushStorage() override { flushes++; }
+    // The page's text box as the game last set it, and what the player typed in it.
+    bool textBoxOpen = false;
+    std::string textBoxText;
+    int textBoxSyncs = 0;
+    Typed typed;
+
+    void SyncTextBox(bool open, const std::string& text) override {
+        textBoxOpen = open;
+        textBoxText = text;
+        textBoxSyncs++;
+    }
+    Typed TakeTyped() override { return std::exchange(typed, {}); }
+    bool KeepMirror(std::string_view bytes) override {
+        if (mirrorFull)
+            return false;
+        mirror = std::string(bytes);
+        mirrorWrites++;
+        return true;
+    }
+    std::string ReadMirror() override { return mirror.value_or(""); }
+    void DropMirror() override { mirror.reset(); }
     int TakeBackPresses() override {
         const int n = backPresses;
         backPresses = 0;

@@ -75,6 +75,9 @@ public:
     std::string RendererName() const;
     SdlRenderer& Renderer() { return *renderer_; }
     long Presented() const { return presented_; }
+    // False while the screen still shows the last scene until the new one's pictures are made;
+    // a press meanwhile aims at the old picture and is dropped.
+    bool ShowsCurrentScene() const { return !holding_; }
 
 private:
     SdlBackend(Runtime& runtime) : runtime_(runtime) {}

@@ -4,6 +4,9 @@ extern "C" {
 void tiletray_storage_mount(const char* folder);
 int tiletray_storage_ready();
 void tiletray_storage_flush();
+int tiletray_mirror_keep(const char* data, int size);
+int tiletray_mirror_read(char* out, int capacity);
+void tiletray_mirror_drop();
 void tiletray_vibrate(int milliseconds);
 void tiletray_open_tab(const char* url);
 int tiletray_online();
@@ -11,6 +14,10 @@ int tiletray_touch_first();
 void tiletray_safe_area(float* out);
 void tiletray_canvas_size(float* out);
 void tiletray_back_install();
+void tiletray_text_box_install();
+void tiletray_text_box_sync(int open, const char* text);
+int tiletray_text_box_typed_size();
+int tiletray_text_box_take(char* out, int capacity);
 int tiletray_back_take();
 }
 
@@ -19,6 +26,7 @@ namespace platform {
 PageBrowser::PageBrowser(const char* folder) {
     tiletray_storage_mount(folder);
     tiletray_back_install();
+    tiletray_text_box_install();
 }
 
 bool PageBrowser::StorageReady() const {
@@ -76,6 +84,40 @@ bool PageBrowser::TouchFirst() {
 
 void PageBrowser::FlushStorage() {
     tiletray_storage_flush();
+}
+
+bool PageBrowser::KeepMirror(std::string_view bytes) {
+    return tiletray_mirror_keep(bytes.data(), int(bytes.size())) != 0;
+}
+
+std::string PageBrowser::ReadMirror() {
+    std::string bytes(size_t(tiletray_mirror_read(nullptr, 0)), '\0');
+    if (!bytes.empty() &&
+        size_t(tiletray_mirror_read(bytes.data(), int(bytes.size()))) != bytes.size())
+        return {};
+    return bytes;
+}
+
+void PageBrowser::DropMirror() {
+    tiletray_mirror_drop();
+}
+
+void PageBrowser::SyncTextBox(bool open, const std::string& text) {
+    tiletray_text_box_sync(open ? 1 : 0, text.c_str());
+}
+
+Browser::Typed PageBrowser::TakeTyped() {
+    Typed typed;
+    const int size = tiletray_text_box_typed_size();
+    if (size < 0) {
+        typed.enters = tiletray_text_box_take(nullptr, 0);
+        return typed;
+    }
+    std::string text(size_t(size) + 1, '\0');
+    typed.enters = tiletray_text_box_take(text.data(), int(text.size()));
+    text.resize(size_t(size));
+    typed.text = std::move(text);
+    return typed;
 }
 
 int PageBrowser::TakeBackPresses() {

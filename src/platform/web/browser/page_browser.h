@@ -8,7 +8,8 @@ namespace platform {
 class PageBrowser : public Browser {
 public:
     // Mounts the browser's storage at `folder` and starts reading it in (StorageReady tells when
-    // it is done), asks for storage that is kept, and takes over the Back gesture.
+    // it is done), asks for storage that is kept, takes over the Back gesture and adds the text box
+    // a phone's keyboard types into.
     explicit PageBrowser(const char* folder);
     bool StorageReady() const;
 
@@ -21,6 +22,11 @@ public:
     bool Online() override;
     bool TouchFirst() override;
     void FlushStorage() override;
+    bool KeepMirror(std::string_view bytes) override;
+    std::string ReadMirror() override;
+    void DropMirror() override;
+    void SyncTextBox(bool open, const std::string& text) override;
+    Typed TakeTyped() override;
     int TakeBackPresses() override;
     // The canvas's size in CSS pixels.
     float CssWidth();
