@@ -55,6 +55,17 @@ std::string Seed::ToText() const {
     return text;
 }
 
+Seed Seed::ForLevel(int level) const {
+    // Every word of the state goes into every word of the result, salted by the level.
+    uint64_t mix = 0x5eed1e7e15ULL + static_cast<uint64_t>(static_cast<uint32_t>(level));
+    Seed seed;
+    for (size_t i = 0; i < 4; ++i)
+        mix ^= SplitMix(mix) ^ state[i];
+    for (uint64_t& s : seed.state)
+        s = SplitMix(mix);
+    return seed;
+}
+
 uint64_t Random::Next() {
     const uint64_t result = Rotl(s_[1] * 5, 7) * 9;
     const uint64_t t = s_[1] << 17;

@@ -29,6 +29,9 @@ struct Seed {
     static std::optional<Seed> Parse(std::string_view text);
     // The state as 64 hex digits, which Parse reads back.
     std::string ToText() const;
+    // The seed of level `level` of a run of several levels (a ranked run) that starts from
+    // this one. The levels' deals are unrelated to each other, and the same on every machine.
+    Seed ForLevel(int level) const;
     bool operator==(const Seed&) const = default;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/core/random.h"
 
@@ -77,6 +80,26 @@ TEST(DealTest, SeedsReadBackFromTheirText) {
     EXPECT_EQ(Seed::Parse("5"), Seed::FromNumber(5));
     for (const char* bad : {"", "-1", "5x", "0123456789abcdef", "zz"})
         EXPECT_FALSE(Seed::Parse(bad)) << bad;
+}
+
+TEST(DealTest, EachLevelOfARunHasItsOwnSeed) {
+    const Seed run = Seed::FromNumber(42);
+    // A queued run is replayed by a server built later: the derivation may never change.
+    EXPECT_EQ(run.ForLevel(0).ToText(),
+              "eb67ed3c9b7cb100096645c495bf6785d19cc6ddd1e1bfb4c8d758c560dc4398");
+    EXPECT_EQ(run.ForLevel(0), run.ForLevel(0));
+    std::vector<std::string> seen;
+    for (int level = 0; level < 40; ++level)
+        seen.push_back(run.ForLevel(level).ToText());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    // Every word of the run's seed counts.
+    for (size_t i = 0; i < 4; ++i) {
+        Seed other = run;
+        other.state[i] ^= 1;
+        EXPECT_NE(other.ForLevel(3), run.ForLevel(3)) << i;
+    }
+    EXPECT_NE(run.ForLevel(0), run);
 }
 
 }  // namespace
