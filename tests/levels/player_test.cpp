@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "levels/board.h"
 #include "levels/difficulty.h"
 #include "levels/generator.h"
 #include "levels/sight.h"
+#include "rules/deal.h"
 
 namespace levels {
 namespace {
@@ -99,6 +101,76 @@ TEST(PlayerTest, NeverUsesAFaceItCannotSee) {
     // The casual player reads no covered face, seen or not.
     EXPECT_EQ(shown.Choice(CasualSkill(), {0, 5, 1, 2}), kB);
     EXPECT_EQ(shown.player->FaceOf(kUnderA), -1);
+}
+
+// The player's taps as far as `moves` go, on a board dealt `kinds`.
+struct Replayed {
+    Replayed(const rules::Pile& pile, const Sight& sight, const Skill& skill,
+             std::vector<int> kinds, const std::vector<int>& moves, size_t count)
+        : board(pile, std::move(kinds)), player(sight, skill) {
+        player.Begin(board);
+        for (size_t i = 0; i < count; ++i) {
+            tray.Place(moves[i], board.KindOf(moves[i]));
+            player.Took(board, board.Take(moves[i]));
+        }
+    }
+    rules::Board board;
+    rules::Tray tray;
+    Player player;
+};
+
+TEST(PlayerTest, ChoicesDoNotDependOnFacesNotYetShown) {
+    // At many points of real games, the kinds of every card the player has not been shown are
+    // dealt anew among themselves: its next tap must stay the same.
+    const auto level = GenerateLevel({"tower", 1, 90, 0}).level;
+    ASSERT_TRUE(level);
+    const rules::Pile pile = PileOf(*level);
+    const Sight sight(*level);
+    int changed = 0;
+    for (const Skill& skill : {CasualSkill(), MediumSkill(), StrongSkill()}) {
+        for (uint64_t deal = 1; deal <= 3; ++deal) {
+            rules::Random dealing(deal);
+            const std::vector<int> kinds = rules::DealKinds(pile.CardCount(), 12, dealing);
+            std::vector<int> moves;
+            {
+                Replayed game(pile, sight, skill, kinds, moves, 0);
+                rules::Random random(deal);
+                while (!game.board.Empty()) {
+                    const int card = game.player.Choose(game.board, game.tray, random);
+                    moves.push_back(card);
+                    const bool full = game.tray.Place(card, game.board.KindOf(card)).full;
+                    game.player.Took(game.board, game.board.Take(card));
+                    if (full)
+                        break;
+                }
+            }
+            for (size_t t = 0; t < moves.size(); t += 3) {
+                Replayed seen(pile, sight, skill, kinds, moves, t);
+                // What the screen has not shown it: covered whole all along (cards only leave),
+                // or for a player who reads no covered face, not yet free.
+                const auto onBoard = [&](int id) { return seen.board.OnBoard(id); };
+                std::vector<int> unseen;
+                for (int card = 0; card < pile.CardCount(); ++card) {
+                    if (seen.board.OnBoard(card) &&
+                        (skill.readsCovered ? sight.Hidden(card, onBoard)
+                                            : !seen.board.IsFree(card))) {
+                        unseen.push_back(card);
+                    }
+                }
+                std::vector<int> other = kinds;
+                for (size_t i = 0; i < unseen.size(); ++i)
+                    other[size_t(unseen[i])] = kinds[size_t(unseen[unseen.size() - 1 - i])];
+                changed += other != kinds;
+                Replayed dealtAnew(pile, sight, skill, other, moves, t);
+                rules::Random a(t), b(t);
+                ASSERT_EQ(seen.player.Choose(seen.board, seen.tray, a),
+                          dealtAnew.player.Choose(dealtAnew.board, dealtAnew.tray, b))
+                    << skill.name << " deal " << deal << " tap " << t;
+            }
+        }
+    }
+    // The faces dealt anew did differ, most of the time.
+    EXPECT_GT(changed, 20);
 }
 
 TEST(PlayerTest, SeesWhatATapUncoversAndRemembersIt) {
