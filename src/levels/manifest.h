@@ -59,7 +59,8 @@ struct ManifestEntry {
     double optimalWinRate = 0;
     double unknownShare = 0;
     double greedyWinRate = 0;
-    // Median of the fewest slots a winning line needs; 0 when not measured.
+    // Median of the fewest slots a winning line needs, a deal the search could not settle
+    // counted with the slots it was won with; 0 when not measured.
     int slotPeak = 0;
     // Deals won among the first `checkDeals` with `checkNodeLimit`, for the quick re-check.
     int checkWins = 0;
