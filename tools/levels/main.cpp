@@ -14,6 +14,10 @@ void Usage(std::ostream& out) {
            "  solve FILE [--kinds K] [--deals N] [--capacity C] [--seed S] [--nodes LIMIT]\n"
            "  pack [--plan FILE] [--out DIR] [--only MODE] [--threads T]\n"
            "  report [--levels DIR] -o FILE.png    plot of the adventure pack's difficulty\n"
+           "  difficulty FILE... [--kinds K] [--deals N] [--seed S] [--skills casual,strong]\n"
+           "             [--capacity C] [--nodes LIMIT] [--slot-deals N] [--solve 0|1] [--threads "
+           "T]\n"
+           "                                       win rates of the players on fresh deals\n"
            "  replay FILE --moves RUN [--seed N] [--kinds K]\n"
            "                                       play a recorded run through the rules alone\n"
            "  shapes                               list the shapes the generator knows\n";
@@ -31,9 +35,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const tools::Args args(argv + 2, argv + argc);
     const std::map<std::string, int (*)(const tools::Args&)> commands = {
-        {"validate", tools::Validate}, {"stats", tools::Stats}, {"generate", tools::Generate},
-        {"solve", tools::Solve},       {"pack", tools::Pack},   {"report", tools::Report},
-        {"replay", tools::Replay}};
+        {"validate", tools::Validate}, {"stats", tools::Stats},
+        {"generate", tools::Generate}, {"solve", tools::Solve},
+        {"pack", tools::Pack},         {"report", tools::Report},
+        {"replay", tools::Replay},     {"difficulty", tools::Difficulty}};
     if (command == "help" || command == "--help" || command == "-h") {
         Usage(std::cout);
         return 0;
