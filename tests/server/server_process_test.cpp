@@ -37,8 +37,11 @@ protected:
         ASSERT_TRUE(levels) << error;
     }
     void Start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--db", "sqlite:" + dir.File("board.db"), "--threads",
-                                         "2"};
+        // The limits are off unless a test sets them: its requests come quicker than a player's.
+        std::vector<std::string> args = {"--db",           "sqlite:" + dir.File("board.db"),
+                                         "--threads",      "2",
+                                         "--rate-address", "0",
+                                         "--rate-player",  "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string error;
         server = std::make_unique<ServerProcess>();
@@ -57,7 +60,7 @@ protected:
         const json p = Call("POST", "/v1/players", "", "", 201);
         return {p.value("player", ""), p.value("token", "")};
     }
-    json Start(const std::string& token) {
+    json StartRun(const std::string& token) {
         return Call("POST", "/v1/runs/start", R"({"board":"rank"})", token, 201);
     }
     test::PlayedRun Play(const json& start) {
@@ -81,7 +84,7 @@ TEST_F(ServerProcessTest, AnHonestRunIsRankedAndForgeriesLeaveTheBoardsAsTheyWer
     EXPECT_EQ(server->Address(), "127.0.0.1:" + std::to_string(server->Port()));
     EXPECT_EQ(Call("GET", "/healthz"), (json{{"ok", true}, {"store", "sqlite"}, {"version", 1}}));
     const auto [player, token] = NewPlayer();
-    const json start = Start(token);
+    const json start = StartRun(token);
     ASSERT_EQ(start["levels"].size(), levels->Rank().size());
     for (size_t k = 0; k < levels->Rank().size(); ++k)
         EXPECT_EQ(start["levels"][k]["hash"], levels->Rank()[k].hash) << "the shipped level " << k;
@@ -165,8 +168,8 @@ TEST_F(ServerProcessTest, TheWeekRestartsOnMondayAndARunExpiresAcrossARestart) {
     const Millis noon = sunday * 24 * kHour + 12 * kHour;
     Start({"--clock-offset", OffsetTo(noon)});
     const auto [player, token] = NewPlayer();
-    const json first = Start(token);
-    const json second = Start(token);
+    const json first = StartRun(token);
+    const json second = StartRun(token);
     const test::PlayedRun run = Play(first);
     ASSERT_EQ(
         Call("POST", FinishPath(first), test::FinishBody("Wk", run.score, run), token)["rank"], 1);
@@ -220,6 +223,18 @@ TEST_F(ServerProcessTest, ServesTheWebBuildAndNothingOutsideIt) {
     EXPECT_EQ(client->Send("POST", "/index.html").status, 404);
     EXPECT_EQ(json::parse(client->Send("GET", "/v1/daily").body)["mode"], "adventure");
     EXPECT_EQ(client->Connections(), 1);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+TEST_F(ServerProcessTest, AFloodFromOneAddressIsAnswered429WithRetryAfter) {
+    Start({"--rate-address", "1"});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(client->Send("GET", "/v1/daily").status, 200) << i;
+    const HttpResult limited = client->Send("GET", "/v1/daily");
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.headers.count("retry-after") ? limited.headers.at("retry-after") : "", "1");
+    EXPECT_EQ(json::parse(limited.body)["error"], "rate_limited");
+    EXPECT_EQ(client->Send("GET", "/healthz").status, 200);
     EXPECT_EQ(server->Stop(), 0);
 }
 
