@@ -24,8 +24,8 @@ std::vector<float> Cuts(std::vector<float> edges, float from, float to) {
     return distinct;
 }
 
-std::vector<engine::Vec2> Positions(const game::LevelAsset& level) {
-    std::vector<engine::Vec2> positions;
+std::vector<game::LevelPoint> Positions(const game::LevelAsset& level) {
+    std::vector<game::LevelPoint> positions;
     positions.reserve(level.Nodes.size());
     for (const game::NodeRef& node : level.Nodes)
         positions.push_back(node->Position);
@@ -36,7 +36,7 @@ std::vector<engine::Vec2> Positions(const game::LevelAsset& level) {
 
 Sight::Sight(const game::LevelAsset& level) : Sight(Positions(level)) {}
 
-Sight::Sight(std::span<const engine::Vec2> positions, float cardWidth, float cardHeight) {
+Sight::Sight(std::span<const game::LevelPoint> positions, float cardWidth, float cardHeight) {
     const size_t n = positions.size();
     const auto overlaps = [&](size_t a, size_t b) {
         return std::abs(positions[a].x - positions[b].x) < cardWidth - kEdgeSlack &&
@@ -64,7 +64,7 @@ Sight::Sight(std::span<const engine::Vec2> positions, float cardWidth, float car
             ys.push_back(positions[j].y + cardHeight / 2);
         }
         overBegin_.push_back(int(overIds_.size()));
-        const engine::Vec2 p = positions[i];
+        const game::LevelPoint p = positions[i];
         const std::vector<float> cutX = Cuts(xs, p.x - cardWidth / 2, p.x + cardWidth / 2);
         const std::vector<float> cutY = Cuts(ys, p.y - cardHeight / 2, p.y + cardHeight / 2);
         const int columns = int(cutX.size()) - 1;
@@ -74,7 +74,7 @@ Sight::Sight(std::span<const engine::Vec2> positions, float cardWidth, float car
         wordsOf_.push_back(words);
         cellsOf_.push_back(cells);
         for (size_t o = firstOver; o < overIds_.size(); ++o) {
-            const engine::Vec2 q = positions[size_t(overIds_[o])];
+            const game::LevelPoint q = positions[size_t(overIds_[o])];
             const size_t at = masks_.size();
             masks_.resize(at + size_t(words), 0);
             // A cell is under the card when its middle is: the card's edges are among the cuts.

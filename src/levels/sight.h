@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "levels/level_asset.h"
 #include "levels/generator.h"
 #include "levels/level_asset.h"
 
@@ -19,7 +19,7 @@ class Sight {
 public:
     Sight() = default;
     // Card i's centre is positions[i]; cards are drawn in index order.
-    explicit Sight(std::span<const engine::Vec2> positions, float cardWidth = kCardWidth,
+    explicit Sight(std::span<const game::LevelPoint> positions, float cardWidth = kCardWidth,
                    float cardHeight = kCardHeight);
     explicit Sight(const game::LevelAsset& level);
 

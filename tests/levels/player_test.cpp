@@ -14,7 +14,7 @@ namespace {
 struct SightCase {
     const char* what;
     // Card 0 first, then the cards drawn over it.
-    std::vector<engine::Vec2> positions;
+    std::vector<game::LevelPoint> positions;
     bool hidden;
 };
 
@@ -44,7 +44,7 @@ TEST(SightTest, AFaceShowsWhileAnyPartIsNotUnderLaterCards) {
 
 TEST(SightTest, ACardLeavingUncoversWhatOnlyItHid) {
     // Card 0 under two halves (1, 2); card 3 over 1's right half alone.
-    const Sight sight(std::vector<engine::Vec2>{{0, 0}, {-50, 0}, {50, 0}, {-100, 0}});
+    const Sight sight(std::vector<game::LevelPoint>{{0, 0}, {-50, 0}, {50, 0}, {-100, 0}});
     EXPECT_EQ((std::vector<int>(sight.Over(0).begin(), sight.Over(0).end())),
               (std::vector<int>{1, 2}));
     EXPECT_EQ((std::vector<int>(sight.Under(1).begin(), sight.Under(1).end())),
@@ -63,7 +63,7 @@ TEST(SightTest, ACardLeavingUncoversWhatOnlyItHid) {
 struct Fixture {
     explicit Fixture(float aShift = 0)
         : pile({{}, {}, {0}, {1}}, {1, 1, 0, 0}, {2, 3}),
-          sight(std::vector<engine::Vec2>{{0, 0}, {400, 0}, {aShift, 0}, {450, 0}}) {
+          sight(std::vector<game::LevelPoint>{{0, 0}, {400, 0}, {aShift, 0}, {450, 0}}) {
         tray.Place(99, 0);
     }
     int Choice(const Skill& skill, std::vector<int> kinds) {
