@@ -20,7 +20,13 @@ void Usage(std::ostream& out) {
            "                                       win rates of the players on fresh deals\n"
            "  replay FILE --moves RUN [--seed N] [--kinds K]\n"
            "                                       play a recorded run through the rules alone\n"
-           "  shapes                               list the shapes the generator knows\n";
+           "  shapes                               list the shapes the generator knows\n"
+           "  compile LAYOUT.txt -o FILE.json      compile a hand-drawn layout into a level\n"
+           "  compile --all [--layouts DIR] [--out DIR]\n"
+           "                                       check every layout, writing levels to --out\n"
+           "  coverage FILE...                     share of the board area the cards cover "
+           "(levels or layouts)\n"
+           "  sheet [--layouts DIR] -o FILE.png    contact sheet of every layout\n";
 }
 
 }  // namespace
@@ -35,10 +41,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const tools::Args args(argv + 2, argv + argc);
     const std::map<std::string, int (*)(const tools::Args&)> commands = {
-        {"validate", tools::Validate}, {"stats", tools::Stats},
-        {"generate", tools::Generate}, {"solve", tools::Solve},
-        {"pack", tools::Pack},         {"report", tools::Report},
-        {"replay", tools::Replay},     {"difficulty", tools::Difficulty}};
+        {"validate", tools::Validate}, {"stats", tools::Stats},     {"generate", tools::Generate},
+        {"solve", tools::Solve},       {"pack", tools::Pack},       {"report", tools::Report},
+        {"replay", tools::Replay},     {"compile", tools::Compile}, {"coverage", tools::Coverage},
+        {"sheet", tools::Sheet},       {"difficulty", tools::Difficulty}};
     if (command == "help" || command == "--help" || command == "-h") {
         Usage(std::cout);
         return 0;
