@@ -70,19 +70,20 @@ float BoardScale(const BoardArea& area, float a, float b) {
     return std::min(area.width / a, area.height / b);
 }
 
-engine::Vec2 PlaceOnBoard(const game::LevelAsset& level, float scale, engine::Vec2 position) {
+game::LevelPoint PlaceOnBoard(const game::LevelAsset& level, float scale,
+                              game::LevelPoint position) {
     // The game moves a shrunk board by its rectangle's centre times the scale.
-    const engine::Vec2 c = scale != 1.0f ? level.rect.Center() : engine::Vec2{0, 0};
-    return (position - c) * scale;
+    const game::LevelPoint c = scale != 1.0f ? level.rect.Center() : game::LevelPoint{0, 0};
+    return {(position.x - c.x) * scale, (position.y - c.y) * scale};
 }
 
 ScreenUse MeasureScreenUse(const game::LevelAsset& level, const BoardArea& area) {
     ScreenUse use;
-    const engine::Rect& r = level.rect;
+    const game::LevelRect& r = level.rect;
     use.scale = BoardScale(area, r.width + kCardWidth, r.height + kCardHeight);
     const double s = use.scale;
     const auto placed = [&](float x, float y, double halfW, double halfH) {
-        const engine::Vec2 p = PlaceOnBoard(level, use.scale, {x, y});
+        const game::LevelPoint p = PlaceOnBoard(level, use.scale, {x, y});
         return Box{p.x - s * halfW, p.y - s * halfH, p.x + s * halfW, p.y + s * halfH};
     };
     const Box board{-area.width / 2.0, -area.height / 2.0, area.width / 2.0, area.height / 2.0};
@@ -98,7 +99,7 @@ ScreenUse MeasureScreenUse(const game::LevelAsset& level, const BoardArea& area)
     }
     use.covered = UnionArea(cards) / boardArea;
     if (!level.Nodes.empty()) {
-        const engine::Vec2 m = r.Center();
+        const game::LevelPoint m = r.Center();
         use.box = Area(Clip(placed(m.x, m.y, (r.width + kCardWidth) / 2.0,
                                    (r.height + kCardHeight) / 2.0),
                             board)) /

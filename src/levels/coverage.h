@@ -49,7 +49,8 @@ struct ScreenUse {
 // Where the game shows a point of the level at board scale `scale`: relative to the board area's
 // centre, in layout units at scale 1, y up. A shrunk pile is centred on the area by its
 // rectangle; one at scale 1 stays where its positions put it.
-engine::Vec2 PlaceOnBoard(const game::LevelAsset& level, float scale, engine::Vec2 position);
+game::LevelPoint PlaceOnBoard(const game::LevelAsset& level, float scale,
+                              game::LevelPoint position);
 
 // How much of the board area the level's cards fill, placed as the game places them.
 ScreenUse MeasureScreenUse(const game::LevelAsset& level, const BoardArea& area = {});

@@ -5,7 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "levels/level_asset.h"
 #include "levels/generator.h"
 #include "levels/level_asset.h"
 

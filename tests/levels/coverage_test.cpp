@@ -10,9 +10,9 @@ namespace levels {
 namespace {
 
 // Free cards at the given centres; the rectangle is the box around them.
-game::LevelAsset Cards(const std::vector<engine::Vec2>& centres) {
+game::LevelAsset Cards(const std::vector<game::LevelPoint>& centres) {
     game::LevelAsset level;
-    for (const engine::Vec2& c : centres) {
+    for (const game::LevelPoint& c : centres) {
         auto node = std::make_shared<game::Node>();
         node->Id = int(level.Nodes.size());
         node->Position = c;
@@ -20,8 +20,8 @@ game::LevelAsset Cards(const std::vector<engine::Vec2>& centres) {
         level.Root.Childrens.push_back(node);
     }
     if (!centres.empty()) {
-        engine::Vec2 lo = centres[0], hi = centres[0];
-        for (const engine::Vec2& c : centres) {
+        game::LevelPoint lo = centres[0], hi = centres[0];
+        for (const game::LevelPoint& c : centres) {
             lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
             hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
         }
@@ -31,8 +31,8 @@ game::LevelAsset Cards(const std::vector<engine::Vec2>& centres) {
 }
 
 // `columns` x `rows` cards side by side, centred on the origin.
-game::LevelAsset Grid(int columns, int rows, engine::Vec2 shift = {0, 0}) {
-    std::vector<engine::Vec2> centres;
+game::LevelAsset Grid(int columns, int rows, game::LevelPoint shift = {0, 0}) {
+    std::vector<game::LevelPoint> centres;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
             centres.push_back({(float(x) - float(columns - 1) / 2) * kCardWidth + shift.x,
@@ -123,7 +123,7 @@ TEST(ScreenUseTest, TheGameDrawsEveryCardWhereTheMeasurePlacesIt) {
             const game::Card* card = fixture.Board().CardOf(node->Id);
             ASSERT_NE(card, nullptr);
             const engine::Rect r = card->Object().WorldRect();
-            const engine::Vec2 at = PlaceOnBoard(c.level, use.scale, node->Position);
+            const game::LevelPoint at = PlaceOnBoard(c.level, use.scale, node->Position);
             EXPECT_NEAR((r.Center().x - board.Center().x) / unit, at.x, 0.05) << node->Id;
             EXPECT_NEAR((r.Center().y - board.Center().y) / unit, at.y, 0.05) << node->Id;
             EXPECT_NEAR(r.width / unit, kCardWidth * use.scale, 0.05) << node->Id;

@@ -117,14 +117,14 @@ TEST(LayoutTextTest, CardsArePlacedByTheirTopLeftCharacterAndLieOnWhatTheyOverla
     EXPECT_EQ(layout.cardLayer, (std::vector<int>{1, 1, 1, 2, 2, 2}));
     const game::LevelAsset& level = layout.level;
     // Half a card is 50 x 55; the box of the centres is centred on the origin, y up.
-    const std::vector<engine::Vec2> at = {{-125, 27.5f}, {-25, 27.5f}, {75, 27.5f},
-                                          {-75, -27.5f}, {25, -27.5f}, {125, -27.5f}};
+    const std::vector<game::LevelPoint> at = {{-125, 27.5f}, {-25, 27.5f}, {75, 27.5f},
+                                              {-75, -27.5f}, {25, -27.5f}, {125, -27.5f}};
     ASSERT_EQ(level.Nodes.size(), at.size());
     for (size_t i = 0; i < at.size(); ++i) {
         EXPECT_EQ(level.Nodes[i]->Id, int(i));
         EXPECT_EQ(level.Nodes[i]->Position, at[i]) << i;
     }
-    EXPECT_EQ(level.rect, (engine::Rect{-125, -27.5f, 250, 55}));
+    EXPECT_EQ(level.rect, (game::LevelRect{-125, -27.5f, 250, 55}));
     const auto ids = [](const std::vector<game::NodeRef>& nodes) {
         std::vector<int> out;
         for (const game::NodeRef& n : nodes)

@@ -41,10 +41,17 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const tools::Args args(argv + 2, argv + argc);
     const std::map<std::string, int (*)(const tools::Args&)> commands = {
-        {"validate", tools::Validate}, {"stats", tools::Stats},     {"generate", tools::Generate},
-        {"solve", tools::Solve},       {"pack", tools::Pack},       {"report", tools::Report},
-        {"replay", tools::Replay},     {"compile", tools::Compile}, {"coverage", tools::Coverage},
-        {"sheet", tools::Sheet},       {"difficulty", tools::Difficulty}};
+        {"validate", tools::Validate},
+        {"stats", tools::Stats},
+        {"generate", tools::Generate},
+        {"solve", tools::Solve},
+        {"pack", tools::Pack},
+        {"report", tools::Report},
+        {"replay", tools::Replay},
+        {"compile", tools::Compile},
+        {"coverage", tools::Coverage},
+        {"sheet", tools::Sheet},
+        {"difficulty", tools::Difficulty}};
     if (command == "help" || command == "--help" || command == "-h") {
         Usage(std::cout);
         return 0;

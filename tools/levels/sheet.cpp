@@ -57,7 +57,7 @@ void DrawLayout(SDL_Renderer* r, TTF_Font* font, const levels::Layout& layout, i
     for (const game::NodeRef& node : level.Nodes) {
         const size_t l = std::min<size_t>(size_t(layout.cardLayer[size_t(node->Id)] - 1),
                                           std::size(kLayerFill) - 1);
-        const engine::Vec2 at = levels::PlaceOnBoard(level, use.scale, node->Position);
+        const game::LevelPoint at = levels::PlaceOnBoard(level, use.scale, node->Position);
         const double x = left + w / 2.0 + at.x * kThumbScale - levels::kCardWidth / 2 * k;
         const double y = top + h / 2.0 - at.y * kThumbScale - levels::kCardHeight / 2 * k;
         SDL_Rect card{int(x + 0.5), int(y + 0.5), int(levels::kCardWidth * k + 0.5),
