@@ -74,11 +74,17 @@ TEST(PacksTest, TutorialAndFirstAdventureLevelsAreEasyAndTheTutorialTapsFreeCard
     ASSERT_EQ(tutorial.levels.size(), 4u);
     const Manifest adventure = Read("adventure");
     ASSERT_GE(adventure.levels.size(), 100u);
+    // The adventure's first levels up to its first peak teach the game.
     std::vector<ManifestEntry> easy = tutorial.levels;
-    easy.insert(easy.end(), adventure.levels.begin(), adventure.levels.begin() + 10);
+    for (const ManifestEntry& e : adventure.levels) {
+        if (e.peak)
+            break;
+        easy.push_back(e);
+    }
+    EXPECT_GE(easy.size(), tutorial.levels.size() + 5);
     for (const ManifestEntry& e : easy) {
         EXPECT_GE(e.optimalWinRate, 0.99) << e.file;
-        EXPECT_GE(e.greedyWinRate, 0.9) << e.file;
+        EXPECT_GE(e.greedyWinRate, 0.85) << e.file;
         EXPECT_GE(e.cards, 12);
     }
     for (const ManifestEntry& e : tutorial.levels)

@@ -145,6 +145,8 @@ int BuildCurvePack(const ordered_json& pack, const ordered_json& plan, const fs:
     // The choosing deals are noisier than the shipped measure: keep a margin inside the rules.
     const double margin = pack.value("margin", 0.03);
     const size_t distinct = pack.value("distinct", size_t(10));
+    // How much a pile whose box takes under 80 % of the board costs, in points of casual rate.
+    const double boxWeight = pack.value("boxWeight", 0.05);
     const std::vector<int> kindsAllowed =
         pack.value("kinds", std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 
@@ -240,9 +242,10 @@ int BuildCurvePack(const ordered_json& pack, const ordered_json& plan, const fs:
                 ++steep;
                 continue;
             }
-            // Near the target first; then hand-drawn, fuller and less used piles.
+            // Near the target first; then hand-drawn, fuller, wider and less used piles.
             const double cost = std::abs(o.casual - t.casual) + (p.drawn ? 0 : 0.01) +
                                 0.02 * std::max(0.0, 0.60 - p.use.covered) +
+                                (p.use.box < 0.80 ? boxWeight : 0) +
                                 0.004 * used[p.outline];
             ranked.emplace_back(cost, i);
         }
