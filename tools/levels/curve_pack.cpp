@@ -147,6 +147,8 @@ int BuildCurvePack(const ordered_json& pack, const ordered_json& plan, const fs:
     const size_t distinct = pack.value("distinct", size_t(10));
     // How much a pile whose box takes under 80 % of the board costs, in points of casual rate.
     const double boxWeight = pack.value("boxWeight", 0.05);
+    // How much a hand-drawn layout not yet shown in the pack gains.
+    const double newLayout = pack.value("newLayout", 0.03);
     const std::vector<int> kindsAllowed =
         pack.value("kinds", std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 
@@ -242,11 +244,12 @@ int BuildCurvePack(const ordered_json& pack, const ordered_json& plan, const fs:
                 ++steep;
                 continue;
             }
-            // Near the target first; then hand-drawn, fuller, wider and less used piles.
+            // Near the target first; then hand-drawn (a layout not yet shown
+            // most of all), fuller, wider and less used piles.
             const double cost = std::abs(o.casual - t.casual) + (p.drawn ? 0 : 0.01) +
                                 0.02 * std::max(0.0, 0.60 - p.use.covered) +
-                                (p.use.box < 0.80 ? boxWeight : 0) +
-                                0.004 * used[p.outline];
+                                (p.use.box < 0.80 ? boxWeight : 0) + 0.004 * used[p.outline] -
+                                (p.drawn && !used[p.outline] ? newLayout : 0);
             ranked.emplace_back(cost, i);
         }
         std::stable_sort(ranked.begin(), ranked.end(),
