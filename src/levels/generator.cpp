@@ -1,6 +1,7 @@
 #include "levels/generator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
@@ -57,9 +58,50 @@ Layer GrownLayer(const Shape& shape, const std::set<Cell>& picture, int l) {
     return layer;
 }
 
-std::vector<Layer> PictureLayers(const Shape& shape, int cards, int maxLayers) {
+// The art redrawn, nearest cell first, on the largest grid of about its proportions whose pile
+// (the layers' offsets included) stays inside width x height.
+std::vector<std::string> FittedArt(const Shape& shape, float width, float height) {
+    const int rows = int(shape.art.size());
+    int columns = 0;
+    for (const std::string& row : shape.art)
+        columns = std::max(columns, int(row.size()));
+    if (rows == 0 || columns == 0)
+        return shape.art;
+    int ox = 0, oy = 0;
+    for (const GridOffset& o : shape.offsets) {
+        ox = std::max(ox, o.x);
+        oy = std::max(oy, o.y);
+    }
+    // Cards in a row whose extent is under the limit: (n - 1) cards, the offset, one card.
+    const auto most = [](float limit, float card, int offset) {
+        return std::max(1, int(std::ceil((limit - offset * card / 2) / card)) - 1);
+    };
+    const int across = width > 0 ? most(width, kCardWidth, ox) : columns;
+    const int down = height > 0 ? most(height, kCardHeight, oy) : rows;
+    // Fill both ways, stretching the picture by at most half again in one direction.
+    constexpr double kMostStretch = 1.5;
+    double fx = double(across) / columns, fy = double(down) / rows;
+    fx = std::min(fx, fy * kMostStretch);
+    fy = std::min(fy, fx * kMostStretch);
+    const int w = std::clamp(int(std::lround(columns * fx)), 1, across);
+    const int h = std::clamp(int(std::lround(rows * fy)), 1, down);
+    std::vector<std::string> art(size_t(h), std::string(size_t(w), '.'));
+    for (int r = 0; r < h; ++r) {
+        const std::string& from = shape.art[size_t((2 * r + 1) * rows / (2 * h))];
+        for (int c = 0; c < w; ++c) {
+            const size_t at = size_t((2 * c + 1) * columns / (2 * w));
+            if (at < from.size() && from[at] == 'X')
+                art[size_t(r)][size_t(c)] = 'X';
+        }
+    }
+    return art;
+}
+
+std::vector<Layer> PictureLayers(const Shape& shape, int cards, int maxLayers, float width,
+                                 float height) {
     std::vector<Layer> layers;
-    std::set<Cell> picture = ArtCells(shape.art);
+    std::set<Cell> picture =
+        ArtCells(width > 0 || height > 0 ? FittedArt(shape, width, height) : shape.art);
     int total = 0;
     for (int l = 0; l < maxLayers; ++l) {
         if (l > 0 && shape.wearEvery > 0 && l % shape.wearEvery == 0)
@@ -264,7 +306,7 @@ GenerateResult GenerateLevel(const GenerateOptions& options) {
             layers.resize(size_t(options.layers));
     } else {
         const int most = options.layers > 0 ? options.layers : (options.cards > 0 ? kMaxLayers : 3);
-        layers = PictureLayers(*shape, options.cards, most);
+        layers = PictureLayers(*shape, options.cards, most, options.width, options.height);
     }
     const int held = CountCards(layers);
     const int cards = options.cards > 0 ? options.cards : held - held % 3;

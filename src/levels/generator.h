@@ -20,6 +20,11 @@ struct GenerateOptions {
     int cards = 0;
     // 0 grows as many layers as the cards need.
     int layers = 0;
+    // The extent (card centres plus half a card all round) the pile should fill, in layout
+    // units; 0 keeps the shape's own size. A picture shape is redrawn on the most cards across
+    // and down that keep its proportions and stay within it, so the game shows it at scale 1.
+    float width = 0;
+    float height = 0;
 };
 
 struct GenerateResult {

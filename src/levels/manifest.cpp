@@ -102,6 +102,11 @@ std::optional<Manifest> ParseManifest(std::string_view text, const std::string& 
             entry.checkWins = e.at("checkWins").get<int>();
             entry.target = e.at("target").get<double>();
             entry.rest = e.at("rest").get<bool>();
+            entry.peak = e.value("peak", false);
+            entry.drawn = e.value("drawn", false);
+            entry.layers = e.value("layers", 0);
+            entry.covered = e.value("covered", 0.0);
+            entry.box = e.value("box", 0.0);
             if (e.contains("difficulty"))
                 entry.difficulty = ReadDifficulty(e.at("difficulty"));
             m.levels.push_back(std::move(entry));
@@ -146,6 +151,14 @@ bool WriteManifest(const Manifest& m, const std::string& path, std::string* erro
                               {"checkWins", e.checkWins},
                               {"target", e.target},
                               {"rest", e.rest}};
+        if (e.peak)
+            level["peak"] = true;
+        if (e.layers) {
+            level["drawn"] = e.drawn;
+            level["layers"] = e.layers;
+            level["covered"] = e.covered;
+            level["box"] = e.box;
+        }
         if (e.difficulty)
             level["difficulty"] = DifficultyJson(*e.difficulty);
         out += (i ? ",\n    " : "\n    ") + level.dump();

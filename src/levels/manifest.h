@@ -68,6 +68,15 @@ struct ManifestEntry {
     double target = 0;
     // An easier level after a peak, left out when the curve's smoothness is judged.
     bool rest = false;
+    // A level harder than those around it, also left out of the smoothness.
+    bool peak = false;
+    // Drawn by hand (assets/layouts) rather than grown by the generator.
+    bool drawn = false;
+    // Layers of the pile; shares of the board area covered by its cards and taken by its box, as
+    // the game places it. 0 in packs built before they were recorded.
+    int layers = 0;
+    double covered = 0;
+    double box = 0;
     // Absent in packs measured before players who see what the screen shows.
     std::optional<LevelDifficulty> difficulty;
 };

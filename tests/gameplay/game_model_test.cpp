@@ -130,7 +130,7 @@ TEST_F(GameModelConfigTest, TheEndsOfEachRangeAndTheShippedFileAreTaken) {
     const int warnings = Logger::Count(LogLevel::Warning);
     EXPECT_TRUE(shipped.LoadConfig(std::string(TILETRAY_ASSET_DIR) + "/config/game.json"));
     EXPECT_EQ(Logger::Count(LogLevel::Warning), warnings);
-    EXPECT_EQ(shipped.amountImageNormal.size(), 100u);
+    EXPECT_EQ(shipped.amountImageNormal.size(), 300u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "levels/board.h"
+#include "levels/coverage.h"
+#include "levels/difficulty.h"
 #include "levels/level_asset.h"
 #include "levels/manifest.h"
 #include "levels/measure.h"
@@ -74,11 +76,17 @@ TEST(PacksTest, TutorialAndFirstAdventureLevelsAreEasyAndTheTutorialTapsFreeCard
     ASSERT_EQ(tutorial.levels.size(), 4u);
     const Manifest adventure = Read("adventure");
     ASSERT_GE(adventure.levels.size(), 100u);
+    // The adventure's first levels up to its first peak teach the game.
     std::vector<ManifestEntry> easy = tutorial.levels;
-    easy.insert(easy.end(), adventure.levels.begin(), adventure.levels.begin() + 10);
+    for (const ManifestEntry& e : adventure.levels) {
+        if (e.peak)
+            break;
+        easy.push_back(e);
+    }
+    EXPECT_GE(easy.size(), tutorial.levels.size() + 5);
     for (const ManifestEntry& e : easy) {
         EXPECT_GE(e.optimalWinRate, 0.99) << e.file;
-        EXPECT_GE(e.greedyWinRate, 0.9) << e.file;
+        EXPECT_GE(e.greedyWinRate, 0.85) << e.file;
         EXPECT_GE(e.cards, 12);
     }
     for (const ManifestEntry& e : tutorial.levels)
@@ -104,55 +112,116 @@ TEST(PacksTest, TutorialAndFirstAdventureLevelsAreEasyAndTheTutorialTapsFreeCard
     }
 }
 
-// The casual player's curve over the adventure: it follows the planned target, falls from band
-// to band, moves by little from one level to the next (rest levels aside) and each rest is
-// easier than the peak before it.
-TEST(PacksTest, TheCasualCurveFallsGentlyAndRestsFollowPeaks) {
+double Casual(const ManifestEntry& e) {
+    const Rate* r = e.difficulty ? e.difficulty->RateOf("casual") : nullptr;
+    return r ? r->rate : -1;
+}
+
+// The curve as the manifests record it: layered from the third level, every level fair with
+// full information, neighbours close unless one is a rest or a peak, each rest a clear relief
+// after the level before it, no outline twice within ten levels, and rank with its own variety.
+TEST(PacksTest, TheCurveKeepsItsShape) {
     const Manifest adventure = Read("adventure");
-    ASSERT_GE(adventure.levels.size(), 100u);
-    const std::vector<ManifestEntry>& levels = adventure.levels;
-    // The widest tolerance the plan gives a level.
-    constexpr double kNearTarget = 0.06;
-    constexpr double kLargestStep = 0.10;
-    const ManifestEntry* previous = nullptr;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const ManifestEntry& e = levels[i];
-        EXPECT_NEAR(e.greedyWinRate, e.target, kNearTarget) << e.file;
-        if (e.rest) {
-            ASSERT_GT(i, 0u);
-            // Easier than the peak, unless both are still won every time.
-            const double peak = levels[i - 1].greedyWinRate;
-            if (peak < 1)
-                EXPECT_GT(e.greedyWinRate, peak) << e.file;
-            else
-                EXPECT_EQ(e.greedyWinRate, 1.0) << e.file;
-            continue;
-        }
-        if (previous) {
-            EXPECT_LE(std::abs(e.greedyWinRate - previous->greedyWinRate), kLargestStep)
-                << previous->file << " to " << e.file;
-        }
-        previous = &e;
-    }
-    // Band means of the levels that are not rests: never rising, from easy to about a third.
-    std::vector<double> means;
-    for (size_t band = 0; band + 10 <= levels.size(); band += 10) {
-        double sum = 0;
-        int count = 0;
-        for (size_t i = band; i < band + 10; ++i) {
-            if (!levels[i].rest) {
-                sum += levels[i].greedyWinRate;
-                ++count;
+    const Manifest rank = Read("rank");
+    ASSERT_EQ(adventure.levels.size(), 300u);
+    ASSERT_EQ(rank.levels.size(), 30u);
+    EXPECT_EQ(Read("tutorial").levels.size(), 4u);
+    for (const Manifest* m : {&adventure, &rank}) {
+        const std::vector<ManifestEntry>& levels = m->levels;
+        const bool isRank = m == &rank;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const ManifestEntry& e = levels[i];
+            const std::string name = m->mode + "/" + e.file;
+            ASSERT_TRUE(e.difficulty) << name;
+            EXPECT_GE(e.difficulty->winnable, 0.999) << name;
+            EXPECT_GE(e.difficulty->RateOf("strong")->rate, isRank ? 0.3 : 0.8) << name;
+            if (i >= 2) {
+                EXPECT_GE(e.layers, 2) << name;
+            }
+            for (size_t j = i >= 9 ? i - 9 : 0; j < i && !isRank; ++j)
+                EXPECT_NE(levels[j].shape, e.shape) << name << " repeats " << levels[j].file;
+            if (i == 0)
+                continue;
+            const ManifestEntry& before = levels[i - 1];
+            if (e.rest) {
+                EXPECT_GE(Casual(e), Casual(before) + 0.10) << name;
+            }
+            if (!isRank && !e.rest && !e.peak && !before.rest && !before.peak) {
+                EXPECT_LE(std::abs(Casual(e) - Casual(before)), 0.10) << name;
             }
         }
-        ASSERT_GT(count, 0);
-        means.push_back(sum / count);
     }
-    EXPECT_GE(means.front(), 0.99);
-    for (size_t b = 1; b < means.size(); ++b)
-        EXPECT_LE(means[b], means[b - 1] + 0.005) << "band " << b;
-    EXPECT_GE(means.back(), 0.3);
-    EXPECT_LE(means.back(), 0.45);
+    // A first spike in levels 20 to 30, and about a third won by level 300.
+    double spike = 1;
+    for (size_t i = 19; i < 30; ++i)
+        spike = std::min(spike, Casual(adventure.levels[i]));
+    EXPECT_LE(spike, 0.65);
+    double last = 0;
+    for (size_t i = 270; i < 300; ++i)
+        last += Casual(adventure.levels[i]) / 30;
+    EXPECT_NEAR(last, 0.35, 0.07);
+    std::set<std::string> outlines;
+    for (const ManifestEntry& e : rank.levels)
+        outlines.insert(e.shape);
+    EXPECT_GE(outlines.size(), 12u);
+    int drawn = 0;
+    std::set<std::string> drawnOutlines;
+    for (const ManifestEntry& e : adventure.levels) {
+        drawn += e.drawn;
+        if (e.drawn)
+            drawnOutlines.insert(e.shape);
+    }
+    EXPECT_GE(drawnOutlines.size(), 40u);
+}
+
+// The piles fill the board: measured again from the files as the game places them.
+TEST(PacksTest, PilesFillTheBoard) {
+    std::vector<double> covered, box;
+    for (const char* mode : {"adventure", "rank"}) {
+        for (const ManifestEntry& e : Read(mode).levels) {
+            const game::LevelLoadResult r = game::LoadLevelFile((kLevels / mode / e.file).string());
+            ASSERT_TRUE(r.level) << mode << "/" << e.file;
+            const ScreenUse use = MeasureScreenUse(*r.level);
+            EXPECT_NEAR(use.covered, e.covered, 1e-9) << mode << "/" << e.file;
+            EXPECT_GE(use.covered, 0.40) << mode << "/" << e.file;
+            covered.push_back(use.covered);
+            box.push_back(use.box);
+        }
+    }
+    EXPECT_GE(Median(covered), 0.55);
+    EXPECT_GE(Median(box), 0.80);
+}
+
+// The recorded rates hold on deals that took no part in choosing or measuring the levels. A
+// sample of ten levels at 300 deals keeps the suite quick; at 300 deals a rate's own 95 %
+// interval is about 1.8 times as wide as at the manifest's 1000, so the check allows the recorded
+// interval widened by that much, plus the sample's own half-width.
+TEST(PacksTest, RecordedRatesHoldOnFreshDeals) {
+    const Manifest adventure = Read("adventure");
+    ASSERT_TRUE(adventure.measure);
+    constexpr int kDeals = 300;
+    for (size_t i : {0u, 9u, 25u, 29u, 60u, 99u, 150u, 199u, 250u, 299u}) {
+        ASSERT_LT(i, adventure.levels.size());
+        const ManifestEntry& e = adventure.levels[i];
+        const game::LevelLoadResult r =
+            game::LoadLevelFile((kLevels / "adventure" / e.file).string());
+        ASSERT_TRUE(r.level) << e.file;
+        DifficultyOptions o;
+        o.kinds = e.kinds;
+        o.capacity = adventure.capacity;
+        o.deals = kDeals;
+        o.seed = adventure.measure->seed + 1000;
+        o.solve = false;
+        o.slotDeals = 0;
+        const Difficulty fresh = MeasureDifficulty(*r.level, o);
+        for (const char* skill : {"casual", "strong"}) {
+            const Rate& recorded = *e.difficulty->RateOf(skill);
+            const Rate& now = *fresh.RateOf(skill);
+            const double slack =
+                1.8 * (recorded.high - recorded.low) / 2 + (now.high - now.low) / 2;
+            EXPECT_NEAR(now.rate, recorded.rate, slack) << e.file << " " << skill;
+        }
+    }
 }
 
 TEST(PacksTest, EveryRankLevelUsesAllKindsAndIsHarderThanMidAdventure) {

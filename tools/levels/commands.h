@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ int Difficulty(const Args& args);
 int Compile(const Args& args);
 int Coverage(const Args& args);
 int Sheet(const Args& args);
+
+// Builds a pack whose levels are chosen against the plan's curve of casual-player rates, writing
+// the levels and manifest under outDir/mode and the kinds of each level to kinds.
+int BuildCurvePack(const nlohmann::ordered_json& pack, const nlohmann::ordered_json& plan,
+                   const std::filesystem::path& outDir, int threads, std::vector<int>& kinds);
 
 // The kinds recorded for a level file in its pack's manifest, 0 when it has none.
 int ManifestKinds(const std::string& file);

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "levels/board.h"
+#include "levels/coverage.h"
 #include "levels/generator.h"
 #include "levels/level_asset.h"
 #include "levels/manifest.h"
@@ -77,12 +78,16 @@ int Stats(const Args& args) {
 }
 
 int Generate(const Args& args) {
-    Options o(args, {"--shape", "--seed", "--cards", "--layers", "-o"});
+    Options o(args, {"--shape", "--seed", "--cards", "--layers", "--fill", "-o"});
     levels::GenerateOptions g;
     g.shape = o.Text("--shape", "");
     g.seed = uint64_t(o.Number("--seed", 1));
     g.cards = int(o.Number("--cards", 0));
     g.layers = int(o.Number("--layers", 0));
+    if (o.Number("--fill", 0) != 0) {
+        g.width = levels::kBoardAreaWidth;
+        g.height = levels::kBoardAreaHeight;
+    }
     const std::string out = o.Text("-o", "");
     if (!o.Ok())
         return UsageError(o.Error());

@@ -10,7 +10,7 @@ void Usage(std::ostream& out) {
            "  validate FILE...                     check every rule of the level files\n"
            "  stats FILE...                        cards, layers, free cards, deepest stack, "
            "kinds\n"
-           "  generate --shape NAME --seed N [--cards C] [--layers L] -o FILE\n"
+           "  generate --shape NAME --seed N [--cards C] [--layers L] [--fill 1] -o FILE\n"
            "  solve FILE [--kinds K] [--deals N] [--capacity C] [--seed S] [--nodes LIMIT]\n"
            "  pack [--plan FILE] [--out DIR] [--only MODE] [--threads T]\n"
            "  report [--levels DIR] -o FILE.png    plot of the adventure pack's difficulty\n"

@@ -334,8 +334,14 @@ int Pack(const Args& args) {
             const std::string mode = pack.at("mode").get<std::string>();
             if (!only.empty() && mode != only)
                 continue;
+            // A pack kept as it is, e.g. the tutorial whose lessons point at given cards.
+            if (pack.value("keep", false))
+                continue;
             std::vector<int> kinds;
-            if (const int status = BuildPack(pack, plan, outDir, kinds))
+            const int status = pack.contains("curve")
+                                   ? BuildCurvePack(pack, doc, outDir, plan.threads, kinds)
+                                   : BuildPack(pack, plan, outDir, kinds);
+            if (status)
                 return status;
             const char* key = mode == "tutorial"    ? "amountImageTutorial"
                               : mode == "adventure" ? "amountImageNormal"
