@@ -64,6 +64,8 @@ void HomeScene::Created() {
 
 void HomeScene::Initialize(GameMode gameMode) {
     const bool tutorial = gameMode == GameMode::Tutorial;
+    tutorial_ = tutorial;
+    LayOutModeRow();
     if (scrollRect)
         scrollRect->locked = tutorial;
     if (toggleRank)
@@ -77,6 +79,34 @@ void HomeScene::Initialize(GameMode gameMode) {
         engine::RectTransform rect = buttonPlay->rect;
         rect.anchorMin.y = rect.anchorMax.y = rect.pivot.y = height;
         buttonPlay->SetRect(rect);
+    }
+}
+
+void HomeScene::SetDaily(bool shown, const std::string& label) {
+    dailyShown_ = shown;
+    if (dailyLabel && dailyLabel->text != label)
+        dailyLabel->SetText(label);
+    LayOutModeRow();
+}
+
+void HomeScene::LayOutModeRow() {
+    const bool daily = dailyShown_ && !tutorial_;
+    if (buttonDaily)
+        buttonDaily->SetActive(daily);
+    if (!toggleRank)
+        return;
+    const engine::Vec2 at = toggleRank->rect.anchoredPosition;
+    const engine::Vec2 size = toggleRank->rect.sizeDelta;
+    const float width = daily ? sharedWidth : rankedWidth;
+    const float x = daily ? -sharedOffset : 0.0f;
+    if (size.x == width && at.x == x)
+        return;
+    toggleRank->SetSizeDelta({width, size.y});
+    toggleRank->SetAnchoredPosition({x, at.y});
+    // The picture keeps its place at the button's left end.
+    if (engine::GameObject* icon = toggleRank->FindChild("Icon")) {
+        const float half = icon->rect.sizeDelta.x * 0.5f;
+        icon->SetAnchoredPosition({-width * 0.5f + 30 + half, icon->rect.anchoredPosition.y});
     }
 }
 
@@ -111,6 +141,11 @@ void HomeScene::SetPlayLabel(const std::string& label) {
 void HomeScene::ButtonRanked() {
     if (onButtonRanked)
         onButtonRanked();
+}
+
+void HomeScene::ButtonDaily() {
+    if (onButtonDaily)
+        onButtonDaily();
 }
 
 void HomeScene::ButtonPlay() {
