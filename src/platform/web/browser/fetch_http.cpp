@@ -72,6 +72,8 @@ void Done(emscripten_fetch_t* fetch) {
 
 }  // namespace
 
+FetchHttp::FetchHttp(engine::Runtime& runtime) : runtime_(runtime) {}
+
 FetchHttp::~FetchHttp() {
     *alive_ = false;
     // The browser may still answer: what it would hand back stays, unowned, rather than dangle.

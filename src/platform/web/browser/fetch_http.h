@@ -22,7 +22,7 @@ public:
     static constexpr double kPollSeconds = 0.02;
 
     // The runtime must outlive the client.
-    explicit FetchHttp(engine::Runtime& runtime) : runtime_(runtime) {}
+    explicit FetchHttp(engine::Runtime& runtime);
     ~FetchHttp() override;
     FetchHttp(const FetchHttp&) = delete;
     FetchHttp& operator=(const FetchHttp&) = delete;
