@@ -315,17 +315,29 @@ void WorldLeaderboard::StartTicket(RunKind kind) {
                         if (std::optional<world::Ticket> ticket =
                                 world::ParseTicketAnswer(response.body)) {
                             if (kind == RunKind::Daily) {
-                                if (const auto daily =
-                                        world::LoadDaily(store_.GetString(dailyKey, ""))) {
+                                if (const auto daily = world::LoadDaily(
+                                        store_.GetString(dailyKey, ""))) {
                                     ticket->date = daily->date;
                                     // A new day began between the two: the challenge is asked
-                                    // for again, and this ticket is for it.
-                                    if (daily->seed != ticket->seed)
+                                    // for again, once, and this ticket is for it.
+                                    if (daily->seed != ticket->seed && !dailyAskedAgain_) {
+                                        dailyAskedAgain_ = true;
                                         dailyFetched_ = false;
+                                        store_.SetString(dailyKey, "");
+                                    }
                                 }
                             }
                             store_.SetString(TicketKey(kind), world::StoreTicket(*ticket));
                             Settled();
+                            // A ticket that cannot deal a run is not asked for again and again.
+                            if (!HeldTicket(kind) &&
+                                (kind == RunKind::Rank || world::LoadDaily(
+                                                              store_.GetString(dailyKey, "")))) {
+                                Logger::Warning("world leaderboard: the server's ", BoardOf(kind),
+                                                " ticket cannot deal a run; not asking again "
+                                                "until the next start");
+                                refused = true;
+                            }
                         } else {
                             Logger::Warning("world leaderboard: the server's ticket is not one");
                             refused = true;

@@ -158,6 +158,8 @@ private:
     // Today's challenge was fetched in this run of the game (a device clock off by a day must
     // not make it look stale for ever).
     bool dailyFetched_ = false;
+    // Today's challenge was asked for again because a ticket's seed was not its own.
+    bool dailyAskedAgain_ = false;
     std::vector<std::pair<std::string, std::function<void(std::optional<world::Board>)>>>
         waitingBoards_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -358,6 +358,39 @@ TEST_F(WorldLeaderboardTest, YesterdaysChallengeIsNotToday) {
     ASSERT_TRUE(NextIs("POST", "/v1/runs/start"));
 }
 
+// A ticket that cannot deal a run (the wrong day's seed, an end too near) is not asked for in a
+// loop: the service stops after asking once more.
+TEST_F(WorldLeaderboardTest, TicketsThatCannotDealARunAreNotAskedForAgainAndAgain) {
+    struct Case {
+        const char* name;
+        std::string rankExpires;
+        std::string dailySeed;
+    };
+    const Case cases[] = {
+        {"a daily ticket of another day", "2026-12-26T10:00:00Z", kSeedA},
+        {"a ranked ticket ending in half an hour", "2026-12-24T10:30:00Z", kSeedB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.preferences.RemoveAll();
+        fake.http = {};
+        Registered();
+        Make();
+        world->Prefetch();
+        const int answered = fake.http.AnswerAll(
+            [&c](const HttpRequest& r) {
+                if (r.url.find("/v1/daily") != std::string::npos)
+                    return MakeResponse(200, DailyAnswer("2026-12-24", kSeedB));
+                const bool daily = r.body.find("daily") != std::string::npos;
+                return MakeResponse(201, TicketAnswer("r_x", daily ? c.dailySeed : kSeedA,
+                                                      c.rankExpires));
+            },
+            50);
+        EXPECT_LE(answered, 6);
+        EXPECT_EQ(fake.http.OpenCount(), 0u);
+    }
+}
+
 TEST_F(WorldLeaderboardTest, TheServerIsTheCommandLinesThenTheConfigurationsThenThePages) {
     struct Case {
         const char* name;
