@@ -315,8 +315,8 @@ void WorldLeaderboard::StartTicket(RunKind kind) {
                         if (std::optional<world::Ticket> ticket =
                                 world::ParseTicketAnswer(response.body)) {
                             if (kind == RunKind::Daily) {
-                                if (const auto daily = world::LoadDaily(
-                                        store_.GetString(dailyKey, ""))) {
+                                if (const auto daily =
+                                        world::LoadDaily(store_.GetString(dailyKey, ""))) {
                                     ticket->date = daily->date;
                                     // A new day began between the two: the challenge is asked
                                     // for again, once, and this ticket is for it.
@@ -331,8 +331,8 @@ void WorldLeaderboard::StartTicket(RunKind kind) {
                             Settled();
                             // A ticket that cannot deal a run is not asked for again and again.
                             if (!HeldTicket(kind) &&
-                                (kind == RunKind::Rank || world::LoadDaily(
-                                                              store_.GetString(dailyKey, "")))) {
+                                (kind == RunKind::Rank ||
+                                 world::LoadDaily(store_.GetString(dailyKey, "")))) {
                                 Logger::Warning("world leaderboard: the server's ", BoardOf(kind),
                                                 " ticket cannot deal a run; not asking again "
                                                 "until the next start");

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,16 +38,17 @@ protected:
     // Starts (or starts again) the server on the same database; its address.
     std::string StartServer() {
         server = std::make_unique<tests::ChildProcess>();
-        EXPECT_TRUE(server->Start({kServer, "--listen", "127.0.0.1:0", "--db",
-                                   "sqlite:" + dir.File("board.sqlite")},
-                                  dir.File("server.err")));
+        EXPECT_TRUE(server->Start(
+            {kServer, "--listen", "127.0.0.1:0", "--db", "sqlite:" + dir.File("board.sqlite")},
+            dir.File("server.err")));
         const std::optional<std::string> line = server->WaitForLine("listening on ", 30);
         EXPECT_TRUE(line) << server->Output();
-        std::smatch m;
         const std::string text = line.value_or("");
-        if (!std::regex_search(text, m, std::regex("listening on (127\\.0\\.0\\.1:[0-9]+)")))
+        const size_t at = text.find("listening on 127.0.0.1:");
+        if (at == std::string::npos)
             return "http://127.0.0.1:1";
-        return "http://" + m[1].str();
+        const std::string address = text.substr(at + 13);
+        return "http://" + address.substr(0, address.find_first_not_of("0123456789.:"));
     }
     void StopServer() { server.reset(); }
 
@@ -55,10 +56,10 @@ protected:
     tests::ChildProcess& StartGame(const std::string& url, const std::string& script) {
         std::ofstream(dir.File("script.txt")) << script;
         game = std::make_unique<tests::ChildProcess>();
-        EXPECT_TRUE(game->Start({kGame, "--headless", "--seed", "5", "--autoplay", "--data-dir",
-                                 dir.File("player"), "--server", url, "--script",
-                                 dir.File("script.txt")},
-                                dir.File("game.err")));
+        EXPECT_TRUE(
+            game->Start({kGame, "--headless", "--seed", "5", "--autoplay", "--data-dir",
+                         dir.File("player"), "--server", url, "--script", dir.File("script.txt")},
+                        dir.File("game.err")));
         return *game;
     }
     // Plays a script to its end: its exit code, and its output in `output`.
@@ -110,19 +111,20 @@ protected:
     // Plays a ranked run to its end and enters the name; the score the name entry showed.
     static std::string RankedRun(const std::string& name) {
         return std::string("until 30 ") + kMain + "ButtonRanked\ntap " + kMain +
-               "ButtonRanked\nuntil 240 " + kName +
-               "ButtonSkip\nwait 0.5\nprint " + kName + "TitleArea/Title\ntap " + kName +
-               "EnterName\ntype " + name + "\ntap " + kName + "ButtonSave\nwait 0.5\n" +
-               "tap Home/Screen/TabBar/TabLeaderboard\n";
+               "ButtonRanked\nuntil 240 " + kName + "ButtonSkip\nwait 0.5\nprint " + kName +
+               "TitleArea/Title\ntap " + kName + "EnterName\ntype " + name + "\ntap " + kName +
+               "ButtonSave\nwait 0.5\n" + "tap Home/Screen/TabBar/TabLeaderboard\n";
     }
     // The greedy player can lose a run before its first triple, with nothing to enter; the
     // server's seed differs each time, so another run is tried then.
     static constexpr int kTries = 6;
     static int ShownScore(const std::string& output) {
-        std::smatch m;
-        if (!std::regex_search(output, m, std::regex("text=\"Run (complete|lost): ([0-9]+) point")))
-            return -1;
-        return std::stoi(m[2].str());
+        for (const char* title : {"text=\"Run complete: ", "text=\"Run lost: "}) {
+            const size_t at = output.find(title);
+            if (at != std::string::npos)
+                return std::atoi(output.c_str() + at + std::string(title).size());
+        }
+        return -1;
     }
     // The server's own answer, through the game's web client.
     Json Board(const std::string& url) {

@@ -382,8 +382,8 @@ TEST_F(WorldLeaderboardTest, TicketsThatCannotDealARunAreNotAskedForAgainAndAgai
                 if (r.url.find("/v1/daily") != std::string::npos)
                     return MakeResponse(200, DailyAnswer("2026-12-24", kSeedB));
                 const bool daily = r.body.find("daily") != std::string::npos;
-                return MakeResponse(201, TicketAnswer("r_x", daily ? c.dailySeed : kSeedA,
-                                                      c.rankExpires));
+                return MakeResponse(
+                    201, TicketAnswer("r_x", daily ? c.dailySeed : kSeedA, c.rankExpires));
             },
             50);
         EXPECT_LE(answered, 6);
