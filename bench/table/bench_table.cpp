@@ -764,8 +764,9 @@ int main(int argc, char** argv) {
         RunProgram(config, program, &micro);
     }
     if (config.all) {
-        for (const char* program : {"engine_frame_bench", "level_load_bench", "popup_bench",
-                                    "preferences_bench", "render_bench", "ui_gallery_bench"}) {
+        for (const char* program :
+             {"engine_frame_bench", "level_load_bench", "map_bench", "popup_bench",
+              "preferences_bench", "render_bench", "ui_gallery_bench"}) {
             Progress(std::string("running ") + program + " (log only)");
             Micro ignored;
             RunProgram(config, program, &ignored);

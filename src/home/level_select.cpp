@@ -1,6 +1,7 @@
 #include "home/level_select.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ui_kit/pop_in.h"
@@ -46,6 +47,38 @@ void LevelSelect::SetItemsMap() {
         pages->ChangePage(std::clamp(highestLevel, 0, int(lstMap.size())) / kPerPage, false);
         ShowPage(pages->CurrentPage());
     }
+    // Every button came out of the pool active.
+    firstActive_ = 0;
+    lastActive_ = int(buttons_.size() + kPerPage - 1) / kPerPage - 1;
+    ActivateNearPages();
+}
+
+void LevelSelect::Update() {
+    ActivateNearPages();
+}
+
+void LevelSelect::ActivateNearPages() {
+    if (!pages || buttons_.empty())
+        return;
+    const int pageCount = int(buttons_.size() + kPerPage - 1) / kPerPage;
+    int first = 0;
+    int last = pageCount - 1;
+    if (pagesAround >= 0) {
+        // The scroll updates after this in a frame, so the content may move once more before it
+        // is drawn: only towards the current page, as a slide does (a drag has moved it already).
+        const float progress = pages->PageProgress();
+        const int current = pages->CurrentPage();
+        first = std::max(first, std::min(int(std::floor(progress)), current) - pagesAround);
+        last = std::min(last, std::max(int(std::ceil(progress)), current) + pagesAround);
+    }
+    if (first == firstActive_ && last == lastActive_)
+        return;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const int page = int(i) / kPerPage;
+        buttons_[i]->Object().SetActive(page >= first && page <= last);
+    }
+    firstActive_ = first;
+    lastActive_ = last;
 }
 
 void LevelSelect::ShowPage(int page) {

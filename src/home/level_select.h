@@ -31,6 +31,10 @@ public:
     engine::Button* buttonNext = nullptr;
     // Size of one grid cell in the content's units.
     engine::Vec2 cellSize{220, 250};
+    // Pages either side of those in view (and of the page being slid to) whose buttons stay
+    // active; the others wait inactive, so a frame draws and updates what can come into view,
+    // however many levels the map holds. Negative keeps every page active.
+    int pagesAround = 1;
     std::function<void()> onButtonExit;
     std::vector<ItemMapInfo> lstMap;
     std::function<void(int)> OnItemClicked;
@@ -47,11 +51,20 @@ public:
     void ButtonExit();
     // Shows `page` in the indicator; an arrow with no page behind it goes dim.
     void ShowPage(int page);
+    // Every button of this opening, active or waiting off-screen.
     const std::vector<ItemsButton*>& Buttons() const { return buttons_; }
+
+    // Keeps the active pages in step with the scroll.
+    void Update() override;
 
 private:
     void Place(engine::GameObject& button, int index) const;
+    // Activates the buttons of the pages near the view and the current page, and only those.
+    void ActivateNearPages();
     std::vector<ItemsButton*> buttons_;
+    // The pages whose buttons are active now.
+    int firstActive_ = 0;
+    int lastActive_ = -1;
 };
 
 }  // namespace game

@@ -11,14 +11,8 @@
 namespace levels {
 namespace {
 
-// A card centre in half cards; y grows downwards as the shapes are drawn.
-struct Cell {
-    int x = 0;
-    int y = 0;
-    auto operator<=>(const Cell&) const = default;
-};
-
-using Layer = std::vector<Cell>;
+using Cell = GridCell;
+using Layer = GridLayer;
 
 constexpr int kMaxLayers = 24;
 
@@ -149,7 +143,16 @@ bool Overlap(const Cell& a, const Cell& b) {
     return std::abs(a.x - b.x) < 2 && std::abs(a.y - b.y) < 2;
 }
 
-game::LevelAsset Assemble(std::vector<Layer> layers) {
+int CountCards(const std::vector<Layer>& layers) {
+    int total = 0;
+    for (const Layer& l : layers)
+        total += int(l.size());
+    return total;
+}
+
+}  // namespace
+
+game::LevelAsset AssembleLayers(std::vector<GridLayer> layers) {
     struct Placed {
         Cell cell;
         int layer;
@@ -239,15 +242,6 @@ game::LevelAsset Assemble(std::vector<Layer> layers) {
     return level;
 }
 
-int CountCards(const std::vector<Layer>& layers) {
-    int total = 0;
-    for (const Layer& l : layers)
-        total += int(l.size());
-    return total;
-}
-
-}  // namespace
-
 GenerateResult GenerateLevel(const GenerateOptions& options) {
     GenerateResult result;
     const Shape* shape = FindShape(options.shape);
@@ -281,7 +275,7 @@ GenerateResult GenerateLevel(const GenerateOptions& options) {
         return result;
     }
     Trim(layers, held - cards, options.seed);
-    result.level = Assemble(std::move(layers));
+    result.level = AssembleLayers(std::move(layers));
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "levels/level_asset.h"
 
@@ -25,6 +26,21 @@ struct GenerateResult {
     std::optional<game::LevelAsset> level;
     std::string error;
 };
+
+// A card centre in half cards; y grows downwards, as layers are drawn.
+struct GridCell {
+    int x = 0;
+    int y = 0;
+    auto operator<=>(const GridCell&) const = default;
+};
+using GridLayer = std::vector<GridCell>;
+
+// The level of a pile drawn as layers (bottom first) with no two cards of a layer overlapping: a
+// card lies on the cards of lower layers whose rectangles it overlaps, listing only those it
+// does not already lie on through cards in between. Ids follow the drawing order (bottom layer
+// first, rows from the top), and the rectangle is the bounding box of the card centres, centred
+// on the origin.
+game::LevelAsset AssembleLayers(std::vector<GridLayer> layers);
 
 // Builds a layered pile: a card lies on the cards of lower layers whose rectangles it overlaps,
 // listing only those it does not already lie on through cards in between, so nothing is freed

@@ -34,6 +34,8 @@ Measurement MeasureLevel(const rules::Pile& pile, const MeasureOptions& options)
         levels::Outcome solved = levels::Outcome::Unknown;
         bool greedy = false;
         int peak = 0;
+        bool peakUndecided = false;
+        bool peakSearched = false;
         int64_t nodes = 0;
     };
     std::vector<Outcome> outcomes(deals.size());
@@ -48,8 +50,12 @@ Measurement MeasureLevel(const rules::Pile& pile, const MeasureOptions& options)
             o.solved = r.outcome;
             o.nodes = r.nodes;
             if (int(d) < options.slotPeakDeals && r.outcome == levels::Outcome::Win) {
-                o.peak = SmallestWinningCapacity(pile, deals[d], options.capacity,
-                                                 options.nodeLimit, &o.nodes);
+                const CapacitySearch c = SmallestWinningCapacity(pile, deals[d], options.capacity,
+                                                                 options.nodeLimit, r.line);
+                o.nodes += c.nodes;
+                o.peak = c.capacity;
+                o.peakUndecided = !c.Decided();
+                o.peakSearched = true;
             }
         }
     };
@@ -69,6 +75,8 @@ Measurement MeasureLevel(const rules::Pile& pile, const MeasureOptions& options)
         m.nodes += o.nodes;
         if (o.peak > 0)
             m.slotPeaks.push_back(o.peak);
+        m.slotUndecided += o.peakUndecided;
+        m.slotSearched += o.peakSearched;
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return m;

@@ -25,15 +25,22 @@ struct Measurement {
     int wins = 0;
     int unknowns = 0;
     int greedyWins = 0;
-    // The fewest slots each won deal needs, 0 where that could not be decided.
+    // The fewest slots each won deal needs. A deal whose search ran out of states below the
+    // capacity it was won with counts with that capacity, an upper bound, and as undecided.
     std::vector<int> slotPeaks;
+    int slotUndecided = 0;
+    int slotSearched = 0;
     int64_t nodes = 0;
     double seconds = 0;
 
     double WinRate() const { return deals ? double(wins) / deals : 0; }
     double GreedyRate() const { return deals ? double(greedyWins) / deals : 0; }
     double UnknownShare() const { return deals ? double(unknowns) / deals : 0; }
-    // The median of the decided slot peaks, 0 when there is none.
+    // Among the deals whose slots were searched.
+    double SlotUndecidedShare() const {
+        return slotSearched ? double(slotUndecided) / slotSearched : 0;
+    }
+    // The median of the slot peaks, 0 when there is none.
     int MedianSlotPeak() const;
 };
 

@@ -191,18 +191,74 @@ SolveResult SolveDeal(const rules::Pile& pile, const std::vector<int>& kinds,
     return Search(pile, kinds, options).Run();
 }
 
-int SmallestWinningCapacity(const rules::Pile& pile, const std::vector<int>& kinds, int maxCapacity,
-                            int64_t nodeLimit, int64_t* nodes) {
-    for (int capacity = 3; capacity <= maxCapacity; ++capacity) {
-        const SolveResult r = SolveDeal(pile, kinds, {capacity, nodeLimit});
-        if (nodes)
-            *nodes += r.nodes;
+// A tray of fewer slots never wins: the second card of a kind would fill it.
+constexpr int kFewestSlots = 3;
+
+CapacitySearch SmallestWinningCapacity(const rules::Pile& pile, const std::vector<int>& kinds,
+                                       int maxCapacity, int64_t nodeLimit,
+                                       const std::vector<int>& line) {
+    CapacitySearch found;
+    const auto solve = [&](int capacity) {
+        SolveResult r = SolveDeal(pile, kinds, {capacity, nodeLimit});
+        found.nodes += r.nodes;
+        return r;
+    };
+    if (maxCapacity < kFewestSlots)
+        return found;
+    if (!line.empty()) {
+        found.capacity = std::max(kFewestSlots, SlotsNeeded(pile, kinds, line));
+    } else {
+        const SolveResult r = solve(maxCapacity);
+        if (r.outcome == Outcome::Loss)
+            return found;
         if (r.outcome == Outcome::Win)
-            return capacity;
-        if (r.outcome == Outcome::Unknown)
-            return 0;
+            found.capacity = SlotsNeeded(pile, kinds, r.line);
     }
-    return 0;
+    // Down from the fewest found; a win lowers it, a loss settles it.
+    int below = found.capacity ? found.capacity - 1 : maxCapacity;
+    if (!found.capacity)
+        --below;  // the largest ran out of states already
+    for (; below >= kFewestSlots; --below) {
+        const SolveResult r = solve(below);
+        if (r.outcome == Outcome::Unknown)
+            break;
+        if (r.outcome == Outcome::Loss) {
+            found.lowest = below + 1;
+            return found;
+        }
+        found.capacity = SlotsNeeded(pile, kinds, r.line);
+        below = found.capacity;
+    }
+    if (below < kFewestSlots) {
+        found.lowest = kFewestSlots;
+        return found;
+    }
+    // `below` ran out of states: prove what can be proven from the bottom.
+    found.lowest = kFewestSlots;
+    for (int capacity = kFewestSlots; capacity < below; ++capacity) {
+        const SolveResult r = solve(capacity);
+        if (r.outcome == Outcome::Unknown)
+            return found;
+        if (r.outcome == Outcome::Win) {
+            found.capacity = capacity;
+            return found;
+        }
+        found.lowest = capacity + 1;
+    }
+    return found;
+}
+
+int SlotsNeeded(const rules::Pile& pile, const std::vector<int>& kinds,
+                const std::vector<int>& line) {
+    rules::Board board(pile, kinds);
+    rules::Tray tray(rules::Tray::kMaxSlots);
+    int most = 0;
+    for (int card : line) {
+        tray.Place(card, board.KindOf(card));
+        board.Take(card);
+        most = std::max(most, tray.Size());
+    }
+    return std::max(kFewestSlots, most + 1);
 }
 
 bool LineWins(const rules::Pile& pile, const std::vector<int>& kinds, const std::vector<int>& line,

@@ -29,10 +29,31 @@ struct SolveResult {
 SolveResult SolveDeal(const rules::Pile& pile, const std::vector<int>& kinds,
                       const SolveOptions& options = {});
 
-// The smallest capacity under which the deal can still be won, searching upwards from 3 slots;
-// 0 when it cannot be decided within `maxCapacity` slots and the node limit.
-int SmallestWinningCapacity(const rules::Pile& pile, const std::vector<int>& kinds, int maxCapacity,
-                            int64_t nodeLimit, int64_t* nodes = nullptr);
+// The fewest slots a deal can be won with, as far as the node limit lets the search tell.
+struct CapacitySearch {
+    // The fewest slots a winning line was found for; 0 when none was, up to the largest.
+    int capacity = 0;
+    // The fewest slots not proven lost: `capacity` itself when every smaller one was proven
+    // lost (a tray of fewer than 3 slots never wins), 0 when no capacity up to the largest wins.
+    int lowest = 0;
+    int64_t nodes = 0;
+
+    // Whether `capacity` is known to be the fewest, or that no capacity up to the largest wins.
+    bool Decided() const { return lowest == capacity; }
+};
+
+// Starts from a winning line under `maxCapacity` (`line`, or the search's own): the slots it
+// needs bound the answer from above. Then it searches the capacity just below, until one is
+// proven lost (every smaller one loses too) or runs out of states; in that case it proves what
+// it can upwards from 3 slots, so a hard deal keeps both bounds.
+CapacitySearch SmallestWinningCapacity(const rules::Pile& pile, const std::vector<int>& kinds,
+                                       int maxCapacity, int64_t nodeLimit,
+                                       const std::vector<int>& line = {});
+
+// The fewest slots under which `line`, a winning line, wins: one more than the most cards it
+// ever leaves in the tray, and at least 3.
+int SlotsNeeded(const rules::Pile& pile, const std::vector<int>& kinds,
+                const std::vector<int>& line);
 
 // Plays `line` (card ids in tap order) by the tray rules; true when it empties the board.
 bool LineWins(const rules::Pile& pile, const std::vector<int>& kinds, const std::vector<int>& line,

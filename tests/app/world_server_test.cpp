@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,10 +17,9 @@
 namespace {
 
 using Json = nlohmann::json;
-namespace fs = std::filesystem;
 
 const std::string kGame = TILETRAY_BINARY;
-const std::string kServer = (fs::path(TILETRAY_BINARY).parent_path() / "tiletray-server").string();
+const std::string kServer = TILETRAY_SERVER_BINARY;
 constexpr const char* kMain = "Home/Screen/Pages/Content/Main/";
 constexpr const char* kName = "Game/View/Username/Frame/";
 constexpr const char* kBoard = "Home/Screen/Pages/Content/Leaderboard/";
@@ -30,11 +28,6 @@ constexpr const char* kBoard = "Home/Screen/Pages/Content/Leaderboard/";
 // the real game run headless against it, as a player would run them.
 class WorldServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kServer))
-            GTEST_SKIP() << kServer << " is not built";
-    }
-
     // Starts (or starts again) the server on the same database; its address.
     std::string StartServer() {
         server = std::make_unique<tests::ChildProcess>();
@@ -127,11 +120,14 @@ protected:
         return -1;
     }
     // The server's own answer, through the game's web client.
-    Json Board(const std::string& url) {
+    Json Board(const std::string& url, const std::string& board = "rank") {
+        return Get(url + "/v1/boards/" + board + "?limit=100");
+    }
+    Json Get(const std::string& address) {
         engine::TestDriver driver;
         platform::CurlHttp http(driver.GetRuntime());
         platform::HttpRequest request;
-        request.url = url + "/v1/boards/rank?limit=100";
+        request.url = address;
         std::optional<platform::HttpResponse> answer;
         http.Send(request, [&](platform::HttpResponse r) { answer = std::move(r); });
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -214,6 +210,38 @@ TEST_F(WorldServerTest, WithTheServerAwayTheRunWaitsThroughAKillAndGoesOnceItIsB
     // Another start sends nothing more.
     ASSERT_EQ(PlayGame(url, "wait 1\nquit\n", &output), 0) << output;
     EXPECT_EQ(Board(url).at("top").size(), 1u);
+}
+
+// Today's challenge from the server: the same deal it deals, played to its end and ranked on the
+// day's board.
+TEST_F(WorldServerTest, TheDailyChallengeIsPlayedAsTheServerDealsItAndRankedOnTheDaysBoard) {
+    const std::string url = StartServer();
+    int shown = 0;
+    std::string output;
+    for (int attempt = 0; attempt < kTries && shown <= 0; ++attempt) {
+        ASSERT_TRUE(FetchTickets(url));
+        const int code = PlayGame(
+            url,
+            std::string("until 30 ") + kMain + "ButtonDaily Daily\ntap " + kMain +
+                "ButtonDaily\nuntil 240 " + kName + "ButtonSkip\nwait 0.5\nprint " + kName +
+                "TitleArea/Title\ntap " + kName + "EnterName\ntype Cy3\ntap " + kName +
+                "ButtonSave\nwait 0.5\ntap Home/Screen/TabBar/TabLeaderboard\nuntil 60 " + kBoard +
+                "BoardLine World · all time\nquit\n",
+            &output);
+        shown = ShownScore(output);
+        if (shown > 0) {
+            ASSERT_EQ(code, 0) << output;
+        }
+    }
+    ASSERT_GT(shown, 0) << output;
+    const Json daily = Get(url + "/v1/daily");
+    const Json board = Board(url, daily.at("board").get<std::string>());
+    ASSERT_EQ(board.at("top").size(), 1u) << board.dump();
+    EXPECT_EQ(board.at("top")[0].at("name"), "Cy3");
+    EXPECT_EQ(board.at("top")[0].at("score").get<int>(), shown);
+    // A daily run is not a ranked one.
+    EXPECT_TRUE(Board(url).at("top").empty());
+    EXPECT_EQ(Queued(), 0);
 }
 
 }  // namespace

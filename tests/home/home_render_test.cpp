@@ -8,7 +8,10 @@
 
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_png.h"
+#include "engine/ui/ui_input.h"
 #include "home/collection_page.h"
+#include "home/home_view.h"
+#include "home/level_select.h"
 #include "home/rate_us.h"
 #include "home_fixture.h"
 #include "player/collection_store.h"
@@ -57,6 +60,22 @@ protected:
         const engine::Vec2 c{r.x + r.width * fx, r.y + r.height * fy};
         return image.At(int(c.x), image.height - 1 - int(c.y));
     }
+    // The frame as it stands, with no time passing: drawn twice, so that every picture is made
+    // at its size rather than stretched from one made before. Kept apart from the screenshots of
+    // the documentation, and only when a check fails.
+    engine::PixelImage Capture(const std::string& name) {
+        if (compared.empty()) {
+            compared = ::testing::TempDir() + "/home_compared-" + std::to_string(::getpid());
+            std::filesystem::create_directories(compared);
+        }
+        const std::string path = compared + "/" + name + ".png";
+        std::string error;
+        engine::PixelImage image;
+        EXPECT_TRUE(backend->Screenshot(game.Runtime(), path, &error)) << error;
+        EXPECT_TRUE(backend->Screenshot(game.Runtime(), path, &error)) << error;
+        EXPECT_TRUE(engine::LoadPng(path, &image, &error)) << error;
+        return image;
+    }
     static bool Greenish(uint32_t p) {
         return engine::GreenOf(p) > engine::RedOf(p) + 30 && engine::GreenOf(p) > engine::BlueOf(p);
     }
@@ -65,15 +84,17 @@ protected:
     }
 
     void TearDown() override {
-        if (ownShots && !HasFailure()) {
-            std::error_code ec;
+        std::error_code ec;
+        if (ownShots && !HasFailure())
             std::filesystem::remove_all(shots, ec);
-        }
+        if (!compared.empty() && !HasFailure())
+            std::filesystem::remove_all(compared, ec);
     }
 
     std::unique_ptr<engine::SdlBackend> backend;
     std::string shots;
     bool ownShots = false;
+    std::string compared;
 };
 
 TEST_F(HomeRenderTest, EveryPageAndPopupIsDrawnAtPhoneSize) {
@@ -120,6 +141,78 @@ TEST_F(HomeRenderTest, EveryPageAndPopupIsDrawnAtPhoneSize) {
     // Dango is not collected: a black silhouette.
     EXPECT_TRUE(Dark(PixelAt(page, &entries->entries[1]->imgMeme->Object())));
     EXPECT_FALSE(Dark(PixelAt(page, &entries->entries[0]->imgMeme->Object())));
+}
+
+TEST_F(HomeRenderTest, ALongMapLooksTheSameWithOnlyThePagesNearTheViewActive) {
+    // 300 levels, 249 won: the map opens on its 13th page of 15.
+    std::vector<uint8_t> stars(249);
+    for (size_t i = 0; i < stars.size(); ++i)
+        stars[i] = uint8_t(1 + i % 3);
+    prefs.SetInt("gm", 1);
+    prefs.SetInt("lvl", 249);
+    prefs.SetString("str", game::PlayerService::ConvertBytesToString(stars));
+    ASSERT_NO_FATAL_FAILURE(Start(360, 640));
+    game.driver.Get<HomeModel>("Home")->totalLevelNormal = 300;
+    Controller().TotalStarsOnMap();
+    LevelSelect& map = *game.driver.Get<HomeView>("Home")->GetLevelSelect();
+    const std::string frame = "Home/Popups/LevelSelect/Frame/";
+    engine::UiInput& input = game.Runtime().GetSystem<engine::UiInput>();
+
+    // At rest, halfway through a page turn, and in the middle of a drag back.
+    struct Run {
+        std::vector<engine::PixelImage> shots;
+        int mostActive = 0;
+    };
+    auto run = [&](int pagesAround, const std::string& name) {
+        Run r;
+        auto shoot = [&](const std::string& what) {
+            int active = 0;
+            for (ItemsButton* b : map.Buttons())
+                active += b->Object().ActiveInHierarchy();
+            r.mostActive = std::max(r.mostActive, active);
+            r.shots.push_back(Capture("map_" + name + "_" + what));
+        };
+        map.pagesAround = pagesAround;
+        EXPECT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSelectLevel"));
+        game.driver.Advance(0.5);
+        shoot("rest");
+        EXPECT_TRUE(game.driver.Press(frame + "ButtonNext"));
+        game.driver.Advance(0.1);
+        shoot("turning");
+        game.driver.Advance(0.5);
+        const engine::Rect view = map.pages->Object().WorldRect();
+        const engine::Vec2 from{view.x + view.width * 0.3f, view.y + view.height * 0.5f};
+        input.PointerDown(from);
+        for (int f = 1; f <= 10; ++f) {
+            input.PointerMove({from.x + view.width * 0.04f * float(f), from.y});
+            game.driver.Frames(1);
+        }
+        shoot("dragged");
+        input.PointerUp({from.x + view.width * 0.4f, from.y});
+        game.driver.Advance(0.5);
+        shoot("released");
+        EXPECT_TRUE(game.driver.Press(frame + "ButtonClose"));
+        game.driver.Advance(0.5);
+        return r;
+    };
+    const Run every = run(-1, "every_page");
+    const Run near = run(1, "near_pages");
+    EXPECT_EQ(every.mostActive, 300);
+    EXPECT_LE(near.mostActive, 4 * LevelSelect::kPerPage);
+    ASSERT_EQ(every.shots.size(), near.shots.size());
+    for (size_t i = 0; i < every.shots.size(); ++i) {
+        const engine::PixelImage& a = every.shots[i];
+        const engine::PixelImage& b = near.shots[i];
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        size_t differ = 0;
+        for (size_t k = 0; k < a.pixels.size(); ++k)
+            differ += a.pixels[k] != b.pixels[k];
+        EXPECT_EQ(differ, 0u) << "shot " << i;
+    }
+    // The shots show what they should: the pages differ from one another.
+    EXPECT_NE(every.shots[0].pixels, every.shots[1].pixels);
+    EXPECT_NE(every.shots[1].pixels, every.shots[2].pixels);
 }
 
 TEST_F(HomeRenderTest, AFirstStartIsDrawnAt4K) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/text.h"
+#include "engine/ui/ui_input.h"
 #include "home/home_model.h"
 #include "home/home_view.h"
 #include "home_fixture.h"
@@ -26,14 +27,70 @@ protected:
             look.push_back(b->IsLocked() ? -1 : b->LitStars());
         return look;
     }
+    // A fresh home scene whose map holds `levels` levels (more than the shipped pack, say), with
+    // the stored stars and highest level, and the map opened.
+    void OpenLongMap(const std::vector<uint8_t>& stars, int highest, int levels) {
+        prefs.SetInt("gm", int(GameMode::Adventure));
+        prefs.SetInt("lvl", highest);
+        prefs.SetString("str", game::PlayerService::ConvertBytesToString(stars));
+        if (!Find("Home"))
+            Open();
+        else
+            Reopen();
+        game.driver.Get<HomeModel>("Home")->totalLevelNormal = levels;
+        Controller().TotalStarsOnMap();
+        ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSelectLevel"));
+        game.driver.Frames(1);
+    }
+    engine::Rect Viewport() { return Map().pages->Object().WorldRect(); }
+    static bool Overlaps(const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    }
+    // The levels (0-based) whose buttons lie wholly in the map's window and are drawn.
+    std::vector<int> InView() {
+        const engine::Rect view = Viewport();
+        std::vector<int> ids;
+        for (ItemsButton* b : Map().Buttons()) {
+            const engine::Rect r = b->Object().WorldRect();
+            if (b->Object().ActiveInHierarchy() && r.x >= view.x - 0.5f &&
+                r.x + r.width <= view.x + view.width + 0.5f)
+                ids.push_back(b->Id);
+        }
+        return ids;
+    }
+    static std::vector<int> Range(int first, int count) {
+        std::vector<int> ids;
+        for (int i = first; i < first + count; ++i)
+            ids.push_back(i);
+        return ids;
+    }
+    // The first button that reaches into the map's window but is not drawn, or -1.
+    int HiddenButtonInView() {
+        const engine::Rect view = Viewport();
+        for (ItemsButton* b : Map().Buttons()) {
+            if (Overlaps(b->Object().WorldRect(), view) && !b->Object().ActiveInHierarchy())
+                return b->Id;
+        }
+        return -1;
+    }
+    int ActiveButtons() {
+        int active = 0;
+        for (ItemsButton* b : Map().Buttons())
+            active += b->Object().ActiveInHierarchy();
+        return active;
+    }
+
+    // The buttons in the content, those waiting inactive off-screen included: handed back to
+    // the pool, a button leaves the content.
     size_t ButtonsInContent() {
-        size_t active = 0;
+        size_t buttons = 0;
         engine::GameObject* content = Map().itemMapContent;
         for (size_t i = 0; i < content->ChildCount(); ++i) {
-            if (content->Child(i)->ActiveSelf() && !content->Child(i)->IsDestroying())
-                active++;
+            if (!content->Child(i)->IsDestroying())
+                buttons++;
         }
-        return active;
+        return buttons;
     }
 };
 
@@ -155,6 +212,128 @@ TEST_F(LevelMapTest, ChoosingAnOpenLevelLaunchesItAndALockedOneDoesNothing) {
     ASSERT_TRUE(launched.has_value());
     EXPECT_EQ(launched->mode, GameMode::Adventure);
     EXPECT_EQ(launched->level, 1);
+}
+
+// Stars 1, 2, 3, 1, ... on the first `won` levels.
+std::vector<uint8_t> StarsWon(int won) {
+    std::vector<uint8_t> stars(static_cast<size_t>(won));
+    for (size_t i = 0; i < stars.size(); ++i)
+        stars[i] = uint8_t(1 + i % 3);
+    return stars;
+}
+
+TEST_F(LevelMapTest, ALongMapOpensOnThePageOfTheCurrentLevel) {
+    struct Case {
+        int won;
+        int highest;
+        int page;  // 0-based
+    };
+    const Case cases[] = {
+        {249, 249, 12},                  // level 250 to play next
+        {0, 0, 0},      {299, 299, 14},  // the last level open
+        {300, 299, 14},                  // every level won
+        {120, 7, 0},  // a level replayed: the map follows the stored level, not the stars
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("won " + std::to_string(c.won) + ", highest " + std::to_string(c.highest));
+        ASSERT_NO_FATAL_FAILURE(OpenLongMap(StarsWon(c.won), c.highest, 300));
+        ASSERT_EQ(Map().Buttons().size(), 300u);
+        EXPECT_EQ(Map().pages->pageCount, 15);
+        EXPECT_EQ(Map().pages->CurrentPage(), c.page);
+        EXPECT_EQ(Map().pageText->text, std::to_string(c.page + 1) + " / 15");
+        EXPECT_EQ(InView(), Range(c.page * LevelSelect::kPerPage, LevelSelect::kPerPage));
+        EXPECT_EQ(HiddenButtonInView(), -1);
+        // Only the page and its neighbours are drawn and updated, however long the map.
+        EXPECT_LE(ActiveButtons(), 3 * LevelSelect::kPerPage);
+        const int stars = c.won / 3 * 6 + (c.won % 3 == 2 ? 3 : c.won % 3);
+        EXPECT_EQ(Map().totalStars->text, std::to_string(stars) + "/900");
+        ItemsButton& current = *Map().Buttons()[size_t(c.highest)];
+        EXPECT_EQ(current.BG->sprite, current.spriteCurrentLevel);
+        EXPECT_EQ(current.txtNumberMap->text, std::to_string(c.highest + 1));
+        if (c.won < 300) {
+            ItemsButton& next = *Map().Buttons()[size_t(c.won)];
+            EXPECT_FALSE(next.IsLocked());
+            EXPECT_EQ(next.LitStars(), 0);
+            if (c.won + 1 < 300) {
+                EXPECT_TRUE(Map().Buttons()[size_t(c.won + 1)]->IsLocked());
+            }
+        }
+        EXPECT_EQ(Map().Buttons()[299]->txtNumberMap->text, c.won >= 299 ? "300" : "");
+    }
+}
+
+TEST_F(LevelMapTest, ALongMapIsFilledWhereverItSlidesOrIsDragged) {
+    ASSERT_NO_FATAL_FAILURE(OpenLongMap(StarsWon(249), 249, 300));
+    const std::string frame = "Home/Popups/LevelSelect/Frame/";
+    // Every frame of the slides to the last page: no hole where a button should be.
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_TRUE(game.driver.Press(frame + "ButtonNext"));
+        for (int f = 0; f < 30; ++f) {
+            game.driver.Frames(1);
+            ASSERT_EQ(HiddenButtonInView(), -1) << "turn " << turn << ", frame " << f;
+        }
+    }
+    EXPECT_EQ(Map().pageText->text, "15 / 15");
+    EXPECT_EQ(InView(), Range(280, 20));
+    EXPECT_TRUE(Map().Buttons()[299]->IsLocked());
+    EXPECT_FALSE(game.driver.Press(frame + "ButtonNext")) << "nothing after the last page";
+
+    // A finger drags the grid to the right, a page and a half back, and lets go.
+    engine::UiInput& input = game.Runtime().GetSystem<engine::UiInput>();
+    const engine::Rect view = Viewport();
+    const engine::Vec2 from{view.x + view.width * 0.2f, view.y + view.height * 0.5f};
+    input.PointerDown(from);
+    const float step = view.width * 1.5f / 30.0f;
+    for (int f = 1; f <= 30; ++f) {
+        input.PointerMove({from.x + step * float(f), from.y});
+        game.driver.Frames(1);
+        ASSERT_EQ(HiddenButtonInView(), -1) << "drag frame " << f;
+    }
+    input.PointerUp({from.x + step * 30.0f, from.y});
+    for (int f = 0; f < 30; ++f) {
+        game.driver.Frames(1);
+        ASSERT_EQ(HiddenButtonInView(), -1) << "after the drag, frame " << f;
+    }
+    const int page = Map().pages->CurrentPage();
+    EXPECT_LT(page, 14) << "the drag turned the page back";
+    EXPECT_EQ(Map().pageText->text, std::to_string(page + 1) + " / 15");
+    EXPECT_EQ(InView(), Range(page * 20, 20));
+
+    // The page back by the arrow, and a level on it chosen.
+    ASSERT_TRUE(game.driver.Press(frame + "ButtonPrevious"));
+    game.driver.Advance(0.5);
+    EXPECT_EQ(InView(), Range((page - 1) * 20, 20));
+    ASSERT_TRUE(game.driver.Press(Map().Buttons()[size_t((page - 1) * 20 + 3)]->Object().Path()));
+    game.driver.Frames(1);
+    ASSERT_TRUE(launched.has_value());
+    EXPECT_EQ(launched->level, (page - 1) * 20 + 3);
+}
+
+TEST_F(LevelMapTest, TheLastOfThreeHundredLevelsKeepsItsStarsAndBestScore) {
+    ASSERT_NO_FATAL_FAILURE(OpenLongMap(StarsWon(299), 299, 300));
+    EXPECT_TRUE(game.driver.Press("Home/Popups/LevelSelect/Frame/ButtonClose"));
+    // As the won-level sequence records level 300.
+    Player().SetStars(299, 2);
+    Player().SetBestScoreByLevel(299, 4321);
+    Player().SetStars(299, 1);
+    Player().SetBestScoreByLevel(299, 1000);
+    const std::vector<uint8_t> stars = Player().GetListStars();
+    ASSERT_EQ(stars.size(), 300u);
+    EXPECT_EQ(stars[299], 2);
+    EXPECT_EQ(stars[298], StarsWon(299)[298]);
+    EXPECT_EQ(Player().GetBestScoreByLevel(299), 4321);
+    EXPECT_EQ(Player().GetBestScoreByLevel(298), 0);
+
+    // The next home screen reads them back onto the map.
+    Reopen();
+    game.driver.Get<HomeModel>("Home")->totalLevelNormal = 300;
+    ASSERT_TRUE(game.driver.Press(std::string(kMain) + "ButtonSelectLevel"));
+    game.driver.Frames(1);
+    ItemsButton& last = *Map().Buttons()[299];
+    EXPECT_FALSE(last.IsLocked());
+    EXPECT_EQ(last.LitStars(), 2);
+    EXPECT_EQ(last.txtNumberMap->text, "300");
+    EXPECT_EQ(Map().pageText->text, "15 / 15");
 }
 
 TEST(HomeModelTest, MapSizeComesFromTheManifestOrTheDefault) {

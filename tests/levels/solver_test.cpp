@@ -32,7 +32,8 @@ TEST(SolverTest, OneColumnNeedsSevenSlotsBecauseTheSeventhCardClearsFirst) {
     ASSERT_EQ(won.outcome, Outcome::Win);
     EXPECT_TRUE(LineWins(board, kinds, won.line, 7));
     EXPECT_FALSE(LineWins(board, kinds, won.line, 6));
-    EXPECT_EQ(SmallestWinningCapacity(board, kinds, 7, 1000), 7);
+    EXPECT_EQ(SmallestWinningCapacity(board, kinds, 7, 1000).capacity, 7);
+    EXPECT_TRUE(SmallestWinningCapacity(board, kinds, 7, 1000).Decided());
     EXPECT_TRUE(PlayGreedy(board, kinds, 7));
 }
 
@@ -45,7 +46,7 @@ TEST(SolverTest, FindsTheLineTheGreedyPlayerMisses) {
     const SolveResult r = SolveDeal(board, kinds, {4, 1000});
     ASSERT_EQ(r.outcome, Outcome::Win);
     EXPECT_TRUE(LineWins(board, kinds, r.line, 4));
-    EXPECT_EQ(SmallestWinningCapacity(board, kinds, 7, 1000), 4);
+    EXPECT_EQ(SmallestWinningCapacity(board, kinds, 7, 1000).capacity, 4);
 }
 
 TEST(SolverTest, ReportsUnknownWhenTheNodeLimitRunsOut) {
@@ -55,6 +56,31 @@ TEST(SolverTest, ReportsUnknownWhenTheNodeLimitRunsOut) {
     const SolveResult full = SolveDeal(board, kinds, {3, 1'000'000});
     EXPECT_EQ(full.outcome, Outcome::Loss);
     EXPECT_GT(full.nodes, 2);
+}
+
+TEST(SolverTest, TheFewestSlotsKeepAHardDealWhenASmallTrayRunsOutOfStates) {
+    // Won with 4 slots; proving that 3 lose takes about 460 states.
+    const rules::Pile board = Columns({3, 3, 3, 3, 3, 3});
+    const std::vector<int> kinds = {0, 1, 1, 3, 3, 0, 2, 1, 2, 1, 3, 0, 0, 1, 0, 1, 2, 0};
+    const CapacitySearch cut = SmallestWinningCapacity(board, kinds, 7, 100);
+    EXPECT_EQ(cut.capacity, 4);
+    EXPECT_EQ(cut.lowest, 3);
+    EXPECT_FALSE(cut.Decided());
+    const CapacitySearch full = SmallestWinningCapacity(board, kinds, 7, 1'000'000);
+    EXPECT_EQ(full.capacity, 4);
+    EXPECT_TRUE(full.Decided());
+    EXPECT_GT(full.nodes, 400);
+    // A line won under 7 slots needs what it holds at most, plus one.
+    const SolveResult line = SolveDeal(board, kinds, {7, 1000});
+    ASSERT_EQ(line.outcome, Outcome::Win);
+    EXPECT_TRUE(LineWins(board, kinds, line.line, SlotsNeeded(board, kinds, line.line)));
+    EXPECT_FALSE(LineWins(board, kinds, line.line, SlotsNeeded(board, kinds, line.line) - 1));
+    EXPECT_EQ(SmallestWinningCapacity(board, kinds, 7, 1'000'000, line.line).capacity, 4);
+    // No win within the largest tried: decided when every search ended.
+    const CapacitySearch none = SmallestWinningCapacity(board, kinds, 3, 1'000'000);
+    EXPECT_EQ(none.capacity, 0);
+    EXPECT_TRUE(none.Decided());
+    EXPECT_FALSE(SmallestWinningCapacity(board, kinds, 3, 100).Decided());
 }
 
 TEST(GreedyTest, CompletesThenPairsThenFreesTheMost) {

@@ -15,6 +15,10 @@ int Solve(const Args& args);
 int Pack(const Args& args);
 int Report(const Args& args);
 int Replay(const Args& args);
+int Difficulty(const Args& args);
+int Compile(const Args& args);
+int Coverage(const Args& args);
+int Sheet(const Args& args);
 
 // The kinds recorded for a level file in its pack's manifest, 0 when it has none.
 int ManifestKinds(const std::string& file);

@@ -137,8 +137,12 @@ int Solve(const Args& args) {
                 board.CardCount(), m.kinds, res.deals, m.capacity, (unsigned long long)m.seed);
     std::printf("  optimal win rate %.1f%% (%d won, %.1f%% unknown)\n", 100 * res.WinRate(),
                 res.wins, 100 * res.UnknownShare());
-    if (const int peak = res.MedianSlotPeak())
-        std::printf("  a winning line needs %d slots (median)\n", peak);
+    if (const int peak = res.MedianSlotPeak()) {
+        std::printf(
+            "  a winning line needs %d slots (median; %.1f%% undecided, counted with the "
+            "slots they were won with)\n",
+            peak, 100 * res.SlotUndecidedShare());
+    }
     std::printf("  casual player win rate %.1f%%\n", 100 * res.GreedyRate());
     std::printf("  %lld nodes in %.3f s (%.0f nodes/s)\n", (long long)res.nodes, res.seconds,
                 res.seconds > 0 ? double(res.nodes) / res.seconds : 0.0);

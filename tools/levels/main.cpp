@@ -14,9 +14,19 @@ void Usage(std::ostream& out) {
            "  solve FILE [--kinds K] [--deals N] [--capacity C] [--seed S] [--nodes LIMIT]\n"
            "  pack [--plan FILE] [--out DIR] [--only MODE] [--threads T]\n"
            "  report [--levels DIR] -o FILE.png    plot of the adventure pack's difficulty\n"
+           "  difficulty FILE... [--kinds K] [--deals N] [--seed S] [--skills casual,strong]\n"
+           "             [--capacity C] [--nodes LIMIT] [--slot-deals N] [--solve 0|1] [--threads "
+           "T]\n"
+           "                                       win rates of the players on fresh deals\n"
            "  replay FILE --moves RUN [--seed N] [--kinds K]\n"
            "                                       play a recorded run through the rules alone\n"
-           "  shapes                               list the shapes the generator knows\n";
+           "  shapes                               list the shapes the generator knows\n"
+           "  compile LAYOUT.txt -o FILE.json      compile a hand-drawn layout into a level\n"
+           "  compile --all [--layouts DIR] [--out DIR]\n"
+           "                                       check every layout, writing levels to --out\n"
+           "  coverage FILE...                     share of the board area the cards cover "
+           "(levels or layouts)\n"
+           "  sheet [--layouts DIR] -o FILE.png    contact sheet of every layout\n";
 }
 
 }  // namespace
@@ -31,9 +41,17 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const tools::Args args(argv + 2, argv + argc);
     const std::map<std::string, int (*)(const tools::Args&)> commands = {
-        {"validate", tools::Validate}, {"stats", tools::Stats}, {"generate", tools::Generate},
-        {"solve", tools::Solve},       {"pack", tools::Pack},   {"report", tools::Report},
-        {"replay", tools::Replay}};
+        {"validate", tools::Validate},
+        {"stats", tools::Stats},
+        {"generate", tools::Generate},
+        {"solve", tools::Solve},
+        {"pack", tools::Pack},
+        {"report", tools::Report},
+        {"replay", tools::Replay},
+        {"compile", tools::Compile},
+        {"coverage", tools::Coverage},
+        {"sheet", tools::Sheet},
+        {"difficulty", tools::Difficulty}};
     if (command == "help" || command == "--help" || command == "-h") {
         Usage(std::cout);
         return 0;

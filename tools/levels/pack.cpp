@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "levels/board.h"
+#include "levels/difficulty.h"
 #include "levels/generator.h"
 #include "levels/level_asset.h"
 #include "levels/manifest.h"
@@ -44,6 +45,8 @@ struct PlanSettings {
     // Candidates farther than this from the target are never shipped.
     double tolerance = 1;
     int threads = 1;
+    // How each shipped level's difficulty is measured on fresh deals; not at all without it.
+    std::optional<levels::DifficultyOptions> difficulty;
 };
 
 std::string Capitalised(std::string s) {
@@ -208,6 +211,14 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
         const levels::Measurement check = levels::MeasureLevel(board, m);
 
         levels::ManifestEntry e;
+        if (plan.difficulty) {
+            levels::DifficultyOptions options = *plan.difficulty;
+            options.kinds = m.kinds;
+            options.capacity = plan.capacity;
+            options.threads = plan.threads;
+            e.difficulty = levels::RecordOf(levels::MeasureDifficulty(*level, options));
+            manifest.measure = levels::SettingsOf(options);
+        }
         e.file = file;
         e.name = entry.value("name", Capitalised(c->generate.shape));
         e.shape = c->generate.shape;
@@ -229,6 +240,14 @@ int BuildPack(const ordered_json& pack, const PlanSettings& plan, const fs::path
             manifest.mode.c_str(), file, e.shape.c_str(), e.cards, e.kinds, 100 * e.optimalWinRate,
             100 * e.unknownShare, 100 * e.greedyWinRate, 100 * e.target, e.slotPeak,
             candidates.size());
+        if (e.difficulty) {
+            for (const levels::LevelDifficulty::Player& p : e.difficulty->players) {
+                std::printf("    %s %5.1f%% [%5.1f%%, %5.1f%%]", p.skill.c_str(), 100 * p.rate.rate,
+                            100 * p.rate.low, 100 * p.rate.high);
+            }
+            std::printf("    winnable %5.1f%% covered %4.1f%%\n", 100 * e.difficulty->winnable,
+                        100 * e.difficulty->hiddenAtStart);
+        }
         std::fflush(stdout);
         ++index;
     }
@@ -291,6 +310,26 @@ int Pack(const Args& args) {
         plan.cardSteps = doc.value("cardSteps", plan.cardSteps);
         plan.kindSteps = doc.value("kindSteps", plan.kindSteps);
         plan.tolerance = doc.value("tolerance", plan.tolerance);
+        if (doc.contains("difficulty")) {
+            const ordered_json& d = doc.at("difficulty");
+            levels::DifficultyOptions options;
+            options.deals = d.at("deals").get<int>();
+            options.seed = d.at("seed").get<uint64_t>();
+            options.nodeLimit = d.value("nodeLimit", options.nodeLimit);
+            options.slotDeals = d.value("slotDeals", options.slotDeals);
+            if (d.contains("skills")) {
+                options.skills.clear();
+                for (const std::string& name : d.at("skills").get<std::vector<std::string>>()) {
+                    const auto skill = levels::SkillNamed(name);
+                    if (!skill) {
+                        std::cerr << planPath << ": unknown skill \"" << name << "\"\n";
+                        return 2;
+                    }
+                    options.skills.push_back(*skill);
+                }
+            }
+            plan.difficulty = options;
+        }
         for (const auto& pack : doc.at("packs")) {
             const std::string mode = pack.at("mode").get<std::string>();
             if (!only.empty() && mode != only)
