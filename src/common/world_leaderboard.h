@@ -111,7 +111,6 @@ public:
     std::string PlayerId() const;
 
 private:
-    struct Answer;
     enum class Outcome { Done, Retry, Final };
     void Use(const std::string& server);
     void Probe(const std::string& candidate);

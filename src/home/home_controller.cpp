@@ -346,8 +346,10 @@ void HomeController::ShowWorldBoard(int chosen, const std::optional<world::Board
     if (!board) {
         std::vector<ItemUser> users;
         int id = 0;
-        for (const LocalLeaderboard::Entry& e : localLeaderboard->Entries())
-            users.push_back(ItemUser{id++, e.name, e.score});
+        if (localLeaderboard) {
+            for (const LocalLeaderboard::Entry& e : localLeaderboard->Entries())
+                users.push_back(ItemUser{id++, e.name, e.score});
+        }
         leaderBoard->ShowLocal(std::move(users), kUnreachable);
         return;
     }
