@@ -66,12 +66,18 @@ void AnalyticsService::OnActivated() {
     prefs.SetInt(showAppOpenAdKey, isShowAppOpenAd ? 1 : 0);
     if (OnShowAppOpenAdChange)
         OnShowAppOpenAdChange(isShowAppOpenAd);
+    leaderboardServer = analytics.GetString(nameLeaderboardServer);
+    // Kept for a start without the network; a configuration that never names one writes nothing.
+    if (leaderboardServer != prefs.GetString(leaderboardServerKey, ""))
+        prefs.SetString(leaderboardServerKey, leaderboardServer);
+    settled = true;
     if (OnFetchSuccess)
         OnFetchSuccess();
 }
 
 void AnalyticsService::Settle() {
     GetData();
+    settled = true;
     if (OnFetchSuccess)
         OnFetchSuccess();
 }
@@ -83,6 +89,7 @@ void AnalyticsService::GetData() {
     lmtTimeAds = prefs.GetInt(limitedTimeAdsKey, 70);
     if (OnLimitTimeAdsChanged)
         OnLimitTimeAdsChanged(lmtTimeAds);
+    leaderboardServer = prefs.GetString(leaderboardServerKey, "");
 }
 
 void AnalyticsService::TutorialStep(int64_t levelTutorial, int64_t type0, int64_t type1,

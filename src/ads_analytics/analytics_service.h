@@ -20,6 +20,9 @@ public:
     static constexpr const char* limitedTimeAdsKey = "lta";
     static constexpr const char* nameShowAppOpenAd = "show_app_open_ad";
     static constexpr const char* nameLimitedTimeAds = "limited_time_ads";
+    // The world leaderboard's address, a text; kept in the store like the two values above.
+    static constexpr const char* nameLeaderboardServer = "leaderboardServer";
+    static constexpr const char* leaderboardServerKey = "lbs";
     static constexpr double kFetchCacheExpiration = 12 * 3600.0;
 
     // Starts the start-up routine, which runs on by itself; `onFetchSuccess` is called once the
@@ -33,10 +36,15 @@ public:
     std::function<void(bool)> OnShowAppOpenAdChange;
     std::function<void(int)> OnLimitTimeAdsChanged;
 
-    // Reads both values from the store: "show_app_open_ad" first, then "limited_time_ads".
+    // Reads both values from the store: "show_app_open_ad" first, then "limited_time_ads"; then
+    // the leaderboard's address.
     void GetData();
     bool IsShowAppOpenAd() const { return isShowAppOpenAd; }
     int LimitedTimeAds() const { return lmtTimeAds; }
+    // The world leaderboard's address from the remote configuration; empty when it names none.
+    const std::string& LeaderboardServer() const { return leaderboardServer; }
+    // True once the configuration has settled (OnFetchSuccess was called).
+    bool Settled() const { return settled; }
     // True once the dependency check passed.
     bool HasAppInstance() const { return appInstance; }
 
@@ -66,8 +74,10 @@ private:
     platform::Device& device;
     platform::Preferences& prefs;
     bool appInstance = false;
+    bool settled = false;
     bool isShowAppOpenAd = false;
     int lmtTimeAds = 70;
+    std::string leaderboardServer;
     // Platform steps still pending when the service goes do nothing.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/display_service.h"
 #include "common/game_service.h"
+#include "common/world_leaderboard.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "platform/platform.h"
@@ -55,8 +56,23 @@ void EntryController::BuildServices() {
     gameServices->AddService(std::make_unique<game::PlayerService>(*p.preferences));
     gameServices->AddService(std::make_unique<GameService>(
         model.tosURL, model.privacyURL, model.rateURL, *p.preferences, *p.device));
-    gameServices->AddService(std::make_unique<AnalyticsService>(
-        [&runtime] { OnFetchSuccess(runtime); }, *p.analytics, *p.device, *p.preferences));
+    // Made before analytics, whose settled configuration may name its server at once.
+    auto world = std::make_unique<WorldLeaderboard>(*p.preferences, p.http, *p.timer);
+    WorldLeaderboard* worldBoard = world.get();
+    worldBoard->Configure(p.server, p.serverCandidate);
+    // The configuration may settle inside the constructor, before the service is known here.
+    auto made = std::make_shared<AnalyticsService*>(nullptr);
+    auto analyticsService = std::make_unique<AnalyticsService>(
+        [&runtime, worldBoard, made] {
+            if (*made)
+                worldBoard->SetConfigured((*made)->LeaderboardServer());
+            OnFetchSuccess(runtime);
+        },
+        *p.analytics, *p.device, *p.preferences);
+    *made = analyticsService.get();
+    if (analyticsService->Settled())
+        worldBoard->SetConfigured(analyticsService->LeaderboardServer());
+    gameServices->AddService(std::move(analyticsService));
     gameServices->AddService(std::make_unique<AdsService>(
         model.sdkKey, model.rewardedIdAndroid, *p.ads, *p.timer, *p.analytics, *p.attribution));
     gameServices->AddService(std::make_unique<AttributionService>(
@@ -67,6 +83,7 @@ void EntryController::BuildServices() {
     auto* player = gameServices->GetService<game::PlayerService>();
 
     gameServices->AddService(std::make_unique<TrackingService>(*analytics));
+    gameServices->AddService(std::move(world));
 
     player->OnMusicVolumeChange = [audio](float volume) { audio->SetMusicVolume(volume); };
     player->OnSoundVolumeChange = [audio](float volume) { audio->SetSoundVolume(volume); };

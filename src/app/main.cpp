@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
     // all, since services call into the platform while they are torn down.
     platform::DesktopPlatform desktop(runtime, dataDir, deviceOptions, adBehaviour);
     desktop.Install(runtime);
+    runtime.GetSystem<platform::PlatformLink>().platform.server = options.server;
     struct SceneTeardown {
         engine::Runtime& runtime;
         ~SceneTeardown() { runtime.Shutdown(); }

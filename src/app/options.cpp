@@ -118,6 +118,13 @@ const std::vector<OptionRule>& Rules() {
              o.autoplay = true;
              return true;
          }},
+        {"--server", "URL",
+         "the world leaderboard's server, e.g. http://127.0.0.1:8787 (default: the remote "
+         "configuration's leaderboardServer, else none)",
+         [](Options& o, const std::string& v) {
+             o.server = v;
+             return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+         }},
         {"--frame-stats", "FILE", "for benchmarks: write frame times and peak memory to FILE",
          [](Options& o, const std::string& v) {
              o.frameStatsFile = v;

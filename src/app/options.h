@@ -39,6 +39,8 @@ struct Options {
     std::string levelFile;
     // The demo player taps the cards of every game scene.
     bool autoplay = false;
+    // The world leaderboard's server, http(s)://HOST[:PORT] (empty: the remote configuration's).
+    std::string server;
     // A developer's file of frame times, first-frame time and peak memory (empty: none).
     std::string frameStatsFile;
 };

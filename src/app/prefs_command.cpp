@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/world_leaderboard.h"
 #include "platform/desktop/sqlite_preferences.h"
 
 namespace app {
@@ -76,6 +77,9 @@ int RunPrefsCommand(const std::string& dataDir, std::ostream& out, std::ostream&
     }
     out << "[\n";
     for (size_t i = 0; i < entries.size(); ++i) {
+        // The leaderboard's token is a secret: support sees that there is one, not what it is.
+        if (entries[i].key == game::WorldLeaderboard::tokenKey && !entries[i].stringValue.empty())
+            entries[i].stringValue = "(secret)";
         out << "  {\"key\": " << Quoted(entries[i].key) << ", \"type\": " << Value(entries[i])
             << "}" << (i + 1 < entries.size() ? ",\n" : "\n");
     }

@@ -8,9 +8,9 @@ namespace app {
 // `tiletray prefs`: prints every entry of the preferences store in `dataDir` to `out` as a JSON
 // array of {"key", "type", "value"} objects sorted by key, for players and support. Strings are
 // byte strings: printable ASCII stays, every other byte is written as \u00XX, so the output is
-// valid JSON whatever the store holds. Only reads: a damaged store is left where it is. Returns
-// the exit code: 0 (a missing store prints []), or 1 with a message on `err` when the store
-// cannot be read.
+// valid JSON whatever the store holds; the world leaderboard's token shows as "(secret)". Only
+// reads: a damaged store is left where it is. Returns the exit code: 0 (a missing store prints []),
+// or 1 with a message on `err` when the store cannot be read.
 int RunPrefsCommand(const std::string& dataDir, std::ostream& out, std::ostream& err = std::cerr);
 
 // `tiletray prefs set KEY TYPE VALUE`: stores one entry through the store itself, for tools and

@@ -162,6 +162,15 @@ ParsedScript ParseScript(const std::string& source) {
             if (!numbers(0, 1, v) || v[0] < 0)
                 return fail("wait needs seconds (0 or more)");
             c.number = v[0];
+        } else if (verb == "until") {
+            // until SECONDS PATH [TEXT]: the rest after the path is the text, spaces and all.
+            c.verb = Verb::Until;
+            if (args.size() < 2 || !Number(args[0], v[0]) || v[0] <= 0)
+                return fail("until needs SECONDS PATH [TEXT]");
+            c.number = v[0];
+            c.text = args[1];
+            const size_t at = rest.find(args[1], rest.find(args[0]) + args[0].size());
+            c.match = Trim(rest.substr(at + args[1].size()));
         } else if (verb == "quit") {
             c.verb = Verb::Quit;
             if (!args.empty())

@@ -24,11 +24,13 @@ struct ScriptCommand {
         Shot,
         ShotWindow,
         Print,
+        Until,
         Quit
     };
     Verb verb = Verb::Quit;
     int line = 0;
     std::string text;   // a path, scene name, file name or typed text
+    std::string match;  // until: the text to wait for, empty for none
     double number = 0;  // seed or seconds
     float x = 0, y = 0, dx = 0, dy = 0;
     engine::Key key = engine::Key::Enter;

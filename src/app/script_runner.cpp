@@ -2,6 +2,7 @@
 
 #include "engine/ui/widget.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +32,18 @@ std::string Num(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", double(std::round(v * 100.0f) / 100.0f));
     return buf;
+}
+
+// Whether the object or one below it shows exactly this text.
+bool ShowsText(const engine::GameObject& object, const std::string& wanted) {
+    if (const auto* text = object.GetComponent<engine::Text>(); text && text->text == wanted)
+        return true;
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        const engine::GameObject* child = object.Child(i);
+        if (child->ActiveSelf() && ShowsText(*child, wanted))
+            return true;
+    }
+    return false;
 }
 
 bool InSubtree(const engine::GameObject* object, const engine::GameObject* root) {
@@ -198,6 +211,27 @@ bool ScriptRunner::Step(const ScriptCommand& c, std::string* error) {
             if (o)
                 out_ << Describe(*o) << "\n" << std::flush;
             return o != nullptr;
+        }
+        case Verb::Until: {
+            // What it waits on is outside the game (a server's answer), so its limit is real
+            // time; game time goes on in frames meanwhile.
+            const auto start = std::chrono::steady_clock::now();
+            for (;;) {
+                const engine::GameObject* o = runtime_.Find(c.text);
+                if (o && o->ActiveInHierarchy() && (c.match.empty() || ShowsText(*o, c.match)))
+                    return true;
+                const std::chrono::duration<double> waited =
+                    std::chrono::steady_clock::now() - start;
+                if (waited.count() > c.number || runtime_.QuitRequested()) {
+                    *error = "\"" + c.text + "\"" +
+                             (c.match.empty() ? " is not active"
+                                              : " does not show \"" + c.match + "\"") +
+                             " after " + Num(float(c.number)) + " s" +
+                             (o ? ": " + Describe(*o) : "");
+                    return false;
+                }
+                host_.Frame(runtime_, kStep);
+            }
         }
         case Verb::Quit:
             return true;

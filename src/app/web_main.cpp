@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
+#include "platform/web/browser/fetch_http.h"
 #include "platform/web/browser/page_browser.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
@@ -36,6 +37,7 @@ struct WebGame {
     engine::Runtime runtime;
     std::unique_ptr<engine::SdlBackend> backend;
     std::unique_ptr<platform::WebPlatform> platform;
+    std::unique_ptr<platform::FetchHttp> http;
     std::unique_ptr<engine::FrameLoop> loop;
     std::unique_ptr<platform::WebPage> page;
     std::unique_ptr<platform::WebTextBox> textBox;
@@ -123,6 +125,14 @@ std::unique_ptr<WebGame> Start(platform::PageBrowser& page) {
     }
     g->platform = std::make_unique<platform::WebPlatform>(runtime, page, kDataDir);
     g->platform->Install(runtime);
+    g->http = std::make_unique<platform::FetchHttp>(runtime);
+    platform::Platform& p = runtime.GetSystem<platform::PlatformLink>().platform;
+    p.http = g->http.get();
+    // ?server=URL names the world leaderboard; without it, the server that served the page is
+    // asked whether it keeps one.
+    p.server = page.PageParameter("server");
+    if (p.server.empty())
+        p.serverCandidate = page.PageOrigin();
     if (!runtime.LoadSceneNow(app::Options{}.scene))
         return nullptr;
     g->loop = std::make_unique<engine::FrameLoop>(runtime, *g->backend);

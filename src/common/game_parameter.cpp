@@ -18,7 +18,7 @@ public:
     }
 };
 
-void GameParameter::Write(engine::Runtime& runtime, GameMode mode, int level) {
+void GameParameter::Write(engine::Runtime& runtime, GameMode mode, int level, bool daily) {
     if (runtime.FindWithTag(Constants::ParamsTag))
         return;
     engine::GameObject* object = runtime.CreateObject("GameParameter");
@@ -26,6 +26,7 @@ void GameParameter::Write(engine::Runtime& runtime, GameMode mode, int level) {
     auto* parameter = object->AddComponent<GameParameter>();
     parameter->OnGameMode = mode;
     parameter->LoadLevel = level;
+    parameter->Daily = daily;
 }
 
 void GameParameter::PassModeTutorial(engine::Runtime& runtime, game::PlayerService& player) {
@@ -38,6 +39,10 @@ void GameParameter::PassModeNormal(engine::Runtime& runtime, int numberLevel) {
 
 void GameParameter::PassModeRanked(engine::Runtime& runtime) {
     Write(runtime, GameMode::Rank, 0);
+}
+
+void GameParameter::PassModeDaily(engine::Runtime& runtime, int numberLevel) {
+    Write(runtime, GameMode::Adventure, numberLevel, true);
 }
 
 // Marked at creation: the button that writes the parameters loads the game scene in the same
@@ -72,7 +77,7 @@ std::optional<GameParameter::Launch> GameParameter::TakeInto(engine::Runtime& ru
     auto* parameter = object->GetComponent<GameParameter>();
     if (!parameter)
         return std::nullopt;
-    const Launch launch{parameter->OnGameMode, parameter->LoadLevel};
+    const Launch launch{parameter->OnGameMode, parameter->LoadLevel, parameter->Daily};
     player.SetGameMode(int(launch.mode));
     if (launch.mode == GameMode::Rank)
         player.SaveDataRankMode(0, {0, 0, 0, 0});

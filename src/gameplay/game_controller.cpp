@@ -8,6 +8,7 @@
 #include "common/game_parameter.h"
 #include "common/game_service.h"
 #include "common/game_services.h"
+#include "common/world_leaderboard.h"
 #include "engine/core/logger.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/canvas.h"
@@ -20,6 +21,7 @@
 #include "player/player_service.h"
 #include "rules/deal.h"
 #include "rules/ranked_run.h"
+#include "rules/run.h"
 
 namespace game {
 
@@ -39,6 +41,7 @@ void GameController::Awake() {
     displayService = services->GetService<DisplayService>();
     trackingService = services->GetService<TrackingService>();
     gameService = services->GetService<GameService>();
+    worldBoard = services->GetService<WorldLeaderboard>();
     if (platform::Preferences* prefs =
             GetRuntime().GetSystem<platform::PlatformLink>().platform.preferences)
         collectionStore = std::make_unique<CollectionStore>(*prefs);
@@ -101,6 +104,35 @@ void GameController::GetDataPassedFromHomeScene() {
     if (auto launch = GameParameter::TakeInto(GetRuntime(), *playerService)) {
         model.Mode = launch->mode;
         currentLevel = launch->level;
+        launchedDaily = launch->daily;
+        // A launch starts a run afresh: a ranked run or the daily challenge takes its ticket,
+        // anything else leaves the one before.
+        if (worldBoard) {
+            if (launch->daily)
+                worldBoard->BeginRun(WorldLeaderboard::RunKind::Daily);
+            else if (launch->mode == GameMode::Rank)
+                worldBoard->BeginRun(WorldLeaderboard::RunKind::Rank);
+            else
+                worldBoard->EndRun();
+        }
+    }
+}
+
+void GameController::FindRunInPlay() {
+    runInPlay.reset();
+    daily = launchedDaily;
+    if (!worldBoard)
+        return;
+    std::optional<world::RunInPlay> run = worldBoard->CurrentRun();
+    if (!run)
+        return;
+    if (model.Mode == GameMode::Rank && run->board == "rank") {
+        runInPlay = std::move(run);
+    } else if (model.Mode == GameMode::Adventure && run->board == "daily" &&
+               run->number == currentLevel) {
+        // A reload (a restart) of the daily challenge plays it again from its ticket.
+        runInPlay = std::move(run);
+        daily = true;
     }
 }
 
@@ -121,6 +153,7 @@ void GameController::Start() {
     SetupSlotOnTheTray();
     currentLevel = playerService->GetCurrentLevel();
     model.Mode = GameMode(playerService->GetGameMode());
+    FindRunInPlay();
     StartGame();
 }
 
@@ -147,6 +180,9 @@ int GameController::ChangeListCard() const {
                 return 0;
             return model.amountImageTutorial[size_t(currentLevel)];
         case GameMode::Adventure: {
+            // The challenge's kinds are the server's, so everyone gets the same deal.
+            if (daily && runInPlay)
+                return runInPlay->kinds;
             if (model.amountImageNormal.empty())
                 return 0;
             const size_t last = model.amountImageNormal.size() - 1;
@@ -171,11 +207,11 @@ void GameController::LoadLevel(int levelLoad) {
     LevelLoadResult loaded;
     switch (model.Mode) {
         case GameMode::Rank:
-            loaded = model.LevelRank(levelLoad);
+            loaded = model.LevelRank(levelLoad, &levelHash);
             break;
         case GameMode::Adventure:
             numberBonusBooster = int(DrawLevelGift());
-            loaded = model.LevelNormal(levelLoad);
+            loaded = model.LevelNormal(levelLoad, &levelHash);
             break;
         case GameMode::Tutorial:
             loaded = model.LevelTutorial(levelLoad);
@@ -197,6 +233,14 @@ void GameController::LoadLevel(int levelLoad) {
         ShowLevelFailure("level " + std::to_string(levelLoad) + " asks for " +
                          std::to_string(wanted) + " kinds of card, but " +
                          std::to_string(listTypeCardInLevel.size()) + " are known");
+        return;
+    }
+    if (daily && !runInPlay) {
+        ShowLevelFailure("Today's challenge cannot be reached right now.");
+        return;
+    }
+    if (daily && runInPlay->hash != levelHash) {
+        ShowLevelFailure("Today's challenge is a level this version of the game does not have.");
         return;
     }
     level = std::move(*loaded.level);
@@ -259,7 +303,8 @@ void GameController::SetupMapOnLevel() {
 }
 
 BoosterStock GameController::StoredStock() const {
-    if (!playerService)
+    // The daily challenge starts everyone with nothing; nothing of it is kept.
+    if (!playerService || daily)
         return {};
     switch (model.Mode) {
         case GameMode::Adventure:
@@ -287,12 +332,17 @@ void GameController::DealLevel() {
 
     // The same deal the solver checks, drawn from the runtime's generator where it stands; the
     // generator goes on after the deal, and the level's shuffles draw from the deal's own stream,
-    // so a run replays from its seed.
+    // so a run replays from its seed. A run with a server's ticket is dealt from its seed (each
+    // ranked level from its own), which the server deals again.
     engine::Random& rng = GetRuntime().Rng();
-    dealSeed = rules::Seed{rng.State()};
+    if (runInPlay)
+        dealSeed = daily ? runInPlay->seed : runInPlay->seed.ForLevel(currentLevel);
+    else
+        dealSeed = rules::Seed{rng.State()};
     rules::Random dealer(dealSeed);
     std::vector<int> kinds = rules::DealKinds(int(level.Nodes.size()), setup.kinds, dealer);
-    rng.SetState(dealer.State().state);
+    if (!runInPlay)
+        rng.SetState(dealer.State().state);
     game.reset();
     pile = levels::PileOf(level);
     game = std::make_unique<rules::Game>(pile, setup, std::move(kinds), dealer.State());
@@ -323,7 +373,8 @@ void GameController::Redeal(std::vector<int> kinds) {
 }
 
 void GameController::BeginRun() {
-    RunLog* log = GetRuntime().FindSystem<RunLog>();
+    // A run the server replays is recorded whether or not runs are written out.
+    RunLog* log = runInPlay ? &GetRuntime().GetSystem<RunLog>() : GetRuntime().FindSystem<RunLog>();
     recording = log != nullptr;
     if (!log)
         return;
@@ -334,6 +385,18 @@ void GameController::BeginRun() {
     run.setup = game->GetSetup();
     run.seed = dealSeed;
     log->Begin(std::move(run));
+}
+
+void GameController::RecordRunLevel() {
+    if (!runInPlay || !worldBoard)
+        return;
+    const RunLog* log = GetRuntime().FindSystem<RunLog>();
+    const rules::RunRecord* record = recording && log ? log->Current() : nullptr;
+    if (!record) {
+        worldBoard->BreakRun();
+        return;
+    }
+    worldBoard->AddLevel(levelHash, rules::WriteRun(*record));
 }
 
 double GameController::GameTime() const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "common/event.h"
 #include "common/game_mode.h"
+#include "common/world_api.h"
 #include "engine/core/object.h"
 #include "engine/core/pool.h"
 #include "engine/core/routine.h"
@@ -37,6 +39,7 @@ class GameView;
 class PlayerService;
 class Sounds;
 class TrackingService;
+class WorldLeaderboard;
 
 // What the scene gives the controller besides its model: view, sound facade and layout
 // rectangles. The controller keeps them as its own fields.
@@ -69,6 +72,7 @@ public:
     DisplayService* displayService = nullptr;
     TrackingService* trackingService = nullptr;
     GameService* gameService = nullptr;
+    WorldLeaderboard* worldBoard = nullptr;
 
     GameModel& model;
 
@@ -245,11 +249,23 @@ public:
     // The attempt as the rules count it: the end, score, stars, combos, boosters used and stock.
     rules::Figures RunFigures() const;
 
+    // The world leaderboard's run this attempt belongs to: a ranked run or the daily challenge
+    // dealt from a server's seed; nothing for a run of this device alone.
+    const std::optional<world::RunInPlay>& WorldRun() const { return runInPlay; }
+    // Today's daily challenge: an adventure level with no stock, whose end enters the run.
+    bool IsDaily() const { return daily; }
+    // The SHA-256 of the level file being played, for a run the server checks.
+    const std::string& LevelHash() const { return levelHash; }
+
 private:
     // Deals the level into a fresh attempt of the rules and lays its cards out.
     void DealLevel();
     // Starts the run log's record of this attempt once the level is dealt.
     void BeginRun();
+    // Which world leaderboard run, if any, this attempt plays in.
+    void FindRunInPlay();
+    // The level is decided: its record goes to the run it plays in.
+    void RecordRunLevel();
     // Gives a move to the rules now (or at the time they have reached); a move they take goes
     // to the run log. The events stay valid until the next call to the rules.
     rules::Game::Outcome Play(rules::MoveKind kind, int card = -1,
@@ -276,6 +292,11 @@ private:
     std::unique_ptr<rules::Game> game;
     rules::Seed dealSeed;
     bool recording = false;
+    std::optional<world::RunInPlay> runInPlay;
+    bool daily = false;
+    // Launched from the home screen as the daily challenge, with a run for it or not.
+    bool launchedDaily = false;
+    std::string levelHash;
     engine::RoutineId timedRules;
     double timedDue = std::numeric_limits<double>::infinity();
     bool runningTimedRules = false;

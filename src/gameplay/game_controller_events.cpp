@@ -55,7 +55,7 @@ void GameController::PresentOne(const rules::Event& e, const rules::Event* next,
         case Kind::StockChanged: {
             const BoosterStock& stock = game->GetStock();
             // An adventure's booster spent or bought is kept, whatever becomes of the attempt.
-            if (model.Mode == GameMode::Adventure && playerService)
+            if (model.Mode == GameMode::Adventure && !daily && playerService)
                 playerService->SaveQuantityBoosterAdventure(stock);
             if (hud)
                 hud->ChangeQuantityBooster(stock);

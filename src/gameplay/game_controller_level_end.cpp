@@ -5,6 +5,7 @@
 #include "audio/audio_game.h"
 #include "audio/audio_service.h"
 #include "common/display_service.h"
+#include "common/world_leaderboard.h"
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "gameplay/cleared.h"
@@ -52,14 +53,21 @@ engine::Routine GameController::ClearedAllCard() {
     // The last triple's points are in; the level end's rewards are not part of the attempt.
     if (RunLog* log = GetRuntime().FindSystem<RunLog>())
         log->Decided(RunFigures());
+    if (daily) {
+        RecordRunLevel();
+        OpenNameEntry(false);
+        co_return;
+    }
     switch (model.Mode) {
         case GameMode::Rank:
             if (IsLastLevel()) {
+                RecordRunLevel();
                 OpenNameEntry(false);
                 co_return;
             }
             {
                 const auto group = playerService->Group();
+                RecordRunLevel();
                 playerService->SetCurrentLevel(SaturatingAdd(currentLevel, 1));
                 playerService->SaveDataRankMode(game->Score(), game->GetStock());
                 if (!playerService->IsRate() && currentLevel >= 2)
@@ -165,8 +173,10 @@ engine::Routine GameController::GameOver() {
     co_await engine::Seconds(model.timeDestroyCard);
     if (RunLog* log = GetRuntime().FindSystem<RunLog>())
         log->Decided(RunFigures());
-    if (model.Mode == GameMode::Rank) {
-        // The run ends here: neither its score nor its stock is written.
+    if (model.Mode == GameMode::Rank || daily) {
+        // The run ends here: neither its score nor its stock is written, and the daily
+        // challenge offers no revive.
+        RecordRunLevel();
         OpenNameEntry(true);
         co_return;
     }
@@ -278,6 +288,9 @@ void GameController::ButtonNextLevel() {
 }
 
 void GameController::OnButtonQuitToExitGame() {
+    // A run left without a name is over; its ticket is spent.
+    if (worldBoard && runInPlay)
+        worldBoard->EndRun();
     if (view)
         view->GoToHome();
 }
@@ -308,17 +321,29 @@ void GameController::ButtonGetBoosterAdsRewars(Booster bonusBooster) {
 void GameController::OpenNameEntry(bool lost) {
     if (!view)
         return;
-    if (view->usernamePopups)
-        view->usernamePopups->ShowRun(lost, game ? game->Score() : 0);
+    if (Username* username = view->usernamePopups) {
+        // The name entered last time stands ready.
+        if (worldBoard && username->enterName && username->enterName->Value().empty())
+            username->enterName->SetValueWithoutNotify(worldBoard->LastName());
+        username->ShowRun(lost, game ? game->Score() : 0);
+    }
     view->OpenPopup(UIPopups::Username);
 }
 
 void GameController::OnButtonSaveName(const std::string& name) {
     if (audioGame)
         audioGame->PlayButton1();
+    const int score = game ? game->Score() : 0;
     const platform::Platform& p = GetRuntime().GetSystem<platform::PlatformLink>().platform;
-    if (p.preferences && p.device)
-        LocalLeaderboard(*p.preferences).Add(name, game ? game->Score() : 0, p.device->Today());
+    if (p.preferences) {
+        // The local board, the name and the queued run land together.
+        platform::WriteGroup group(*p.preferences);
+        // This device's board keeps ranked runs; the daily challenge has its own world board.
+        if (p.device && !daily)
+            LocalLeaderboard(*p.preferences).Add(name, score, p.device->Today());
+        if (worldBoard)
+            worldBoard->FinishRun(name, score);
+    }
     if (view)
         view->GoToHome();
 }

@@ -1,4 +1,5 @@
 #include "audio/audio_game.h"
+#include "common/world_leaderboard.h"
 #include "game_screen/quit_popup.h"
 #include "game_screen/settings_actions.h"
 #include "game_screen/settings_popup.h"
@@ -58,10 +59,13 @@ void GameController::ButtonYesRestart() {
         audioGame->PlayButton2();
     ChargeLeaving();
     if (model.Mode == GameMode::Rank && playerService) {
-        // Leaving a ranked level gives up the run, so starting again starts a new run.
+        // Leaving a ranked level gives up the run, so starting again starts a new run, with the
+        // next ticket when there is one.
         const auto group = playerService->Group();
         playerService->SetCurrentLevel(0);
         playerService->SaveDataRankMode(0, {});
+        if (worldBoard)
+            worldBoard->BeginRun(WorldLeaderboard::RunKind::Rank);
     }
     if (view)
         view->ReLoadScene();
@@ -69,7 +73,7 @@ void GameController::ButtonYesRestart() {
 
 void GameController::ChargeLeaving() {
     // The boosters spent in the attempt stay spent.
-    if (model.Mode == GameMode::Adventure && playerService && game)
+    if (model.Mode == GameMode::Adventure && !daily && playerService && game)
         playerService->SaveQuantityBoosterAdventure(game->GetStock());
 }
 

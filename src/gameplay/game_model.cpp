@@ -10,6 +10,7 @@
 #include "engine/core/logger.h"
 #include "gameplay/booster_look.h"
 #include "levels/manifest.h"
+#include "levels/sha256.h"
 
 namespace game {
 namespace {
@@ -113,14 +114,26 @@ const std::vector<std::string>& GameModel::LevelsOf(GameMode mode) const {
     return levelsNormal;
 }
 
-LevelLoadResult GameModel::Load(const std::vector<std::string>& list, int level, const char* mode) {
+LevelLoadResult GameModel::Load(const std::vector<std::string>& list, int level, const char* mode,
+                                std::string* hash) {
     if (level < 0 || size_t(level) >= list.size()) {
         LevelLoadResult result;
         result.errors.push_back("level " + std::to_string(level) + " is not in the " + mode +
                                 " list, which has " + std::to_string(list.size()) + " levels");
         return result;
     }
-    return LoadLevelFile(list[size_t(level)]);
+    const std::string& path = list[size_t(level)];
+    if (!hash)
+        return LoadLevelFile(path);
+    // One read for both, so the fingerprint is of the very bytes that were played.
+    const engine::FileText file = engine::ReadBoundedFile(path, kMaxLevelFileBytes);
+    if (!file.Ok()) {
+        LevelLoadResult result;
+        result.errors.push_back(file.Error());
+        return result;
+    }
+    *hash = levels::Sha256::Hex(file.text);
+    return ParseLevelJson(file.text, path);
 }
 
 bool GameModel::LoadConfig(const std::string& path) {

@@ -48,11 +48,16 @@ public:
 
     // A private copy of entry `level` of a mode's list; the index is used as it is. A number
     // outside the list or a file that cannot be read comes back as errors, never a crash.
-    LevelLoadResult LevelTutorial(int level) const {
-        return Load(levelsTutorial, level, "tutorial");
+    // With `hash`, also the SHA-256 of the file's bytes as read, in hex.
+    LevelLoadResult LevelTutorial(int level, std::string* hash = nullptr) const {
+        return Load(levelsTutorial, level, "tutorial", hash);
     }
-    LevelLoadResult LevelNormal(int level) const { return Load(levelsNormal, level, "adventure"); }
-    LevelLoadResult LevelRank(int level) const { return Load(levelsRank, level, "rank"); }
+    LevelLoadResult LevelNormal(int level, std::string* hash = nullptr) const {
+        return Load(levelsNormal, level, "adventure", hash);
+    }
+    LevelLoadResult LevelRank(int level, std::string* hash = nullptr) const {
+        return Load(levelsRank, level, "rank", hash);
+    }
     const std::vector<std::string>& LevelsOf(GameMode mode) const;
 
     static constexpr size_t kMaxConfigBytes = size_t(1) << 20;
@@ -79,7 +84,8 @@ public:
     static const char* PackName(GameMode mode);
 
 private:
-    static LevelLoadResult Load(const std::vector<std::string>& list, int level, const char* mode);
+    static LevelLoadResult Load(const std::vector<std::string>& list, int level, const char* mode,
+                                std::string* hash);
 };
 
 }  // namespace game

@@ -41,6 +41,8 @@ public:
     // The attempt is not one its record can replay: nothing of it is kept.
     void Cancel() { open_ = false; }
     bool Recording() const { return open_; }
+    // The attempt recorded so far; null when none is.
+    const rules::RunRecord* Current() const { return open_ ? &current_.run : nullptr; }
 
 private:
     bool open_ = false;

@@ -11,10 +11,12 @@
 #include "common/game_parameter.h"
 #include "common/game_service.h"
 #include "common/game_services.h"
+#include "common/world_leaderboard.h"
 #include "engine/core/runtime.h"
 #include "game_screen/settings_actions.h"
 #include "home/collection_page.h"
 #include "home/home_model.h"
+#include "home/home_scene.h"
 #include "home/home_view.h"
 #include "home/leader_boards_popup.h"
 #include "home/store_notice.h"
@@ -28,6 +30,16 @@ namespace game {
 namespace {
 
 constexpr const char* kGameScene = "Game";
+constexpr const char* kLocalOnly = "Ranked runs on this device";
+constexpr const char* kUnreachable = "This device only: the world board cannot be reached";
+
+std::string WorldLine(int chosen, int players) {
+    std::string line =
+        chosen == LeaderBoardsPopup::kThisWeek ? "World · this week" : "World · all time";
+    if (players > 0)
+        line += " · " + std::to_string(players) + (players == 1 ? " player" : " players");
+    return line;
+}
 
 }  // namespace
 
@@ -39,7 +51,9 @@ HomeController::HomeController(const Wiring& wiring)
       leaderBoard(wiring.leaderBoard),
       collection(wiring.collection) {}
 
-HomeController::~HomeController() = default;
+HomeController::~HomeController() {
+    *alive = false;
+}
 
 void HomeController::Awake() {
     GameServices = game::GameServices::FindOrLoadEntry(GetRuntime());
@@ -53,6 +67,31 @@ void HomeController::Awake() {
             GetRuntime().GetSystem<platform::PlatformLink>().platform.preferences) {
         localLeaderboard = std::make_unique<LocalLeaderboard>(*prefs);
         collectionStore = std::make_unique<CollectionStore>(*prefs);
+    }
+    worldBoard = GameServices->GetService<WorldLeaderboard>();
+    if (worldBoard) {
+        worldChanged = worldBoard->OnChanged.Add([this] {
+            ShowDaily();
+            // A server named once the configuration settled: the board becomes the world's.
+            if (worldBoard->Configured() && leaderBoard &&
+                leaderBoard->Current() == LeaderBoardsPopup::Showing::Local &&
+                leaderBoard->boardLine && leaderBoard->boardLine->text == kLocalOnly) {
+                FillLeaderBoard();
+                HomeScene* scene = view->GetHomeScene();
+                if (scene->scrollRect &&
+                    scene->scrollRect->CurrentPage() == HomeScene::kLeaderboardPage)
+                    ShowLeaderBoard();
+            }
+        });
+    }
+    if (leaderBoard)
+        leaderBoard->onBoardChosen = [this](int which) { ChooseBoard(which); };
+    if (HomeScene* scene = view->GetHomeScene(); scene && scene->scrollRect) {
+        scene->scrollRect->onPageChanged.AddListener(
+            [this, live = std::weak_ptr<bool>(alive)](int page) {
+                if (!live.expired() && page == HomeScene::kLeaderboardPage)
+                    ShowLeaderBoard();
+            });
     }
 
     const float canvasScale = canvasRectTrasform ? canvasRectTrasform->Scale() : 1.0f;
@@ -77,11 +116,15 @@ void HomeController::Start() {
         waitingPopups.push_back(UIPopups::Rateus);
     SetDate();
     OpenNextWaitingPopup();
+    // Tickets and today's challenge are fetched while the player looks at the home screen.
+    if (worldBoard)
+        worldBoard->Prefetch();
 }
 
 void HomeController::ShowProgress() {
     const auto mode = GameMode(playerService->GetGameMode());
     view->GetHomeScene()->Initialize(mode);
+    ShowDaily();
     view->GetHomeScene()->SetPlayLabel(
         mode == GameMode::Tutorial
             ? "Tutorial"
@@ -237,6 +280,98 @@ void HomeController::ButtonRanked() {
     GetRuntime().LoadScene(kGameScene);
 }
 
+void HomeController::ButtonDaily() {
+    audioGame->PlayButton1();
+    if (!worldBoard)
+        return;
+    if (const std::optional<world::Daily> daily = worldBoard->TodaysDaily()) {
+        GameParameter::PassModeDaily(GetRuntime(), daily->number);
+        GetRuntime().LoadScene(kGameScene);
+        return;
+    }
+    // Not at hand: the button says so, and nothing else is dealt in its place.
+    ShowDaily();
+    worldBoard->Prefetch();
+}
+
+void HomeController::ShowDaily() {
+    HomeScene* scene = view->GetHomeScene();
+    if (!worldBoard) {
+        scene->SetDaily(false, "Daily");
+        return;
+    }
+    switch (worldBoard->Daily()) {
+        case WorldLeaderboard::DailyState::Off:
+            scene->SetDaily(false, "Daily");
+            break;
+        case WorldLeaderboard::DailyState::Ready:
+            scene->SetDaily(true, "Daily");
+            break;
+        case WorldLeaderboard::DailyState::Waiting:
+            scene->SetDaily(true, "Daily…");
+            break;
+        case WorldLeaderboard::DailyState::Unreachable:
+            scene->SetDaily(true, "Offline");
+            break;
+    }
+}
+
+void HomeController::ShowLeaderBoard() {
+    if (!leaderBoard || !worldBoard || !worldBoard->Configured())
+        return;
+    const int request = ++boardRequest;
+    const int chosen = boardChoice;
+    // A board already shown stays while it is asked for again.
+    if (leaderBoard->Current() != LeaderBoardsPopup::Showing::World)
+        leaderBoard->ShowLoading(chosen, WorldLine(chosen, 0));
+    worldBoard->FetchBoard(chosen == LeaderBoardsPopup::kThisWeek ? "rank-week" : "rank",
+                           [this, live = std::weak_ptr<bool>(alive), request,
+                            chosen](std::optional<world::Board> board) {
+                               if (live.expired() || request != boardRequest)
+                                   return;
+                               ShowWorldBoard(chosen, board);
+                           });
+}
+
+void HomeController::ChooseBoard(int which) {
+    audioGame->PlayButton1();
+    if (which == boardChoice && leaderBoard->Current() != LeaderBoardsPopup::Showing::Local)
+        return;
+    boardChoice = which;
+    leaderBoard->ShowLoading(which, WorldLine(which, 0));
+    ShowLeaderBoard();
+}
+
+void HomeController::ShowWorldBoard(int chosen, const std::optional<world::Board>& board) {
+    if (!board) {
+        std::vector<ItemUser> users;
+        int id = 0;
+        if (localLeaderboard) {
+            for (const LocalLeaderboard::Entry& e : localLeaderboard->Entries())
+                users.push_back(ItemUser{id++, e.name, e.score});
+        }
+        leaderBoard->ShowLocal(std::move(users), kUnreachable);
+        return;
+    }
+    std::vector<ItemUser> top;
+    bool mineInTop = false;
+    for (const world::Row& row : board->top) {
+        if (int(top.size()) == LeaderBoardsPopup::kMaxTop)
+            break;
+        top.push_back(ItemUser{int(top.size()), row.name, row.score, row.rank, row.me});
+        mineInTop = mineInTop || row.me;
+    }
+    std::optional<ItemUser> own;
+    if (!mineInTop) {
+        for (const world::Row& row : board->around) {
+            if (row.me)
+                own = ItemUser{int(top.size()), row.name, row.score, row.rank, true};
+        }
+    }
+    leaderBoard->ShowWorld(chosen, std::move(top), std::move(own),
+                           WorldLine(chosen, board->players));
+}
+
 void HomeController::ButtonSelectLevel() {
     audioGame->PlayButton1();
     model->lstMap = HomeModel::BuildMapEntries(model->lstSaveStar, model->totalLevelNormal);
@@ -279,13 +414,17 @@ void HomeController::SetDate() {
 void HomeController::FillLeaderBoard() {
     if (!leaderBoard || !localLeaderboard)
         return;
+    if (worldBoard && worldBoard->Configured()) {
+        // The world board is asked for when its page comes into view.
+        leaderBoard->ShowLoading(boardChoice, WorldLine(boardChoice, 0));
+        return;
+    }
     std::vector<ItemUser> users;
     int id = 0;
     for (const LocalLeaderboard::Entry& e : localLeaderboard->Entries()) {
         users.push_back(ItemUser{id++, e.name, e.score});
     }
-    leaderBoard->OnInit(std::move(users));
-    leaderBoard->SetInfoItemsTopUsers();
+    leaderBoard->ShowLocal(std::move(users), kLocalOnly);
 }
 
 void HomeController::FillCollection() {

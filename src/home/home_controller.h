@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "common/event.h"
 #include "common/ui_popups.h"
+#include "common/world_api.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 
@@ -23,6 +27,7 @@ class HomeView;
 class LeaderBoardsPopup;
 class LocalLeaderboard;
 class CollectionStore;
+class WorldLeaderboard;
 
 // The home scene's controller: prepares the screen from the player store, launches the three
 // kinds of game, counts the player's days, hands out the daily gift and offers the rate prompt.
@@ -71,6 +76,13 @@ public:
     // The next adventure level after the tutorial, else the stored tutorial level.
     void ButtonPlay();
     void ButtonRanked();
+    // Today's challenge when it is at hand; otherwise the button says why, and it is asked for
+    // again.
+    void ButtonDaily();
+    // The leaderboard page came into view: the world board is asked for anew.
+    void ShowLeaderBoard();
+    // The leaderboard's switch: all time or this week.
+    void ChooseBoard(int which);
     void ButtonSelectLevel();
     void ButtonMapItems(int numberLevel);
     void TotalStarsOnMap();
@@ -91,6 +103,9 @@ private:
     void OpenNextWaitingPopup();
     void FillLeaderBoard();
     void FillCollection();
+    // The daily challenge's entry as the world leaderboard stands.
+    void ShowDaily();
+    void ShowWorldBoard(int chosen, const std::optional<world::Board>& board);
 
     game::PlayerService* playerService = nullptr;
     DisplayService* displayService = nullptr;
@@ -103,6 +118,12 @@ private:
     LeaderBoardsPopup* leaderBoard;
     CollectionPage* collection;
     std::unique_ptr<LocalLeaderboard> localLeaderboard;
+    WorldLeaderboard* worldBoard = nullptr;
+    Subscription worldChanged;
+    // The board the switch shows, and the latest request for one: an older answer is stale.
+    int boardChoice = 0;
+    int boardRequest = 0;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::unique_ptr<CollectionStore> collectionStore;
     std::deque<UIPopups> waitingPopups;
     // The day of the gift on offer, marked when it is claimed; 0 when none is offered.

@@ -1,5 +1,7 @@
 #include "home/home_scene.h"
 
+#include <algorithm>
+
 #include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_input.h"
@@ -64,6 +66,8 @@ void HomeScene::Created() {
 
 void HomeScene::Initialize(GameMode gameMode) {
     const bool tutorial = gameMode == GameMode::Tutorial;
+    tutorial_ = tutorial;
+    LayOutModeRow();
     if (scrollRect)
         scrollRect->locked = tutorial;
     if (toggleRank)
@@ -78,6 +82,54 @@ void HomeScene::Initialize(GameMode gameMode) {
         rect.anchorMin.y = rect.anchorMax.y = rect.pivot.y = height;
         buttonPlay->SetRect(rect);
     }
+}
+
+void HomeScene::SetDaily(bool shown, const std::string& label) {
+    dailyShown_ = shown;
+    if (dailyLabel && dailyLabel->text != label)
+        dailyLabel->SetText(label);
+    LayOutModeRow();
+}
+
+namespace {
+
+// A mode button at `width`: its picture at its left end and its label beside it. A button that
+// shares its row gets a smaller picture and label, the same for both halves.
+void FitModeButton(engine::GameObject* button, float width, bool shared) {
+    if (!button)
+        return;
+    const engine::Vec2 size = button->rect.sizeDelta;
+    if (size.x != width)
+        button->SetSizeDelta({width, size.y});
+    const float picture = shared ? 80.0f : std::min(size.y * 0.62f, 130.0f);
+    const float margin = shared ? 18.0f : 30.0f;
+    if (engine::GameObject* icon = button->FindChild("Icon")) {
+        icon->SetSizeDelta({picture, picture});
+        icon->SetAnchoredPosition({-width * 0.5f + margin + picture * 0.5f, 0});
+    }
+    if (engine::GameObject* area = button->FindChild("LabelArea")) {
+        area->SetOffsets({margin + picture + (shared ? 8.0f : 10.0f), 8},
+                         {shared ? -14.0f : -24.0f, -8});
+        if (auto* label = area->FindChild("Label")
+                              ? area->FindChild("Label")->GetComponent<engine::Text>()
+                              : nullptr)
+            label->SetFontSize(shared ? ui_kit::kWarm.fontSize * 0.72f : ui_kit::kWarm.fontSize);
+    }
+}
+
+}  // namespace
+
+void HomeScene::LayOutModeRow() {
+    const bool daily = dailyShown_ && !tutorial_;
+    if (buttonDaily)
+        buttonDaily->SetActive(daily);
+    if (!toggleRank)
+        return;
+    const float x = daily ? -sharedOffset : 0.0f;
+    if (toggleRank->rect.anchoredPosition.x != x)
+        toggleRank->SetAnchoredPosition({x, toggleRank->rect.anchoredPosition.y});
+    FitModeButton(toggleRank, daily ? sharedWidth : rankedWidth, daily);
+    FitModeButton(buttonDaily, sharedWidth, true);
 }
 
 void HomeScene::AvoidCutouts(platform::PixelRect safeArea, float canvasScale) {
@@ -111,6 +163,11 @@ void HomeScene::SetPlayLabel(const std::string& label) {
 void HomeScene::ButtonRanked() {
     if (onButtonRanked)
         onButtonRanked();
+}
+
+void HomeScene::ButtonDaily() {
+    if (onButtonDaily)
+        onButtonDaily();
 }
 
 void HomeScene::ButtonPlay() {

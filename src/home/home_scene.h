@@ -38,6 +38,13 @@ public:
     float playHeight = 0.40f;
     float tutorialPlayHeight = 0.30f;
     engine::GameObject* toggleRank = nullptr;
+    // Today's daily challenge, beside the ranked control while a world leaderboard is configured.
+    engine::GameObject* buttonDaily = nullptr;
+    engine::Text* dailyLabel = nullptr;
+    // The ranked control's width alone, and each one's width and offset when they share the row.
+    float rankedWidth = 620.0f;
+    float sharedWidth = 296.0f;
+    float sharedOffset = 162.0f;
     engine::Text* totalStars = nullptr;
     engine::GameObject* buttonSelectLevel = nullptr;
     engine::Text* playLabel = nullptr;
@@ -50,6 +57,7 @@ public:
     static constexpr float kFlightSeconds = 0.6f;
 
     std::function<void()> onButtonRanked;
+    std::function<void()> onButtonDaily;
     std::function<void()> onButtonPlay;
     std::function<void()> onButtonSelectLevel;
     std::function<void()> onButtonSetting;
@@ -65,17 +73,24 @@ public:
     void SetTotalStarsOnMap(int number, int total);
     void SetPlayLabel(const std::string& label);
     void SetBoosterStock(const BoosterStock& stock);
+    // The daily challenge's entry: shown (after the tutorial) with its words, or hidden.
+    void SetDaily(bool shown, const std::string& label);
     // The picture of each of `kinds` flies from the one of `from` at its place to its stock, whose
     // count becomes the new one as it lands.
     void FlyBoosters(std::span<engine::Image* const> from, std::span<const Booster> kinds,
                      const BoosterStock& stock);
     void ButtonRanked();
+    void ButtonDaily();
     void ButtonPlay();
     void ButtonSelectLevel();
     void ButtonSetting();
 
 private:
     void HighlightTab(int page);
+    // The ranked control alone on its row, or sharing it with the daily challenge.
+    void LayOutModeRow();
+    bool tutorial_ = false;
+    bool dailyShown_ = false;
 };
 
 }  // namespace game

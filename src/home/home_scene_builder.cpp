@@ -64,6 +64,11 @@ GameObject* MakeLeaderRow(GameObject* parent) {
     medal.borderWidth = 3;
     medal.border = Faded(kGoldBottom, 0.9f);
     item->cardMedal = engine::Sprite::Shape(medal);
+    // The player's own row: the accent's rim on the plain card.
+    engine::ShapeStyle mine = Rounded(kPanelTop, kWellTop, kCardRadius, 10);
+    mine.borderWidth = 6;
+    mine.border = kAccentLight;
+    item->cardMine = engine::Sprite::Shape(mine);
     item->card = Fill(card, item->cardNormal.shape);
     item->card->raycastTarget = false;
     GameObject* rankArea = Place(card, "Rank", {0, 0.5f}, {20, 0}, {110, 110});
@@ -112,6 +117,41 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
         Label(textArea, "Text", "Play a ranked run to get on the board!", kBodySize, kSoftInk);
     text->SetWrap(true);
     board->emptyState = empty;
+
+    GameObject* loading = Stretch(frame, "Loading", 60, 200, 60, 200);
+    board->loadingIcon = &Emoji(loading, "Icon", "⏳", {0.5f, 0.5f}, {0, 120}, 200)->Object();
+    GameObject* loadingText = Place(loading, "TextArea", {0.5f, 0.5f}, {0, -110}, {780, 100});
+    Label(loadingText, "Text", "Asking the world board…", kBodySize, kSoftInk);
+    loading->SetActive(false);
+    board->loadingState = loading;
+
+    // Which board this is, in a small line under the title.
+    GameObject* line = Place(page, "BoardLine", {0.5f, 1}, {0, -board->lineTop}, {940, 56});
+    board->lineArea = line;
+    board->boardLine = Label(line, "Text", "", kCaptionSize, kSoftInk);
+    line->SetActive(false);
+
+    // All time or this week: two halves of one pill, the chosen one lit.
+    GameObject* choice =
+        Place(page, "BoardSwitch", {0.5f, 1}, {0, -board->switchTop}, {640, board->switchHeight});
+    Fill(choice, Rounded(Faded(kWhite, 0.9f), Faded(kWellTop, 0.9f), 48, 8))->raycastTarget = false;
+    const char* halves[] = {"All time", "This week"};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* half = choice->CreateChild(i == 0 ? "AllTime" : "ThisWeek");
+        half->SetAnchors({float(i) * 0.5f, 0}, {float(i + 1) * 0.5f, 1});
+        half->SetOffsets({8, 8}, {-8, -8});
+        auto* hit = half->AddComponent<engine::Image>();
+        hit->SetColor(Color::Clear());
+        GameObject* lit = Stretch(half, "Highlight", 0, 0, 0, 0);
+        Fill(lit, Rounded(kAccentLight, kAccent, 40, 0))->raycastTarget = false;
+        board->switchHighlights[size_t(i)] = lit;
+        board->switchLabels[size_t(i)] = Label(half, "Label", halves[i], kCaptionSize, kSoftInk);
+        auto* button = half->AddComponent<engine::Button>();
+        button->playPressSound = false;
+        button->AddListener([board, i] { board->ButtonBoard(i); });
+    }
+    choice->SetActive(false);
+    board->boardSwitch = choice;
     return board;
 }
 
@@ -235,6 +275,14 @@ void BuildHomePage(GameObject* page, HomeScene* scene) {
         MakeButton(page, "ButtonRanked", {0.5f, scene->playHeight}, {0, -260}, {620, 165}, kWarm,
                    "Ranked", "🏆", [scene] { scene->ButtonRanked(); });
     scene->toggleRank = ranked.object;
+    scene->rankedWidth = 620;
+    // Shown beside the ranked control while a world leaderboard is configured.
+    MadeButton daily = MakeButton(page, "ButtonDaily", {0.5f, scene->playHeight},
+                                  {scene->sharedOffset, -260}, {scene->sharedWidth, 165}, kWarm,
+                                  "Daily", "📅", [scene] { scene->ButtonDaily(); });
+    daily.object->SetActive(false);
+    scene->buttonDaily = daily.object;
+    scene->dailyLabel = daily.label;
     MadeButton map =
         MakeButton(page, "ButtonSelectLevel", {0.5f, scene->playHeight}, {0, -450}, {620, 165},
                    kSecondary, "Level Map", "🗺️", [scene] { scene->ButtonSelectLevel(); });
@@ -328,6 +376,7 @@ Pages BuildPages(GameObject* root, GameObject* screen) {
 
     scene->onButtonPlay = [root] { Call(root, &HomeController::ButtonPlay); };
     scene->onButtonRanked = [root] { Call(root, &HomeController::ButtonRanked); };
+    scene->onButtonDaily = [root] { Call(root, &HomeController::ButtonDaily); };
     scene->onButtonSelectLevel = [root] { Call(root, &HomeController::ButtonSelectLevel); };
     scene->onButtonSetting = [root] { Call(root, &HomeController::OpenSetting); };
     return made;

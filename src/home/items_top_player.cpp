@@ -9,6 +9,8 @@ void ItemsTopPlayer::SetItemDetailsInfomation(int rank, const std::string& name,
         if (medal)
             imgTop->SetSprite(*medal);
     }
+    medal_ = medal;
+    mine_ = false;
     if (card)
         card->SetSprite(medal ? cardMedal : cardNormal);
     if (numberTop)
@@ -17,6 +19,12 @@ void ItemsTopPlayer::SetItemDetailsInfomation(int rank, const std::string& name,
         nameUser->SetText(name);
     if (point)
         point->SetText(std::to_string(points));
+}
+
+void ItemsTopPlayer::SetMine(bool mine) {
+    mine_ = mine;
+    if (card)
+        card->SetSprite(mine ? cardMine : medal_ ? cardMedal : cardNormal);
 }
 
 }  // namespace game

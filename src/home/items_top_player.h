@@ -13,6 +13,10 @@ struct ItemUser {
     int idUser = 0;
     std::string name;
     int point = 0;
+    // The board's rank; 0 ranks by place in the list.
+    int rank = 0;
+    // The player's own entry.
+    bool mine = false;
 };
 
 // A leaderboard row: medal, rank, name and points.
@@ -26,10 +30,18 @@ public:
     engine::Image* card = nullptr;
     engine::Sprite cardNormal;
     engine::Sprite cardMedal;
+    engine::Sprite cardMine;
 
     // A null medal hides the medal image.
     void SetItemDetailsInfomation(int rank, const std::string& name, int points,
                                   const engine::Sprite* medal);
+    // The player's own row stands out whatever its rank.
+    void SetMine(bool mine);
+    bool Mine() const { return mine_; }
+
+private:
+    bool mine_ = false;
+    const engine::Sprite* medal_ = nullptr;
 };
 
 }  // namespace game

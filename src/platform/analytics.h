@@ -29,7 +29,8 @@ public:
     virtual void LogEvent(const std::string& name, const std::vector<AnalyticsParam>& params) = 0;
 
     // Remote configuration.
-    using Defaults = std::map<std::string, std::variant<bool, int64_t>>;
+    using Value = std::variant<bool, int64_t, std::string>;
+    using Defaults = std::map<std::string, Value>;
     virtual void SetDefaults(const Defaults& defaults, std::function<void()> done) = 0;
     // `ok` is false when the fetch task was cancelled or faulted.
     virtual void Fetch(double cacheExpirationSeconds, std::function<void(bool ok)> done) = 0;
@@ -37,6 +38,8 @@ public:
     virtual void Activate(std::function<void(bool)> done) = 0;
     virtual int64_t GetLong(const std::string& key) const = 0;
     virtual bool GetBool(const std::string& key) const = 0;
+    // A text value; empty for a key that holds none.
+    virtual std::string GetString(const std::string& key) const = 0;
 };
 
 // The install-attribution service.

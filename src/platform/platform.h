@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/system.h"
 #include "platform/ad_sdk.h"
 #include "platform/analytics.h"
 #include "platform/device.h"
+#include "platform/http.h"
 #include "platform/preferences.h"
 #include "platform/timer.h"
 
@@ -20,6 +23,14 @@ struct Platform {
     AdSdk* ads = nullptr;
     Analytics* analytics = nullptr;
     Attribution* attribution = nullptr;
+    // Null where the game talks to no web server at all.
+    Http* http = nullptr;
+    // The world leaderboard's address chosen at start (the command line, the page's address);
+    // empty when none was.
+    std::string server;
+    // An address that serves the world leaderboard if its health check says so (the page's own
+    // origin); used when nothing else names a server.
+    std::string serverCandidate;
     // Whether the game can close itself: a browser page has no way out but its tab.
     bool canQuit = true;
 };

@@ -15,6 +15,7 @@
 #include "common/display_service.h"
 #include "common/game_mode.h"
 #include "common/game_service.h"
+#include "common/world_leaderboard.h"
 #include "engine/core/logger.h"
 #include "engine/ui/text.h"
 #include "home/home_model.h"
@@ -38,10 +39,10 @@ TEST_F(EntrySceneTest, BuildsEveryServiceInOrderAndHandsOverToHome) {
     GameServices* services = game.Services();
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(services->Container().RegistrationOrder(),
-              (std::vector<std::type_index>{typeid(AudioService), typeid(DisplayService),
-                                            typeid(game::PlayerService), typeid(GameService),
-                                            typeid(AnalyticsService), typeid(AdsService),
-                                            typeid(AttributionService), typeid(TrackingService)}));
+              (std::vector<std::type_index>{
+                  typeid(AudioService), typeid(DisplayService), typeid(game::PlayerService),
+                  typeid(GameService), typeid(AnalyticsService), typeid(AdsService),
+                  typeid(AttributionService), typeid(TrackingService), typeid(WorldLeaderboard)}));
     for (const char* kept : {"GameServices", "Music", "Sound"}) {
         engine::GameObject* object = game.Runtime().Find(kept);
         ASSERT_NE(object, nullptr) << kept;

@@ -40,6 +40,22 @@ TEST(PrefsCommand, PrintsEveryEntryAsValidJsonWithEveryByteEscaped) {
     EXPECT_EQ(parsed[3]["value"].get<std::string>(), std::string("0\0\x12", 3));
 }
 
+TEST(PrefsCommand, TheLeaderboardTokenIsNeverPrinted) {
+    tests::TempDir dir;
+    {
+        platform::SqlitePreferences store(dir.Path());
+        store.SetString("wpi", "p_0123");
+        store.SetString("wtk", "0f1e2d3c4b5a");
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPrefsCommand(dir.Path(), out, err), 0);
+    EXPECT_EQ(out.str(),
+              "[\n"
+              "  {\"key\": \"wpi\", \"type\": \"string\", \"value\": \"p_0123\"},\n"
+              "  {\"key\": \"wtk\", \"type\": \"string\", \"value\": \"(secret)\"}\n"
+              "]\n");
+}
+
 TEST(PrefsCommand, EveryByteValueRoundTripsThroughTheEscapes) {
     tests::TempDir dir;
     std::string all;

@@ -54,6 +54,8 @@ TEST(ScriptParser, NamesTheLineOfTheFirstBadCommand) {
         {"wait soon", "line 1: wait needs seconds"},
         {"type", "line 1: type needs text"},
         {"quit now", "line 1: quit takes nothing"},
+        {"until Home/Play", "line 1: until needs SECONDS PATH"},
+        {"until 0 Home/Play", "line 1: until needs SECONDS PATH"},
     };
     for (const Case& c : cases) {
         const ParsedScript s = ParseScript(c.source);
@@ -70,6 +72,27 @@ TEST(ScriptParser, KeyNamesRoundTrip) {
         }
     }
 }
+
+TEST(ScriptParser, UntilTakesTheRestOfTheLineAsItsText) {
+    const ParsedScript s = ParseScript("until 30 Home/Board/Line World · all time\nuntil 2 A/B\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].verb, Verb::Until);
+    EXPECT_EQ(s.commands[0].number, 30);
+    EXPECT_EQ(s.commands[0].text, "Home/Board/Line");
+    EXPECT_EQ(s.commands[0].match, "World · all time");
+    EXPECT_EQ(s.commands[1].match, "");
+}
+
+// Shows "Ready" on its object's text ten frames after it starts, as an answer from outside does.
+class ReadyLater : public engine::Component {
+public:
+    void Update() override {
+        if (++frames == 10)
+            Object().GetComponent<engine::Text>()->SetText("Ready");
+    }
+    int frames = 0;
+};
 
 // Runs frames on the runtime without drawing; screenshots land in a list.
 class FakeHost : public ScriptHost {
@@ -102,6 +125,9 @@ protected:
             play->SetSize({300, 120});
             play->AddComponent<engine::Button>()->AddListener([this] { presses++; });
             play->AddComponent<engine::Text>("Play");
+            GameObject* answer = canvas->CreateChild("Answer");
+            answer->AddComponent<engine::Text>("…");
+            answer->AddComponent<ReadyLater>();
             GameObject* locked = canvas->CreateChild("Locked");
             locked->AddComponent<engine::Button>()->interactable = false;
         });
@@ -151,6 +177,19 @@ TEST_F(ScriptRunnerTest, StopsAtTheLineThatFails) {
         EXPECT_EQ(r.message.rfind(c.message, 0), 0u) << r.message;
     }
     EXPECT_EQ(presses, 0);
+}
+
+TEST_F(ScriptRunnerTest, UntilRunsFramesTillTheTextShowsOrItsTimeIsUp) {
+    const ScriptOutcome ready = Run("scene Home\nuntil 30 Home/Answer Ready\nprint Home/Answer\n");
+    EXPECT_EQ(ready.exitCode, 0) << ready.message;
+    EXPECT_NE(out.str().find("text=\"Ready\""), std::string::npos);
+    const int frames = host.frames;
+    const ScriptOutcome late = Run("scene Home\nuntil 0.2 Home/Answer Never\n");
+    EXPECT_EQ(late.exitCode, 2);
+    EXPECT_EQ(late.message.rfind("line 2: \"Home/Answer\" does not show \"Never\" after 0.2 s", 0),
+              0u)
+        << late.message;
+    EXPECT_GT(host.frames, frames + 10) << "frames went on while it waited";
 }
 
 TEST_F(ScriptRunnerTest, CanvasPositionsCountFromTheTopLeft) {

@@ -16,6 +16,7 @@
 #include "home_fixture.h"
 #include "player/collection_store.h"
 #include "player/local_leaderboard.h"
+#include "world_home_server.h"
 
 namespace game {
 namespace {
@@ -220,6 +221,31 @@ TEST_F(HomeRenderTest, AFirstStartIsDrawnAt4K) {
     EXPECT_TRUE(Greenish(PixelAt(home, Find(std::string(kMain) + "ButtonPlay"), 0.1f, 0.5f)));
     ASSERT_TRUE(game.driver.Press("Home/Screen/TabBar/TabLeaderboard"));
     Shot("home_leaderboard_empty_4k");
+}
+
+// With a world leaderboard: the daily challenge beside the ranked run, and the world's board
+// with the player's own row below its top rows.
+TEST_F(HomeRenderTest, TheWorldBoardAndTheDailyEntryAreDrawn) {
+    game.Runtime().GetSystem<platform::PlatformLink>().platform.server = WorldHomeServer::kAddress;
+    WorldHomeServer server;
+    server.top = 5;
+    prefs.SetInt("gm", 1);
+    prefs.SetInt("lvl", 3);
+    prefs.SetString("dtm", std::to_string(Ticks(2024, 3, 1)));
+    ASSERT_NO_FATAL_FAILURE(Start(360, 640));
+    game.fake.http.AnswerAll(std::ref(server));
+    const engine::PixelImage home = Shot("home_daily");
+    EXPECT_TRUE(Find(std::string(kMain) + "ButtonDaily")->ActiveInHierarchy());
+    EXPECT_EQ(Find(std::string(kMain) + "ButtonDaily/LabelArea/Label")
+                  ->GetComponent<engine::Text>()
+                  ->text,
+              "Daily");
+    // The ranked run keeps its warm colour in its half of the row.
+    EXPECT_FALSE(Dark(PixelAt(home, Find(std::string(kMain) + "ButtonRanked"), 0.8f, 0.5f)));
+
+    ASSERT_TRUE(game.driver.Press("Home/Screen/TabBar/TabLeaderboard"));
+    game.fake.http.AnswerAll(std::ref(server));
+    Shot("home_world_board");
 }
 
 }  // namespace

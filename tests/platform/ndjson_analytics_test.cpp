@@ -116,13 +116,24 @@ TEST_F(AnalyticsTest, ConfigFileDecidesTheFetchOutcome) {
         std::optional<std::string> file;
         bool ok;
         bool warns;
+        // What reads back after activation.
+        int64_t limitedTimeAds;
+        bool showAppOpenAd;
+        std::string server;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, false, false},
-        {"malformed", "{\"limited_time_ads\": 12", false, true},
-        {"not an object", "[1, 2]", false, true},
-        {"a text value", "{\"limited_time_ads\": \"many\"}", false, true},
-        {"good", "{\"limited_time_ads\": 120, \"show_app_open_ad\": true}", true, false},
+        {"missing", std::nullopt, false, false, 70, false, ""},
+        {"malformed", "{\"limited_time_ads\": 12", false, true, 70, false, ""},
+        {"not an object", "[1, 2]", false, true, 70, false, ""},
+        {"a list value", "{\"limited_time_ads\": [1]}", false, true, 70, false, ""},
+        {"good", "{\"limited_time_ads\": 120, \"show_app_open_ad\": true}", true, false, 120, true,
+         ""},
+        // A text is a value now; where a number is asked for, the default answers.
+        {"a text where a number goes", "{\"limited_time_ads\": \"many\"}", true, false, 70, false,
+         ""},
+        {"a text value",
+         "{\"limited_time_ads\": 5, \"leaderboardServer\": \"http://127.0.0.1:8787\"}", true, false,
+         5, false, "http://127.0.0.1:8787"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,10 +153,38 @@ TEST_F(AnalyticsTest, ConfigFileDecidesTheFetchOutcome) {
         EXPECT_EQ(analytics.LastFetchStatus(), c.ok ? FetchStatus::Success : FetchStatus::Failure);
 
         ActivateNow(analytics);
-        EXPECT_EQ(analytics.GetLong("limited_time_ads"), c.ok ? 120 : 70);
-        EXPECT_EQ(analytics.GetBool("show_app_open_ad"), c.ok);
+        EXPECT_EQ(analytics.GetLong("limited_time_ads"), c.limitedTimeAds);
+        EXPECT_EQ(analytics.GetBool("show_app_open_ad"), c.showAppOpenAd);
+        EXPECT_EQ(analytics.GetString("leaderboardServer"), c.server);
+        // A text is no number.
+        EXPECT_EQ(analytics.GetLong("leaderboardServer"), 0);
+        EXPECT_EQ(analytics.GetString("show_app_open_ad"), "");
         EXPECT_EQ(analytics.GetLong("unknown"), 0);
     }
+}
+
+// A cache written by an older game (numbers and flags only) still answers, and a text kept in
+// a newer cache reads back from it.
+TEST_F(AnalyticsTest, TextValuesGoThroughTheCache) {
+    dir.Write("remote_config.json", "{\"leaderboardServer\": \"https://scores.example\"}");
+    {
+        NdjsonAnalytics analytics = Make();
+        ASSERT_TRUE(FetchQuietly(analytics).ok);
+    }
+    // Within the cache's time the file is not read again.
+    dir.Write("remote_config.json", "{\"leaderboardServer\": \"http://elsewhere\"}");
+    NdjsonAnalytics cached = Make();
+    ASSERT_TRUE(FetchQuietly(cached).ok);
+    ActivateNow(cached);
+    EXPECT_EQ(cached.GetString("leaderboardServer"), "https://scores.example");
+
+    dir.Write("remote_config_cache.json",
+              "{\"fetched\": 1700000000000, \"values\": {\"limited_time_ads\": 9}}");
+    NdjsonAnalytics old = Make();
+    ASSERT_TRUE(FetchQuietly(old).ok);
+    ActivateNow(old);
+    EXPECT_EQ(old.GetLong("limited_time_ads"), 9);
+    EXPECT_EQ(old.GetString("leaderboardServer"), "");
 }
 
 TEST_F(AnalyticsTest, FetchWithinTheExpirationAnswersFromTheLastSuccessfulOne) {

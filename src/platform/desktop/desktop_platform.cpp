@@ -11,7 +11,8 @@ DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const std::string& da
       timer_(runtime),
       ads_(runtime, ads),
       analytics_(runtime, dataDir),
-      attribution_(dataDir) {}
+      attribution_(dataDir),
+      http_(runtime, device.offline) {}
 
 void DesktopPlatform::Install(engine::Runtime& runtime) {
     Platform& p = runtime.GetSystem<PlatformLink>().platform;
@@ -22,6 +23,7 @@ void DesktopPlatform::Install(engine::Runtime& runtime) {
     p.ads = &ads_;
     p.analytics = &analytics_;
     p.attribution = &attribution_;
+    p.http = &http_;
 }
 
 }  // namespace platform

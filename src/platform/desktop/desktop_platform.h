@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/curl_http.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/desktop_haptics.h"
 #include "platform/desktop/desktop_timer.h"
@@ -32,6 +33,7 @@ private:
     LocalAdNetwork ads_;
     NdjsonAnalytics analytics_;
     NdjsonAttribution attribution_;
+    CurlHttp http_;
 };
 
 }  // namespace platform

@@ -53,20 +53,23 @@ std::optional<int64_t> CacheAge(const Json& fetched, int64_t now, const std::str
     return std::nullopt;
 }
 
-// Keeps the bool and integer entries of a JSON object; anything else is reported in `reason`.
+// Keeps the bool, integer and text entries of a JSON object; anything else is reported in
+// `reason`.
 bool ToValues(const Json& json, Values& values, std::string& reason) {
     if (!json.is_object()) {
-        reason = "expected a JSON object of names to true, false or whole numbers";
+        reason = "expected a JSON object of names to true, false, whole numbers or texts";
         return false;
     }
     for (const auto& [key, value] : json.items()) {
         if (value.is_boolean()) {
             values[key] = value.get<bool>();
+        } else if (value.is_string()) {
+            values[key] = value.get<std::string>();
         } else if (value.is_number_integer() &&
                    !(value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX))) {
             values[key] = value.get<int64_t>();
         } else {
-            reason = "\"" + key + "\" is neither true, false nor a whole number";
+            reason = "\"" + key + "\" is neither true, false, a whole number nor a text";
             return false;
         }
     }
@@ -78,7 +81,7 @@ Json ToJson(const Values& values) {
     for (const auto& entry : values) {
         // Not a structured binding: older compilers cannot capture one.
         const auto& key = entry.first;
-        std::visit([&json, &key](auto v) { json[key] = v; }, entry.second);
+        std::visit([&json, &key](const auto& v) { json[key] = v; }, entry.second);
     }
     return json;
 }
@@ -223,16 +226,18 @@ void NdjsonAnalytics::Activate(std::function<void(bool)> done) {
     });
 }
 
-const std::variant<bool, int64_t>* NdjsonAnalytics::Find(const std::string& key) const {
-    if (auto it = active_.find(key); it != active_.end())
-        return &it->second;
-    if (auto it = defaults_.find(key); it != defaults_.end())
-        return &it->second;
+const Analytics::Value* NdjsonAnalytics::Find(const std::string& key, bool text) const {
+    // A value of the other kind (a text where a number is asked for) leaves the default's.
+    for (const Values* source : {&active_, &defaults_}) {
+        auto it = source->find(key);
+        if (it != source->end() && std::holds_alternative<std::string>(it->second) == text)
+            return &it->second;
+    }
     return nullptr;
 }
 
 int64_t NdjsonAnalytics::GetLong(const std::string& key) const {
-    const auto* value = Find(key);
+    const auto* value = Find(key, false);
     if (!value)
         return 0;
     if (const bool* b = std::get_if<bool>(value))
@@ -241,12 +246,17 @@ int64_t NdjsonAnalytics::GetLong(const std::string& key) const {
 }
 
 bool NdjsonAnalytics::GetBool(const std::string& key) const {
-    const auto* value = Find(key);
+    const auto* value = Find(key, false);
     if (!value)
         return false;
     if (const bool* b = std::get_if<bool>(value))
         return *b;
     return std::get<int64_t>(*value) != 0;
+}
+
+std::string NdjsonAnalytics::GetString(const std::string& key) const {
+    const auto* value = Find(key, true);
+    return value ? std::get<std::string>(*value) : std::string();
 }
 
 }  // namespace platform

@@ -21,8 +21,8 @@ namespace platform {
 //   {"t":<unix ms>,"name":"level_end","params":[["stage","int",4],["result","string","win"]]}
 // with parameters in the order given, types "int", "double" or "string", and null for a string
 // with no value. Remote configuration is read from remote_config.json in the data directory, a
-// JSON object of key -> bool or integer; a missing file is a failed fetch, a malformed one too,
-// with a warning naming it, and so is anything but a regular file of at most kMaxFileBytes,
+// JSON object of key -> bool, integer or text; a missing file is a failed fetch, a malformed one
+// too, with a warning naming it, and so is anything but a regular file of at most kMaxFileBytes,
 // which is never opened for reading in a way that could block. A successful fetch is kept in
 // remote_config_cache.json with its time, and a fetch within the cache expiration of it answers
 // from that cache without reading the config file again. Every asynchronous step completes on the
@@ -48,15 +48,18 @@ public:
     // Makes the last fetched values the active ones; true when there were any.
     void Activate(std::function<void(bool)> done) override;
     // The active value, else the default, else 0 / false. A bool reads as 1 or 0 and an integer
-    // as a bool by not being 0.
+    // as a bool by not being 0; a text reads as the default.
     int64_t GetLong(const std::string& key) const override;
     bool GetBool(const std::string& key) const override;
+    // The active text value, else the default's; empty for a bool or an integer.
+    std::string GetString(const std::string& key) const override;
 
 private:
     using Values = Defaults;
     void Later(std::function<void()> action);
     void DoFetch(double cacheExpirationSeconds, const std::function<void(bool)>& done);
-    const std::variant<bool, int64_t>* Find(const std::string& key) const;
+    // The active value of that kind (text, or bool and integer), else the default's.
+    const Value* Find(const std::string& key, bool text) const;
 
     engine::Runtime& runtime_;
     std::string dataDir_;

@@ -52,7 +52,8 @@ int64_t FakeAnalytics::GetLong(const std::string& key) const {
             continue;
         if (const int64_t* v = std::get_if<int64_t>(&it->second))
             return *v;
-        return std::get<bool>(it->second) ? 1 : 0;
+        if (const bool* v = std::get_if<bool>(&it->second))
+            return *v ? 1 : 0;
     }
     return 0;
 }
@@ -64,9 +65,21 @@ bool FakeAnalytics::GetBool(const std::string& key) const {
             continue;
         if (const bool* v = std::get_if<bool>(&it->second))
             return *v;
-        return std::get<int64_t>(it->second) != 0;
+        if (const int64_t* v = std::get_if<int64_t>(&it->second))
+            return *v != 0;
     }
     return false;
+}
+
+std::string FakeAnalytics::GetString(const std::string& key) const {
+    for (const Defaults* source : {&active_, &defaults}) {
+        auto it = source->find(key);
+        if (it == source->end())
+            continue;
+        if (const std::string* v = std::get_if<std::string>(&it->second))
+            return *v;
+    }
+    return {};
 }
 
 bool FakeAnalytics::CompleteNext() {

@@ -44,6 +44,7 @@ public:
     void Activate(std::function<void(bool)> done) override;
     int64_t GetLong(const std::string& key) const override;
     bool GetBool(const std::string& key) const override;
+    std::string GetString(const std::string& key) const override;
 
     // Completes the oldest pending step; false when none is pending.
     bool CompleteNext();

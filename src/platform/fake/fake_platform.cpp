@@ -3,7 +3,16 @@
 namespace platform {
 
 Platform FakePlatform::AsPlatform() {
-    return {&preferences, &device, &haptics, &timer, &ads, &analytics, &attribution};
+    Platform p;
+    p.preferences = &preferences;
+    p.device = &device;
+    p.haptics = &haptics;
+    p.timer = &timer;
+    p.ads = &ads;
+    p.analytics = &analytics;
+    p.attribution = &attribution;
+    p.http = &http;
+    return p;
 }
 
 void FakePlatform::Install(engine::Runtime& runtime) {

@@ -4,6 +4,7 @@
 #include "platform/fake/fake_ad_sdk.h"
 #include "platform/fake/fake_analytics.h"
 #include "platform/fake/fake_device.h"
+#include "platform/fake/fake_http.h"
 #include "platform/fake/fake_preferences.h"
 #include "platform/fake/fake_timer.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ struct FakePlatform {
     FakeAdSdk ads;
     FakeAnalytics analytics;
     FakeAttribution attribution;
+    FakeHttp http;
 
     Platform AsPlatform();
     // Fills the runtime's PlatformLink with these fakes and gives the runtime the fake screen.

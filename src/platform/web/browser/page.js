@@ -150,6 +150,24 @@ mergeInto(LibraryManager.library, {
     } catch (e) {}
   },
 
+  // The page's origin ("https://host:port") and one parameter of its address, as UTF-8 at `out`
+  // when `capacity` has room for it and its end; the bytes it needs, 0 when there is none.
+  tiletray_page_origin: function(out, capacity) {
+    var text = location.origin && location.origin !== 'null' ? location.origin : '';
+    var size = lengthBytesUTF8(text);
+    if (out && size < capacity) stringToUTF8(text, out, capacity);
+    return size;
+  },
+  tiletray_page_parameter: function(name, out, capacity) {
+    var text = '';
+    try {
+      text = new URLSearchParams(location.search).get(UTF8ToString(name)) || '';
+    } catch (e) {}
+    var size = lengthBytesUTF8(text);
+    if (out && size < capacity) stringToUTF8(text, out, capacity);
+    return size;
+  },
+
   tiletray_vibrate: function(milliseconds) {
     if (navigator.vibrate) navigator.vibrate(milliseconds);
   },

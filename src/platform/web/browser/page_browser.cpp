@@ -19,6 +19,8 @@ void tiletray_text_box_sync(int open, const char* text);
 int tiletray_text_box_typed_size();
 int tiletray_text_box_take(char* out, int capacity);
 int tiletray_back_take();
+int tiletray_page_origin(char* out, int capacity);
+int tiletray_page_parameter(const char* name, char* out, int capacity);
 }
 
 namespace platform {
@@ -118,6 +120,18 @@ Browser::Typed PageBrowser::TakeTyped() {
     text.resize(size_t(size));
     typed.text = std::move(text);
     return typed;
+}
+
+std::string PageBrowser::PageOrigin() {
+    std::string text(size_t(tiletray_page_origin(nullptr, 0)) + 1, '\0');
+    text.resize(size_t(tiletray_page_origin(text.data(), int(text.size()))));
+    return text;
+}
+
+std::string PageBrowser::PageParameter(const std::string& name) {
+    std::string text(size_t(tiletray_page_parameter(name.c_str(), nullptr, 0)) + 1, '\0');
+    text.resize(size_t(tiletray_page_parameter(name.c_str(), text.data(), int(text.size()))));
+    return text;
 }
 
 int PageBrowser::TakeBackPresses() {

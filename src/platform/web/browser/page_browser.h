@@ -28,6 +28,10 @@ public:
     void SyncTextBox(bool open, const std::string& text) override;
     Typed TakeTyped() override;
     int TakeBackPresses() override;
+    // The page's origin ("https://host:port"), empty when it has none (a file).
+    std::string PageOrigin();
+    // A parameter of the page's address (?name=value), empty when it is not there.
+    std::string PageParameter(const std::string& name);
     // The canvas's size in CSS pixels.
     float CssWidth();
     float CssHeight();
