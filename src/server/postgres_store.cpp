@@ -315,20 +315,25 @@ struct PostgresStore::Pool {
     };
 
     // Runs `body(connection, shard)` on a lent connection. A transaction the database rolled back
-    // to break a conflict runs again; a read whose connection broke runs once more on a new one.
-    // A write whose connection broke is not run again: it may have been committed.
+    // to break a conflict runs again, and so does one whose connection broke before its commit was
+    // sent (the database rolls such a transaction back); a commit whose answer was lost (in doubt)
+    // is not run again, as it may have been applied.
     template <class Body>
-    auto Run(bool idempotent, Body&& body) {
-        for (int attempt = 0;; ++attempt) {
+    auto Run(Body&& body) {
+        for (size_t attempt = 0;; ++attempt) {
             Lease lease(*this);
             try {
                 return body(lease.Connection(), lease.Shard());
-            } catch (const pqxx::transaction_rollback&) {
+            } catch (const pqxx::deadlock_detected&) {
+                if (attempt >= 8)
+                    throw;
+            } catch (const pqxx::serialization_failure&) {
                 if (attempt >= 8)
                     throw;
             } catch (const pqxx::broken_connection&) {
+                // Every idle connection may have broken at once (the database restarted).
                 lease.Drop();
-                if (!idempotent || attempt >= 1)
+                if (attempt >= slots.size())
                     throw;
             }
         }
@@ -372,14 +377,14 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(std::string_view url, int con
 }
 
 int PostgresStore::SchemaVersion() {
-    return pool_->Run(true, [&](pqxx::connection& c, int) {
+    return pool_->Run([&](pqxx::connection& c, int) {
         pqxx::read_transaction work{c};
         return work.exec_prepared1("version")[0].as<int>();
     });
 }
 
 bool PostgresStore::CreatePlayer(std::string_view id, std::string_view tokenHash, Millis now) {
-    return pool_->Run(false, [&](pqxx::connection& c, int) {
+    return pool_->Run([&](pqxx::connection& c, int) {
         pqxx::work work{c};
         auto result = work.exec_prepared("create_player", Text(id), Text(tokenHash), now);
         work.commit();
@@ -388,7 +393,7 @@ bool PostgresStore::CreatePlayer(std::string_view id, std::string_view tokenHash
 }
 
 std::optional<std::string> PostgresStore::PlayerByTokenHash(std::string_view tokenHash) {
-    return pool_->Run(true, [&](pqxx::connection& c, int) -> std::optional<std::string> {
+    return pool_->Run([&](pqxx::connection& c, int) -> std::optional<std::string> {
         pqxx::read_transaction work{c};
         auto result = work.exec_prepared("player_by_token", Text(tokenHash));
         if (result.empty())
@@ -398,7 +403,7 @@ std::optional<std::string> PostgresStore::PlayerByTokenHash(std::string_view tok
 }
 
 bool PostgresStore::CreateTicket(const Ticket& ticket) {
-    return pool_->Run(false, [&](pqxx::connection& c, int) {
+    return pool_->Run([&](pqxx::connection& c, int) {
         pqxx::work work{c};
         auto result =
             work.exec_prepared("create_ticket", ticket.id, ticket.player, ticket.kind, ticket.board,
@@ -409,7 +414,7 @@ bool PostgresStore::CreateTicket(const Ticket& ticket) {
 }
 
 std::optional<Ticket> PostgresStore::FindTicket(std::string_view id) {
-    return pool_->Run(true, [&](pqxx::connection& c, int) -> std::optional<Ticket> {
+    return pool_->Run([&](pqxx::connection& c, int) -> std::optional<Ticket> {
         pqxx::read_transaction work{c};
         auto result = work.exec_prepared("find_ticket", Text(id));
         if (result.empty())
@@ -445,7 +450,7 @@ FinishStatus PostgresStore::FinishTicket(std::string_view id, std::string_view p
     }
     std::string boardArray = TextArray(boards), nameArray = TextArray(names),
                 scoreArray = IntArray(scores);
-    std::string status = pool_->Run(false, [&](pqxx::connection& c, int shard) {
+    std::string status = pool_->Run([&](pqxx::connection& c, int shard) {
         pqxx::work work{c};
         auto result = work.exec_prepared1("finish_ticket", Text(id), Text(player), now, shard,
                                           boardArray, nameArray, scoreArray);
@@ -464,7 +469,7 @@ FinishStatus PostgresStore::FinishTicket(std::string_view id, std::string_view p
 std::vector<Row> PostgresStore::Top(std::string_view board, int limit) {
     if (limit <= 0)
         return {};
-    return pool_->Run(true, [&](pqxx::connection& c, int) {
+    return pool_->Run([&](pqxx::connection& c, int) {
         pqxx::read_transaction work{c};
         auto result = work.exec_prepared("top", Text(board), limit);
         std::vector<Row> rows;
@@ -476,7 +481,7 @@ std::vector<Row> PostgresStore::Top(std::string_view board, int limit) {
 }
 
 std::optional<Row> PostgresStore::Find(std::string_view board, std::string_view player) {
-    return pool_->Run(true, [&](pqxx::connection& c, int) -> std::optional<Row> {
+    return pool_->Run([&](pqxx::connection& c, int) -> std::optional<Row> {
         pqxx::read_transaction work{c};
         auto result = work.exec_prepared("find", Text(board), Text(player));
         if (result.empty())
@@ -494,7 +499,7 @@ std::optional<Row> PostgresStore::Find(std::string_view board, std::string_view 
 
 std::vector<Row> PostgresStore::Around(std::string_view board, std::string_view player, int each) {
     each = std::max(each, 0);
-    return pool_->Run(true, [&](pqxx::connection& c, int) {
+    return pool_->Run([&](pqxx::connection& c, int) {
         pqxx::read_transaction work{c};
         auto result = work.exec_prepared("around", Text(board), Text(player), each);
         std::vector<Row> rows;
@@ -514,7 +519,7 @@ std::vector<Row> PostgresStore::Around(std::string_view board, std::string_view 
 
 int64_t PostgresStore::RankOf(std::string_view board, int64_t score, Millis at,
                               std::string_view player) {
-    return pool_->Run(true, [&](pqxx::connection& c, int) {
+    return pool_->Run([&](pqxx::connection& c, int) {
         pqxx::read_transaction work{c};
         return work.exec_prepared1("rank_of", Text(board), score, at, Text(player))[0]
             .as<int64_t>();
@@ -522,20 +527,20 @@ int64_t PostgresStore::RankOf(std::string_view board, int64_t score, Millis at,
 }
 
 int64_t PostgresStore::Players(std::string_view board) {
-    return pool_->Run(true, [&](pqxx::connection& c, int) {
+    return pool_->Run([&](pqxx::connection& c, int) {
         pqxx::read_transaction work{c};
         return work.exec_prepared1("players", Text(board))[0].as<int64_t>();
     });
 }
 
 void PostgresStore::Import(std::string_view board, std::span<const Entry> entries) {
-    pool_->Run(false, [&](pqxx::connection& c, int) {
+    pool_->Run([&](pqxx::connection& c, int) {
         pqxx::work work{c};
         // Finishes running meanwhile wait, so the rebuilt counts include every change once.
         work.exec("LOCK TABLE board_buckets, board_scores IN EXCLUSIVE MODE");
         work.exec(
-            "CREATE TEMP TABLE import_entries (player text COLLATE \"C\", name text, "
-            "score bigint, at bigint) ON COMMIT DROP");
+            "CREATE TEMP TABLE import_entries (row bigserial, player text COLLATE \"C\", "
+            "name text, score bigint, at bigint) ON COMMIT DROP");
         {
             pqxx::stream_to stream{work, "import_entries",
                                    std::vector<std::string>{"player", "name", "score", "at"}};
@@ -547,6 +552,7 @@ void PostgresStore::Import(std::string_view board, std::span<const Entry> entrie
         work.exec_params(
             "INSERT INTO entries (board, player, name, score, at) "
             "SELECT DISTINCT ON (player) $1, player, name, score, at FROM import_entries "
+            "ORDER BY player, row DESC "
             "ON CONFLICT (board, player) DO UPDATE "
             "SET name = excluded.name, score = excluded.score, at = excluded.at",
             b);

@@ -38,8 +38,9 @@ public:
                    std::string_view player) override;
     int64_t Players(std::string_view board) override;
 
-    // Puts many entries on a board at once, each replacing the player's entry there, as a
-    // benchmark or a restore fills a board without playing; the board's counts are rebuilt.
+    // Puts many entries on a board at once, each replacing the player's entry there (the last of
+    // a player given twice), as a benchmark or a restore fills a board without playing; the
+    // board's counts are rebuilt.
     void Import(std::string_view board, std::span<const Entry> entries);
 
 private:

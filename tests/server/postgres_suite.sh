@@ -12,9 +12,11 @@ if ! command -v pg_virtualenv >/dev/null || ! ls /usr/lib/postgresql/*/bin/pg_ct
   exit 77
 fi
 
-# A free port, asked of the kernel; the cluster takes it a moment later.
+# A free loopback port, asked of the kernel (Perl comes with postgresql-common); the cluster takes
+# it a moment later. Given a port, pg_createcluster does not probe for one on every address.
 free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  perl -MIO::Socket::INET -e \
+    'print IO::Socket::INET->new(Listen => 1, LocalAddr => "127.0.0.1", LocalPort => 0)->sockport'
 }
 
 # -t keeps the cluster in a temporary folder, so suites of several builds may run at once.

@@ -16,6 +16,7 @@
 #include "server/postgres_database.h"
 #include "server/postgres_store.h"
 #include "server/store.h"
+#include "server/store_printing.h"
 
 namespace server {
 namespace {
@@ -27,6 +28,7 @@ constexpr Millis kT0 = 1'798'000'000'000;  // a day in 2026
 
 struct StoreKind {
     const char* name;
+    friend void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
 };
 
 class StoreContractTest : public ::testing::TestWithParam<StoreKind> {
