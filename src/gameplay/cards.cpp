@@ -32,7 +32,7 @@ void Cards::Initialize(const LevelAsset& level, const rules::Board& board,
         Card* card = cardTemplate(&Object());
         card->Object().SetName(CardName(i));
         ShowKind(card, kindTypes[size_t(board.KindOf(int(i)))]);
-        card->Initialize(int32_t(i), level.Nodes[i]->Position,
+        card->Initialize(int32_t(i), ToVec2(level.Nodes[i]->Position),
                          [this](int32_t id, Card* c) { OnCardClicked(id, c); });
         map[i] = card;
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/ui/sprite.h"
@@ -14,6 +15,11 @@
 #include "rules/board.h"
 
 namespace game {
+
+// A level's point as the scene places it.
+inline engine::Vec2 ToVec2(LevelPoint p) {
+    return {p.x, p.y};
+}
 
 // The board as the player sees it: one card object per card of the level, laid out as the level
 // places them. The rules' board decides which cards are free and what each shows; this shows it,

@@ -19,6 +19,7 @@
 #include "player/collection_store.h"
 #include "player/player_service.h"
 #include "rules/deal.h"
+#include "rules/ranked_run.h"
 
 namespace game {
 
@@ -152,7 +153,9 @@ int GameController::ChangeListCard() const {
             return model.amountImageNormal[std::min(size_t(std::max(currentLevel, 0)), last)];
         }
         case GameMode::Rank:
-            return kTypeCount;
+            // The server checks ranked runs against the rules' count.
+            static_assert(rules::kRankKinds == kTypeCount, "a ranked level deals every kind");
+            return rules::kRankKinds;
     }
     return 0;
 }
@@ -241,9 +244,9 @@ void GameController::SetupMapOnLevel() {
     if (s != 1.0f) {
         const float drawn = s * Card::kShownScale;
         board.SetLocalScale({drawn, drawn});
-        offset = level.rect.Center() * drawn;
+        offset = ToVec2(level.rect.Center()) * drawn;
     }
-    const engine::Vec2 c = level.rect.Center();
+    const engine::Vec2 c = ToVec2(level.rect.Center());
     const engine::Vec2 L = cardsRectTransform->LocalPosition();
     engine::Vec2 P{0, 0};
     if (c.SqrLength() >= 1e-10f) {

@@ -94,7 +94,7 @@ void GameController::ToolUndo(int card, int trayIndex) {
     // A card that came back from the tray before goes back to its return slot.
     const int slot = game->GetBoard().ReturnSlotOf(card);
     cards->ToolUndo(undone, slot >= 0 ? model.returnPosition[size_t(slot)]
-                                      : level.Nodes[size_t(card)]->Position);
+                                      : ToVec2(level.Nodes[size_t(card)]->Position));
     BackCardOnBar(trayIndex);
 }
 

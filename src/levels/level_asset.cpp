@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include "engine/core/bounded_file.h"
-
 namespace game {
 namespace {
 
@@ -14,13 +12,13 @@ using nlohmann::json;
 
 struct RawNode {
     int id = 0;
-    engine::Vec2 position;
+    LevelPoint position;
     int parentCount = 0;
     std::vector<int> children;
 };
 
 struct RawLevel {
-    engine::Rect rect;
+    LevelRect rect;
     std::vector<int> root;
     std::vector<RawNode> nodes;
 };
@@ -245,7 +243,7 @@ void CheckGraph(const RawLevel& level, Checker& check) {
             check.FailNode(i, "nothing lies on it but it is not in the root");
             reported[i] = true;
         }
-        const engine::Rect& r = level.rect;
+        const LevelRect& r = level.rect;
         constexpr float slack = 0.5f;
         if (node.position.x < r.x - slack || node.position.x > r.x + r.width + slack ||
             node.position.y < r.y - slack || node.position.y > r.y + r.height + slack) {
@@ -370,16 +368,6 @@ LevelLoadResult ParseLevelJson(std::string_view text, const std::string& name) {
     if (result.errors.empty())
         result.level = Build(raw);
     return result;
-}
-
-LevelLoadResult LoadLevelFile(const std::string& path) {
-    const engine::FileText file = engine::ReadBoundedFile(path, kMaxLevelFileBytes);
-    if (!file.Ok()) {
-        LevelLoadResult result;
-        result.errors.push_back(file.Error());
-        return result;
-    }
-    return ParseLevelJson(file.text, path);
 }
 
 std::string WriteLevelJson(const LevelAsset& level) {

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.h"
-
 // Level files are JSON objects:
 //
 //   {
@@ -27,12 +25,30 @@
 
 namespace game {
 
+// A card's place and the pile's box, in the file's own units. Plain values, so what reads level
+// files needs nothing of the runtime; the game scene turns them into its own vectors.
+struct LevelPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool operator==(const LevelPoint&) const = default;
+};
+
+struct LevelRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    constexpr LevelPoint Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool operator==(const LevelRect&) const = default;
+};
+
 struct Node;
 using NodeRef = std::shared_ptr<Node>;
 
 struct Node {
     int32_t Id = 0;
-    engine::Vec2 Position;
+    LevelPoint Position;
     // Number of nodes lying on this one; 0 for a free node.
     int32_t ParentCount = 0;
     // The nodes this node lies on, directly.
@@ -45,7 +61,7 @@ struct LevelAsset {
     // One node per card, in drawing order; Nodes[i]->Id == i.
     std::vector<NodeRef> Nodes;
     // Bounding box of the card centres, in the coordinates of Position.
-    engine::Rect rect;
+    LevelRect rect;
 
     LevelAsset() = default;
     // Copies are deep and keep the sharing, so a game never changes the stored level.
@@ -68,7 +84,8 @@ struct LevelLoadResult {
 inline constexpr size_t kMaxLevelFileBytes = size_t(16) << 20;
 
 // Reads and validates a level file; never throws. Only a regular file of at most
-// kMaxLevelFileBytes is read.
+// kMaxLevelFileBytes is read. In tiletray_levels (level_file.cpp), which reads through the
+// runtime's bounded file reader; the loader itself parses text only.
 LevelLoadResult LoadLevelFile(const std::string& path);
 // Parses and validates level JSON; `name` starts every error message.
 LevelLoadResult ParseLevelJson(std::string_view text, const std::string& name);

@@ -3,21 +3,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/bounded_file.h"
-
 namespace levels {
 
 using nlohmann::ordered_json;
 
-std::optional<Manifest> ReadManifest(const std::string& path, std::string* error) {
-    const engine::FileText file = engine::ReadBoundedFile(path, kMaxManifestBytes);
-    if (!file.Ok()) {
-        if (error)
-            *error = file.Error();
-        return std::nullopt;
-    }
+std::optional<Manifest> ParseManifest(std::string_view text, const std::string& name,
+                                      std::string* error) {
     try {
-        const ordered_json doc = ordered_json::parse(file.text);
+        const ordered_json doc = ordered_json::parse(text);
         Manifest m;
         m.mode = doc.at("mode").get<std::string>();
         m.seed = doc.at("seed").get<uint64_t>();
@@ -45,7 +38,7 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string* error
         return m;
     } catch (const nlohmann::json::exception& e) {
         if (error)
-            *error = path + ": " + e.what();
+            *error = name + ": " + e.what();
         return std::nullopt;
     }
 }

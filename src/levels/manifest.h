@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace levels {
@@ -43,7 +44,11 @@ struct Manifest {
 // The largest manifest that is read; a pack of a hundred levels lists about 20 KiB.
 inline constexpr size_t kMaxManifestBytes = size_t(4) << 20;
 
-// Only a regular file of at most kMaxManifestBytes is read; `error` names the file.
+// The manifest in `text`; `error` starts with `name`.
+std::optional<Manifest> ParseManifest(std::string_view text, const std::string& name,
+                                      std::string* error = nullptr);
+// Only a regular file of at most kMaxManifestBytes is read; `error` names the file. In
+// tiletray_levels (manifest_file.cpp), which reads through the runtime's bounded file reader.
 std::optional<Manifest> ReadManifest(const std::string& path, std::string* error = nullptr);
 bool WriteManifest(const Manifest& manifest, const std::string& path, std::string* error = nullptr);
 

@@ -11,6 +11,10 @@ namespace {
 // With three kinds dealt a shuffle soon parts the lesson cards; this only bounds a bad level.
 constexpr int kMaxLessonShuffles = 1000;
 
+// Frame times are sums of float steps: a tap made exactly the least gap later may read a hair
+// early, and is still taken.
+constexpr double kTapGapSlack = 1e-6;
+
 }  // namespace
 
 const char* Describe(Refusal refusal) {
@@ -41,6 +45,8 @@ const char* Describe(Refusal refusal) {
             return "the level is not lost";
         case Refusal::RevivedBefore:
             return "the level was revived before";
+        case Refusal::TooFast:
+            return "it comes too soon after the tap before it";
     }
     return "unknown";
 }
@@ -203,6 +209,11 @@ Refusal Game::Tap(int card, double time) {
         return Refusal::NoSuchCard;
     if (!board_.IsFree(card))
         return Refusal::NotFree;
+    // The tutorial lays its lesson's cards in the tray itself, all at once.
+    if (setup_.mode != GameMode::Tutorial &&
+        time < lastTap_ + setup_.tuning.minTapGap - kTapGapSlack)
+        return Refusal::TooFast;
+    lastTap_ = time;
     const int kind = board_.KindOf(card);
     const Placement placed = tray_.Place(card, kind);
     Event& moved = Emit(EventKind::CardToTray, time);

@@ -25,6 +25,10 @@ struct Tuning {
     double boosterHold = 0.3;
     // Seconds the combo timeline drains at combo levels 2, 3 and 4.
     std::array<double, 3> combo{8, 7, 5};
+    // The least time from one tap taken to the next outside the tutorial: a finger on a phone
+    // needs several times this, so a quicker tap is a program's and is refused (by the game
+    // too, which ignores it).
+    double minTapGap = 0.05;
 
     double ComboSeconds(int level) const {
         return level == 3 ? combo[1] : level == 2 ? combo[0] : combo[2];
@@ -82,6 +86,7 @@ enum class Refusal : uint8_t {
     NotInThisMode,
     NotLost,
     RevivedBefore,
+    TooFast,
 };
 const char* Describe(Refusal refusal);
 
@@ -239,6 +244,8 @@ private:
     bool slotUsed_ = false;
     bool revived_ = false;
     bool popupHold_ = false;
+    // When the last tap the rules took was made.
+    double lastTap_ = -Timeline::kNever;
     // When each running booster hold ends.
     std::vector<double> boosterHolds_;
     // When each pending score step is due, in order; entries before stepHead_ are done.

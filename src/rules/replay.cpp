@@ -34,6 +34,8 @@ std::string CheckSetup(const LevelSetup& s) {
         return "the tray needs 1 to " + std::to_string(Tray::kMaxSlots - 1) + " slots";
     if (!Seconds(s.tuning.flight) || !Seconds(s.tuning.shrink) || !Seconds(s.tuning.boosterHold))
         return "a card or booster time is out of range";
+    if (!Seconds(s.tuning.minTapGap))
+        return "the least time between taps is out of range";
     for (double c : s.tuning.combo) {
         if (!Seconds(c))
             return "a combo timeline is out of range";

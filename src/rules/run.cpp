@@ -129,7 +129,7 @@ std::string WriteRun(const RunRecord& run) {
         << Number(s.tuning.boosterHold) << "\ncombo";
     for (double c : s.tuning.combo)
         out << " " << Number(c);
-    out << "\n";
+    out << "\nminTapGap " << Number(s.tuning.minTapGap) << "\n";
     for (const Move& m : run.moves) {
         out << Number(m.time) << " " << MoveName(m.kind);
         if (m.kind == MoveKind::Tap)
@@ -241,6 +241,8 @@ ParsedRun ParseRun(std::string_view text) {
             ok = one(s.tuning.shrink);
         } else if (key == "boosterHold") {
             ok = one(s.tuning.boosterHold);
+        } else if (key == "minTapGap") {
+            ok = one(s.tuning.minTapGap);
         } else if (key == "combo") {
             ok = w.size() == 1 + s.tuning.combo.size();
             for (size_t i = 0; ok && i < s.tuning.combo.size(); ++i)

@@ -30,8 +30,8 @@ struct RunRecord {
 //   seed 3                                   (a number, or the generator state as 64 hex digits)
 //   score 0                                  (carried into the level)
 //   stock 1 0 2 0                            (remove, undo, shuffle, slot)
-//   capacity 7   flight 0.2   shrink 0.3   boosterHold 0.3   combo 8 7 5   (tuning, one a line;
-//                                            these are the defaults)
+//   capacity 7   flight 0.2   shrink 0.3   boosterHold 0.3   combo 8 7 5   minTapGap 0.05
+//                                            (tuning, one a line; these are the defaults)
 //   0.85 tap 17                              (a move: game seconds from the level start, then
 //   1.2 booster remove                        tap CARD, booster B, grant B, revive, hold,
 //   ...                                       release or lesson)

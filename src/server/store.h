@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,13 @@ enum class FinishStatus {
     Unknown,  // no such ticket, or it belongs to another player
     Expired,  // its time ran out
     Used,     // it was finished before
+};
+
+// What a store throws when its database fails (unreachable, busy past its timeout, full): the
+// request cannot be answered now, which is not an answer about the request.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Where players, tickets and boards live. Entries are ordered by score (higher first), then by

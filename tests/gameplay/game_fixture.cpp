@@ -129,7 +129,15 @@ std::vector<Type> GameFixture::KindsOnBoard() const {
 }
 
 bool GameFixture::Tap(Card* card) {
-    return card && game.driver.Press(card->Object().Path());
+    if (!card)
+        return false;
+    const double gap = rules::Tuning{}.minTapGap - 1e-6;
+    while (game.Runtime().Clock().time < lastTap_ + gap)
+        game.driver.Frames(1);
+    const bool pressed = game.driver.Press(card->Object().Path());
+    if (pressed)
+        lastTap_ = game.Runtime().Clock().time;
+    return pressed;
 }
 
 void GameFixture::AdReady() {

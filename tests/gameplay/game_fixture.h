@@ -57,7 +57,8 @@ public:
     Card* FreeCard(Type type) const;
     // Free cards of `count` different kinds, none of them already in the tray.
     std::vector<Type> KindsOnBoard() const;
-    // Taps a card through its button, as a press does.
+    // Taps a card through its button, as a press does. Like a hand, it waits out the rules'
+    // least time since its last tap first, so every tap it makes is one the rules take.
     bool Tap(Card* card);
     bool TapKind(Type type) { return Tap(FreeCard(type)); }
     void Advance(double seconds) { game.driver.Advance(seconds); }
@@ -75,6 +76,9 @@ public:
     GameBoot game;
     TempFolder folder;
     PlayerService* player = nullptr;
+
+private:
+    double lastTap_ = -1e9;
 };
 
 }  // namespace game

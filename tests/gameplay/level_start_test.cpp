@@ -11,6 +11,7 @@
 #include "gameplay/game_fixture.h"
 #include "gameplay/level_end_fixture.h"
 #include "levels/manifest.h"
+#include "rules/ranked_run.h"
 
 namespace game {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(LevelStartTest, APileThatFitsKeepsScaleOneAndACentredOneStaysAtTheOrigin)
 
 TEST_F(LevelStartTest, ATallPileIsScaledToTheBoardAreaAndCentredOnIt) {
     ASSERT_TRUE(fixture.OpenFlat(84));  // twelve rows
-    const engine::Rect r = Ctl().level.rect;
+    const LevelRect r = Ctl().level.rect;
     const engine::Vec2 area = Ctl().showMap->Size();
     const float s = (area.y) / (r.height + Card::kHeight);
     ASSERT_LT(s, 1.0f);
@@ -64,7 +65,7 @@ TEST_F(LevelStartTest, ATallPileIsScaledToTheBoardAreaAndCentredOnIt) {
     EXPECT_FLOAT_EQ(at.x, -r.Center().x * s);
     EXPECT_FLOAT_EQ(at.y, -r.Center().y * s);
     // The pile's centre lands on the board area's centre.
-    const engine::Vec2 centre = Ctl().cards->Object().LocalToWorld().Apply(r.Center());
+    const engine::Vec2 centre = Ctl().cards->Object().LocalToWorld().Apply(ToVec2(r.Center()));
     const engine::Vec2 areaCentre = Ctl().showMap->LocalToWorld().Apply({0, 0});
     EXPECT_LT((centre - areaCentre).Length(), 0.5f);
 }
@@ -89,7 +90,7 @@ TEST_F(LevelStartTest, EveryShippedPileFitsTheBoardAreaAtEveryScreenWidth) {
             for (float screen : {360.0f, 540.0f, 1080.0f, 2160.0f}) {
                 fixture.game.Runtime().SetScreenSize({screen, screen * 16 / 9});
                 const float drawn = Ctl().AdjustMap() * Card::kShownScale;
-                const engine::Rect& rect = Ctl().level.rect;
+                const LevelRect& rect = Ctl().level.rect;
                 // A tall pile narrower than the screen may use the side margins.
                 EXPECT_LE((rect.width + Card::kWidth) * drawn, engine::Canvas::kReferenceWidth)
                     << mode << "/" << e.file << " at " << screen;
@@ -143,6 +144,21 @@ TEST_F(LevelStartTest, ARankedRunGoesOnWithTheStoredScoreAndAnEighthSlotWhenOwne
     EXPECT_EQ(fixture.Hud().txtScore->text, "42");
     EXPECT_FALSE(fixture.Hud().starArea->ActiveSelf());
     EXPECT_EQ(Ctl().listTypeCardInLevel.size(), 15u);
+}
+
+TEST_F(LevelStartTest, ARankedLevelStartsFromTheSetupTheServerChecksItsRunAgainst) {
+    ASSERT_TRUE(fixture.game.Boot("Scenes/Entry", 1));
+    PlayerService* player = fixture.game.Get<PlayerService>();
+    player->SetGameMode(int(GameMode::Rank));
+    // The single level stands for every level of the pack, so it is level 0 here.
+    player->SetCurrentLevel(0);
+    player->SaveDataRankMode(96, {2, 0, 1, 0, 1});
+    fixture.game.Runtime().GetSystem<GameAssets>().levelFile =
+        fixture.folder.WriteLevel("r.json", FlatLevel(45));
+    fixture.game.Runtime().LoadScene("Game");
+    fixture.game.driver.Frames(2);
+    ASSERT_TRUE(Ctl().Rules());
+    EXPECT_EQ(Ctl().Rules()->GetSetup(), rules::RankSetup(0, {96, {2, 0, 1, 0, 1}}));
 }
 
 TEST_F(LevelStartTest, TheLaunchParametersAreTakenIntoTheStoreAndShownInTheHud) {

@@ -87,7 +87,7 @@ TEST_F(ToolsTest, RankRemovesAlwaysUseTheFirstThreeReturnSlots) {
 TEST_F(ToolsTest, ReturnSlotsSitOneCardBelowThePileOneCardApart) {
     fixture.SetKinds(7);
     ASSERT_TRUE(fixture.OpenFlat(21));
-    const engine::Rect r = Ctl().level.rect;
+    const LevelRect r = Ctl().level.rect;
     const auto& slots = Ctl().model.returnPosition;
     ASSERT_EQ(slots.size(), 6u);
     const float centre = (slots[2].x + slots[3].x) * 0.5f;

@@ -240,7 +240,7 @@ TEST_F(TutorialTest, LevelOneTapsCardTwelveAtOnceAndUndoPutsItBackInItsPlace) {
     ASSERT_TRUE(Open(1));
     EXPECT_EQ(TrayIds(), (std::vector<int32_t>{12}));
     EXPECT_TRUE(F().Rules().CanUndo());
-    const engine::Vec2 place = Ctl().level.Nodes[12]->Position;
+    const engine::Vec2 place = ToVec2(Ctl().level.Nodes[12]->Position);
     F().Advance(0.5);
     ASSERT_TRUE(F().game.driver.Press(kDescribeOk));
     EXPECT_FALSE(Shown(kDescribe));

@@ -42,13 +42,13 @@ TEST(LevelAssetTest, ReadsTheGraphWithSharedNodes) {
     ASSERT_TRUE(result.errors.empty()) << result.errors.front();
     const LevelAsset& level = *result.level;
     ASSERT_EQ(level.Nodes.size(), 6u);
-    EXPECT_EQ(level.rect, (engine::Rect{-100, 0, 200, 110}));
+    EXPECT_EQ(level.rect, (LevelRect{-100, 0, 200, 110}));
     ASSERT_EQ(level.Root.Childrens.size(), 1u);
     EXPECT_EQ(level.Root.Childrens[0], level.Nodes[5]);
     EXPECT_EQ(level.Nodes[3]->Childrens[1], level.Nodes[4]->Childrens[0]);
     EXPECT_EQ(level.Nodes[3]->Childrens[1], level.Nodes[1]);
     EXPECT_EQ(level.Nodes[1]->ParentCount, 2);
-    EXPECT_EQ(level.Nodes[4]->Position, (engine::Vec2{50, 55}));
+    EXPECT_EQ(level.Nodes[4]->Position, (LevelPoint{50, 55}));
 }
 
 TEST(LevelAssetTest, CloneAndCopyKeepSharingAndShareNothingWithTheOriginal) {

@@ -143,7 +143,7 @@ TEST(RulesGameTest, TheComboCountersOfAChain) {
     Play p(FlatPile(15), Triples(5));
     for (int t = 0; t < 5; ++t) {
         for (int i = 0; i < 3; ++i)
-            p.Tap(3 * t + i, double(t));
+            ASSERT_TRUE(p.Tap(3 * t + i, t + 0.1 * i).Ok());
     }
     p.game->Settle();
     const Figures f = p.game->GetFigures();
@@ -251,7 +251,7 @@ TEST(RulesGameTest, RemoveSendsTheFrontOfTheTrayToTheReturnSlotsOfTheMode) {
         Play p(FlatPile(12), Triples(4), setup);
         // Tray of four kinds: cards 0, 3, 6, 9.
         for (int card : {0, 3, 6, 9})
-            p.Tap(card, 0.0);
+            ASSERT_TRUE(p.Tap(card, 0.1 * card).Ok());
         std::vector<int> firsts;
         std::vector<int> returned;
         for (int round = 0; round < 3; ++round) {
@@ -418,6 +418,71 @@ TEST(RulesGameTest, NextDueIsTheFirstTimedRuleToAct) {
     p.game->Advance(11.8);
     EXPECT_EQ(p.game->ComboLevel(), 1);
     EXPECT_EQ(p.game->NextDue(), Timeline::kNever);
+}
+
+TEST(RulesGameTest, ATapSoonerThanTheLeastGapAfterTheLastTakenIsRefusedOutsideTheTutorial) {
+    // 1/60 s frames summed as the frame clock sums them.
+    float frames = 0;
+    for (int i = 0; i < 3; ++i)
+        frames += 1.0f / 60.0f;
+    struct Case {
+        const char* what;
+        GameMode mode;
+        double gap;
+        std::vector<double> taps;
+        std::vector<Refusal> refusals;
+    };
+    const Case cases[] = {
+        {"a tap 0.04 s later",
+         GameMode::Adventure,
+         0.05,
+         {1.0, 1.04},
+         {Refusal::None, Refusal::TooFast}},
+        {"a tap the gap later",
+         GameMode::Adventure,
+         0.05,
+         {1.0, 1.05},
+         {Refusal::None, Refusal::None}},
+        {"three frames later",
+         GameMode::Rank,
+         0.05,
+         {0.0, double(frames)},
+         {Refusal::None, Refusal::None}},
+        {"in a ranked run", GameMode::Rank, 0.05, {2.0, 2.01}, {Refusal::None, Refusal::TooFast}},
+        {"from the last tap taken",
+         GameMode::Adventure,
+         0.05,
+         {1.0, 1.03, 1.06, 1.09},
+         {Refusal::None, Refusal::TooFast, Refusal::None, Refusal::TooFast}},
+        {"the tutorial's lesson",
+         GameMode::Tutorial,
+         0.05,
+         {1.0, 1.0, 1.0},
+         {Refusal::None, Refusal::None, Refusal::None}},
+        {"no least gap", GameMode::Adventure, 0.0, {1.0, 1.0}, {Refusal::None, Refusal::None}},
+    };
+    for (const Case& c : cases) {
+        LevelSetup setup;
+        setup.mode = c.mode;
+        setup.tuning.minTapGap = c.gap;
+        Play p(FlatPile(12), Triples(4), setup);
+        for (size_t i = 0; i < c.taps.size(); ++i) {
+            const int trayBefore = p.game->GetTray().Size();
+            const Game::Outcome o = p.Tap(3 * int(i), c.taps[i]);
+            EXPECT_EQ(o.refusal, c.refusals[i]) << c.what << ", tap " << i;
+            if (!o.Ok()) {
+                EXPECT_EQ(p.game->GetTray().Size(), trayBefore) << c.what;
+                EXPECT_TRUE(p.game->GetBoard().OnBoard(3 * int(i))) << c.what;
+            }
+        }
+    }
+    // Boosters are no taps: one right after a tap is taken, and the next tap still waits.
+    LevelSetup setup;
+    setup.stock = {1, 0, 0, 0};
+    Play p(FlatPile(12), Triples(4), setup);
+    ASSERT_TRUE(p.Tap(0, 1.0).Ok());
+    EXPECT_TRUE(p.Boost(Booster::remove, 1.01).Ok());
+    EXPECT_EQ(p.Tap(3, 1.02).refusal, Refusal::TooFast);
 }
 
 TEST(RulesGameTest, RefusedMovesChangeNothing) {

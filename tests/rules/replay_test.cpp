@@ -111,6 +111,11 @@ TEST(RulesReplayTest, RefusesWhatCannotBePlayedAtAll) {
     setup.tuning.flight = std::nan("");
     EXPECT_NE(Replay(FlatPile(6), setup, {}, {}).error, "");
     setup.tuning.flight = 0.2;
+    for (const double gap : {-0.1, std::nan(""), 1e9}) {
+        setup.tuning.minTapGap = gap;
+        EXPECT_NE(Replay(FlatPile(6), setup, {}, {}).error, "") << gap;
+    }
+    setup.tuning.minTapGap = 0.05;
     EXPECT_NE(Replay(FlatPile(5), setup, {}, {}).error, "") << "five cards";
     EXPECT_EQ(Replay(FlatPile(6), setup, {}, {}).error, "");
 }
@@ -124,6 +129,7 @@ TEST(RulesRunTextTest, ARunReadsBackAsWritten) {
     run.setup.score = 120;
     run.setup.stock = {1, 2, 0, 0};
     run.setup.tuning.combo = {8, 6.5, 5};
+    run.setup.tuning.minTapGap = 0.08;
     run.seed = Random(4).State();
     run.moves = {{0.1 + 0.2, MoveKind::Tap, 17},
                  {1.0 / 60.0 * 97, MoveKind::Booster, -1, Booster::remove},
