@@ -239,6 +239,11 @@ void Migrate(pqxx::connection& connection) {
         " version int PRIMARY KEY, applied timestamptz NOT NULL DEFAULT now())");
     int current =
         work.exec("SELECT COALESCE(max(version), 0) FROM schema_migrations")[0][0].as<int>();
+    const int latest = std::end(kMigrations)[-1].version;
+    if (current > latest) {
+        throw StoreError("the database has schema version " + std::to_string(current) +
+                         ", newer than this server's " + std::to_string(latest));
+    }
     for (const Migration& migration : kMigrations) {
         if (migration.version <= current)
             continue;
@@ -318,25 +323,35 @@ struct PostgresStore::Pool {
     // to break a conflict runs again, and so does one whose connection broke before its commit was
     // sent (the database rolls such a transaction back); a commit whose answer was lost (in doubt)
     // is not run again, as it may have been applied.
+    // Whatever still fails is a StoreError: the request cannot be answered now.
     template <class Body>
     auto Run(Body&& body) {
         for (size_t attempt = 0;; ++attempt) {
             Lease lease(*this);
             try {
                 return body(lease.Connection(), lease.Shard());
-            } catch (const pqxx::deadlock_detected&) {
+            } catch (const pqxx::deadlock_detected& e) {
                 if (attempt >= 8)
-                    throw;
-            } catch (const pqxx::serialization_failure&) {
+                    Fail(e);
+            } catch (const pqxx::serialization_failure& e) {
                 if (attempt >= 8)
-                    throw;
-            } catch (const pqxx::broken_connection&) {
+                    Fail(e);
+            } catch (const pqxx::broken_connection& e) {
                 // Every idle connection may have broken at once (the database restarted).
                 lease.Drop();
                 if (attempt >= slots.size())
-                    throw;
+                    Fail(e);
+            } catch (const pqxx::failure& e) {
+                Fail(e);
             }
         }
+    }
+
+    [[noreturn]] static void Fail(const std::exception& e) {
+        std::string what = e.what();
+        while (!what.empty() && what.back() == '\n')
+            what.pop_back();
+        throw StoreError("postgresql: " + what);
     }
 };
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/temp_dir.h"
 #include "server/postgres_database.h"
-#include "server/postgres_store.h"
 #include "server/store.h"
 #include "server/store_printing.h"
 
@@ -35,16 +35,14 @@ class StoreContractTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
         const std::string kind = GetParam().name;
+        std::string url = "sqlite:" + files_.File("boards.db");
         if (kind == "Postgres") {
             REQUIRE_POSTGRES();
             database_ = std::make_unique<ScratchDatabase>(*server_test::PostgresServer());
-            store_ = Open(database_->Url());
+            url = database_->Url();
         }
+        store_ = OpenStore(url, 6, error_);
         ASSERT_NE(store_, nullptr) << error_;
-    }
-
-    std::unique_ptr<Store> Open(const std::string& url) {
-        return PostgresStore::Open(url, 6, error_);
     }
 
     // A ticket of `player`'s made now, good for two days.
@@ -70,6 +68,7 @@ protected:
         return store_->FinishTicket(ticket.id, player, now, submissions);
     }
 
+    tests::TempDir files_;
     std::unique_ptr<ScratchDatabase> database_;
     std::unique_ptr<Store> store_;
     std::string error_;
@@ -400,7 +399,8 @@ TEST_P(StoreContractTest, ConcurrentFinishesKeepEveryBestAndEveryCountExact) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, ::testing::Values(StoreKind{"Postgres"}),
+INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest,
+                         ::testing::Values(StoreKind{"Sqlite"}, StoreKind{"Postgres"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
