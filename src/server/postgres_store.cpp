@@ -177,22 +177,23 @@ const std::pair<const char*, const char*> kStatements[] = {
      "SELECT name, score, at, rank_of(board, score, at, player) FROM entries "
      "WHERE board = $1 AND player = $2"},
     // One statement, so the rows and the rank come from one snapshot: the i-th row above the
-    // player's ranks i higher, the i-th below i lower.
+    // player's ranks i higher, the i-th below i lower. The neighbours are LATERAL, so the
+    // player's (neg, at, player) bounds an index range instead of filtering the whole board.
     {"around",
      "WITH me AS (SELECT neg, at, player, rank_of(board, score, at, player) AS r FROM entries "
-     "            WHERE board = $1 AND player = $2), "
-     "above AS (SELECT e.player, e.name, e.score, e.at, e.neg FROM entries e, me "
-     "          WHERE e.board = $1 AND (e.neg, e.at, e.player) < (me.neg, me.at, me.player) "
-     "          ORDER BY e.neg DESC, e.at DESC, e.player DESC LIMIT $3), "
-     "below AS (SELECT e.player, e.name, e.score, e.at, e.neg FROM entries e, me "
-     "          WHERE e.board = $1 AND (e.neg, e.at, e.player) > (me.neg, me.at, me.player) "
-     "          ORDER BY e.neg, e.at, e.player LIMIT $3) "
-     "SELECT a.player, a.name, a.score, me.r - row_number() OVER "
-     "           (ORDER BY a.neg DESC, a.at DESC, a.player DESC), a.at FROM above a, me "
+     "            WHERE board = $1 AND player = $2) "
+     "SELECT a.player, a.name, a.score, "
+     "       me.r - row_number() OVER (ORDER BY a.neg DESC, a.at DESC, a.player DESC), a.at "
+     "FROM me, LATERAL (SELECT e.player, e.name, e.score, e.at, e.neg FROM entries e "
+     "    WHERE e.board = $1 AND (e.neg, e.at, e.player) < (me.neg, me.at, me.player) "
+     "    ORDER BY e.neg DESC, e.at DESC, e.player DESC LIMIT $3) a "
      "UNION ALL SELECT e.player, e.name, e.score, me.r, e.at FROM entries e, me "
-     "          WHERE e.board = $1 AND e.player = $2 "
-     "UNION ALL SELECT w.player, w.name, w.score, me.r + row_number() OVER "
-     "           (ORDER BY w.neg, w.at, w.player), w.at FROM below w, me "
+     "    WHERE e.board = $1 AND e.player = $2 "
+     "UNION ALL SELECT w.player, w.name, w.score, "
+     "       me.r + row_number() OVER (ORDER BY w.neg, w.at, w.player), w.at "
+     "FROM me, LATERAL (SELECT e.player, e.name, e.score, e.at, e.neg FROM entries e "
+     "    WHERE e.board = $1 AND (e.neg, e.at, e.player) > (me.neg, me.at, me.player) "
+     "    ORDER BY e.neg, e.at, e.player LIMIT $3) w "
      "ORDER BY 4"},
     {"rank_of", "SELECT rank_of($1, $2, $3, $4)"},
     {"players", "SELECT COALESCE(sum(n), 0)::bigint FROM board_buckets WHERE board = $1"},
@@ -319,10 +320,11 @@ struct PostgresStore::Pool {
         Slot* slot_ = nullptr;
     };
 
-    // Runs `body(connection, shard)` on a lent connection. A transaction the database rolled back
-    // to break a conflict runs again, and so does one whose connection broke before its commit was
-    // sent (the database rolls such a transaction back); a commit whose answer was lost (in doubt)
-    // is not run again, as it may have been applied.
+    // Runs `body(connection, shard)` on a lent connection. A read is one statement outside a
+    // transaction block (one round trip, one snapshot); a write is a transaction of its own.
+    // What the database rolled back to break a conflict runs again, and so does anything whose
+    // connection broke before a commit was sent (the database rolls such a transaction back);
+    // a commit whose answer was lost (in doubt) is not run again, as it may have been applied.
     // Whatever still fails is a StoreError: the request cannot be answered now.
     template <class Body>
     auto Run(Body&& body) {
@@ -393,7 +395,7 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(std::string_view url, int con
 
 int PostgresStore::SchemaVersion() {
     return pool_->Run([&](pqxx::connection& c, int) {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         return work.exec_prepared1("version")[0].as<int>();
     });
 }
@@ -409,7 +411,7 @@ bool PostgresStore::CreatePlayer(std::string_view id, std::string_view tokenHash
 
 std::optional<std::string> PostgresStore::PlayerByTokenHash(std::string_view tokenHash) {
     return pool_->Run([&](pqxx::connection& c, int) -> std::optional<std::string> {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         auto result = work.exec_prepared("player_by_token", Text(tokenHash));
         if (result.empty())
             return std::nullopt;
@@ -430,7 +432,7 @@ bool PostgresStore::CreateTicket(const Ticket& ticket) {
 
 std::optional<Ticket> PostgresStore::FindTicket(std::string_view id) {
     return pool_->Run([&](pqxx::connection& c, int) -> std::optional<Ticket> {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         auto result = work.exec_prepared("find_ticket", Text(id));
         if (result.empty())
             return std::nullopt;
@@ -485,7 +487,7 @@ std::vector<Row> PostgresStore::Top(std::string_view board, int limit) {
     if (limit <= 0)
         return {};
     return pool_->Run([&](pqxx::connection& c, int) {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         auto result = work.exec_prepared("top", Text(board), limit);
         std::vector<Row> rows;
         rows.reserve(result.size());
@@ -497,7 +499,7 @@ std::vector<Row> PostgresStore::Top(std::string_view board, int limit) {
 
 std::optional<Row> PostgresStore::Find(std::string_view board, std::string_view player) {
     return pool_->Run([&](pqxx::connection& c, int) -> std::optional<Row> {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         auto result = work.exec_prepared("find", Text(board), Text(player));
         if (result.empty())
             return std::nullopt;
@@ -515,7 +517,7 @@ std::optional<Row> PostgresStore::Find(std::string_view board, std::string_view 
 std::vector<Row> PostgresStore::Around(std::string_view board, std::string_view player, int each) {
     each = std::max(each, 0);
     return pool_->Run([&](pqxx::connection& c, int) {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         auto result = work.exec_prepared("around", Text(board), Text(player), each);
         std::vector<Row> rows;
         rows.reserve(result.size());
@@ -535,7 +537,7 @@ std::vector<Row> PostgresStore::Around(std::string_view board, std::string_view 
 int64_t PostgresStore::RankOf(std::string_view board, int64_t score, Millis at,
                               std::string_view player) {
     return pool_->Run([&](pqxx::connection& c, int) {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         return work.exec_prepared1("rank_of", Text(board), score, at, Text(player))[0]
             .as<int64_t>();
     });
@@ -543,7 +545,7 @@ int64_t PostgresStore::RankOf(std::string_view board, int64_t score, Millis at,
 
 int64_t PostgresStore::Players(std::string_view board) {
     return pool_->Run([&](pqxx::connection& c, int) {
-        pqxx::read_transaction work{c};
+        pqxx::nontransaction work{c};
         return work.exec_prepared1("players", Text(board))[0].as<int64_t>();
     });
 }

@@ -10,14 +10,14 @@
 namespace server_test {
 
 std::optional<std::string> PostgresServer() {
-    const char* server = std::getenv("TILETRAY_TEST_POSTGRES");
+    const char* server = std::getenv("TILETRAY_POSTGRES");
     if (server == nullptr || *server == '\0')
         return std::nullopt;
     return std::string(server);
 }
 
 std::string NoPostgresReason() {
-    return "no PostgreSQL server to test on: TILETRAY_TEST_POSTGRES is not set "
+    return "no PostgreSQL server to test on: TILETRAY_POSTGRES is not set "
            "(ctest runs these tests in the Postgres suite, inside a throwaway cluster)";
 }
 

@@ -7,7 +7,7 @@
 namespace server_test {
 
 // The PostgreSQL server the tests may use, as "postgresql://USER:PASSWORD@HOST:PORT" from
-// TILETRAY_TEST_POSTGRES (the PostgreSQL suite sets it inside a throwaway cluster); nothing when
+// TILETRAY_POSTGRES (the PostgreSQL suite sets it inside a throwaway cluster); nothing when
 // none is given.
 std::optional<std::string> PostgresServer();
 
