@@ -120,7 +120,10 @@ BENCHMARK(BM_OpenLevel)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Only the tap is timed, and the frame after it is not; so the count of taps is fixed, since
+constexpr int kFramesBetweenTaps = 3;
+static_assert(kFramesBetweenTaps * engine::TestDriver::kStep >= rules::Tuning{}.minTapGap - 1e-6);
+
+// Only the tap is timed, and the frames after it are not; so the count of taps is fixed, since
 // the library would otherwise run a frame for every 2 us of tapping until it had half a second.
 void BM_TapOn300Board(benchmark::State& state) {
     Game g;
@@ -145,7 +148,8 @@ void BM_TapOn300Board(benchmark::State& state) {
         card->button->Click();
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        g.driver.Frames(1);
+        // At a hand's pace: the rules take a tap 1/20 s after the last one, no sooner.
+        g.driver.Frames(kFramesBetweenTaps);
     }
 }
 BENCHMARK(BM_TapOn300Board)

@@ -307,6 +307,13 @@ std::string Fixed(double value, int digits) {
     return out.str();
 }
 
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    in >> one;
+    return Fixed(one, 1);
+}
+
 std::string Machine() {
     std::string cpu = "unknown CPU";
     std::ifstream info("/proc/cpuinfo");
@@ -405,6 +412,7 @@ int main(int argc, char** argv) {
         Say(error);
         return 1;
     }
+    const std::string loadBefore = LoadAverage();
     std::vector<std::string> stores;
     for (const std::string& store : s.stores) {
         if (store == "postgresql" && s.postgres.empty()) {
@@ -424,7 +432,8 @@ int main(int argc, char** argv) {
     };
     double levelsPerRun = 0;
     for (const std::string& store : stores) {
-        for (int threads : {2, 8}) {
+        // 32 is beyond the server's default (at most 8): how far more requests in flight go.
+        for (int threads : {2, 8, 32}) {
             if (!s.submissionsToo)
                 break;
             const SubmissionFigure f = MeasureSubmissions(s, *levels, store, threads);
@@ -471,7 +480,8 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "Leaderboard server, median of " << s.runs << " runs (bench/server_load)\n"
-              << "Machine: " << Machine() << "\n"
+              << "Machine: " << Machine() << "; load average " << loadBefore
+              << " at the start, " << LoadAverage() << " at the end\n"
               << "Runs: the casual player's ranked runs, " << Fixed(levelsPerRun, 1)
               << " levels each on average, started and finished over " << s.clients
               << " keep-alive connections; lookups over " << s.lookupClients << ".\n\n"

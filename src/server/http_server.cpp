@@ -104,6 +104,9 @@ private:
     }
 
     void OnHeader(beast::error_code ec, size_t) {
+        // The parser refuses a declared length over the limit as soon as it reads it.
+        if (ec == http::error::body_limit)
+            return SendAndDrain(TooLarge());
         if (ec)
             return Failed(ec);
         const auto length = parser_->content_length();

@@ -228,3 +228,27 @@ TEST_F(TrayTest, RandomPlayWithQuickTapsAlwaysSettlesOnTheSlots) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(TrayPaceTest, ATapSoonerThanTheRulesTakeIsIgnoredAndTheCardStaysOnTheBoard) {
+    GameFixture fixture;
+    fixture.SetKinds(7);
+    ASSERT_TRUE(fixture.OpenFlat(21));
+    ASSERT_TRUE(fixture.TapKind(Type::Apple));
+    // The next frame: a press the card's button takes, but a tap the rules refuse.
+    fixture.game.driver.Frames(1);
+    Card* second = fixture.FreeCard(Type::Dango);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(fixture.game.driver.Press(second->Object().Path()));
+    EXPECT_EQ(fixture.TraySize(), 1u);
+    EXPECT_TRUE(fixture.Rules().GetBoard().OnBoard(second->Id));
+    // 1/20 s after the first it is taken.
+    fixture.game.driver.Frames(2);
+    EXPECT_TRUE(fixture.game.driver.Press(second->Object().Path()));
+    EXPECT_EQ(fixture.TrayKinds(), (std::vector<Type>{Type::Apple, Type::Dango}));
+}
+
+}  // namespace
+}  // namespace game

@@ -248,7 +248,8 @@ void Monkey::TapBurst() {
         Wait(0.05);
         return;
     }
-    // A fast finger: several free cards a frame apart, while the earlier ones are still flying.
+    // A fast finger: several free cards as close as the rules take taps (three frames, 1/20 s),
+    // while the earlier ones are still flying.
     const int count = 2 + Pick(5);
     Note("burst of " + std::to_string(count) + " cards");
     for (int i = 0; i < count && game_; ++i) {
@@ -263,7 +264,7 @@ void Monkey::TapBurst() {
         engine::UiInput& ui = Rt().GetSystem<engine::UiInput>();
         ui.PointerDown(at);
         ui.PointerUp(at);
-        Frames(1);
+        Frames(3);
     }
 }
 
