@@ -480,8 +480,8 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "Leaderboard server, median of " << s.runs << " runs (bench/server_load)\n"
-              << "Machine: " << Machine() << "; load average " << loadBefore
-              << " at the start, " << LoadAverage() << " at the end\n"
+              << "Machine: " << Machine() << "; load average " << loadBefore << " at the start, "
+              << LoadAverage() << " at the end\n"
               << "Runs: the casual player's ranked runs, " << Fixed(levelsPerRun, 1)
               << " levels each on average, started and finished over " << s.clients
               << " keep-alive connections; lookups over " << s.lookupClients << ".\n\n"

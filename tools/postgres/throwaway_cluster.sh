@@ -31,4 +31,4 @@ port="$(perl -MIO::Socket::INET -e \
 # lines go to stderr, so the command's output stays its own.
 PGPORT="$port" pg_virtualenv -t "${options[@]}" env -u PGHOST bash -c '
     export TILETRAY_POSTGRES="postgresql://$PGUSER:$PGPASSWORD@127.0.0.1:$PGPORT"
-    exec "$@" >&3' _ "$@" 3>&1 1>&2
+    exec "$@" >&3 3>&-' _ "$@" 3>&1 1>&2
