@@ -1,5 +1,7 @@
 #include "server/postgres_store.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -261,6 +263,15 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
     return connection;
 }
 
+// Whether the database wrote to a connection while it sat idle: we listen for nothing, so that
+// is, in practice, the database ending it (a restart, an idle timeout, a terminated backend).
+// Such a connection is opened again before use rather than run into: libpqxx 6.4 leaks the
+// result of a statement that finds its connection closed.
+bool Ended(pqxx::connection& connection) {
+    pollfd p{connection.sock(), POLLIN, 0};
+    return p.fd < 0 || poll(&p, 1, 0) != 0;
+}
+
 Row ReadRow(const pqxx::row& r, int64_t rank) {
     Row row;
     row.rank = rank;
@@ -306,7 +317,7 @@ struct PostgresStore::Pool {
         Lease& operator=(const Lease&) = delete;
 
         pqxx::connection& Connection() {
-            if (!slot_->connection || !slot_->connection->is_open()) {
+            if (!slot_->connection || !slot_->connection->is_open() || Ended(*slot_->connection)) {
                 slot_->connection.reset();
                 slot_->connection = Connect(pool_.url);
             }

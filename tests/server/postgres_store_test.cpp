@@ -121,7 +121,7 @@ TEST_F(PostgresStoreTest, EveryCallWorksAgainAfterTheDatabaseDropsAllConnections
     Ticket ticket{"r_1", "p_1", "rank", "", std::string(64, 'a'), kT0, kT0 + 1000, 0};
     ASSERT_TRUE(store->CreateTicket(ticket));
     auto dropped = Query(
-        "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+        "SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity "
         "WHERE datname = current_database() AND pid <> pg_backend_pid()");
     ASSERT_EQ(dropped[0][0].as<int>(), 3);
     // Writes too: a transaction whose connection broke before its commit left nothing behind.
