@@ -31,6 +31,9 @@ using bench::HttpClient;
 using bench::Server;
 using json = nlohmann::json;
 
+constexpr const char* kAsyncRow =
+    "verified runs/s, 8 server threads, synchronous_commit=off (not durable)";
+
 struct Settings {
     std::string server;  // the tiletray-server binary
     std::string work;    // scratch folder for databases and server logs
@@ -423,7 +426,11 @@ int main(int argc, char** argv) {
     }
 
     std::map<std::string, std::map<std::string, std::string>> cells;  // row -> store -> text
+    // The rows in the table's order; a row no store measured is left out.
     std::vector<std::string> rows;
+    for (int threads : {2, 8, 32})
+        rows.push_back("verified runs/s, " + std::to_string(threads) + " server threads");
+    rows.push_back(kAsyncRow);
     const auto put = [&](const std::string& row, const std::string& store,
                          const std::string& text) {
         if (std::find(rows.begin(), rows.end(), row) == rows.end())
@@ -448,7 +455,7 @@ int main(int argc, char** argv) {
         if (store == "postgresql" && s.asyncCommitRow && s.submissionsToo) {
             const SubmissionFigure f = MeasureSubmissions(
                 s, *levels, store, 8, "?options=-c%20synchronous_commit%3Doff", "_async");
-            put("verified runs/s, 8 threads, synchronous_commit=off (not durable)", store,
+            put(kAsyncRow, store,
                 f.perSecond.empty() ? "failed" : Fixed(bench::Median(f.perSecond), 0));
         }
         if (!s.lookupsToo)
@@ -493,6 +500,8 @@ int main(int argc, char** argv) {
         std::cout << "---|";
     std::cout << "\n";
     for (const std::string& row : rows) {
+        if (cells[row].empty())
+            continue;
         std::cout << "| " << row << " |";
         for (const std::string& store : stores) {
             const auto it = cells[row].find(store);

@@ -95,6 +95,18 @@ TEST_F(PostgresStoreTest, OpeningAgainKeepsTheDataAndMigratesNothing) {
     }
 }
 
+TEST_F(PostgresStoreTest, ADatabaseANewerServerMigratedIsRefused) {
+    int version = 0;
+    {
+        auto store = Open();
+        version = store->SchemaVersion();
+    }
+    Query("INSERT INTO schema_migrations (version) VALUES (" + std::to_string(version + 1) + ")");
+    std::string error;
+    EXPECT_EQ(PostgresStore::Open(database_->Url(), 1, error), nullptr);
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
 TEST_F(PostgresStoreTest, AnAddressItCannotUseIsAnErrorThatKeepsThePasswordOut) {
     const std::string server = *server_test::PostgresServer();
     const std::string hostAndPort = server.substr(server.find('@') + 1);
