@@ -1,5 +1,6 @@
 #include "server/store.h"
 
+#include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
 namespace server {
@@ -14,10 +15,8 @@ std::unique_ptr<Store> OpenStore(std::string_view url, int connections, std::str
         }
         return SqliteStore::Open(path, connections, error);
     }
-    if (url.substr(0, 13) == "postgresql://" || url.substr(0, 11) == "postgres://") {
-        error = "this server is built without PostgreSQL support";
-        return nullptr;
-    }
+    if (IsPostgresUrl(url))
+        return PostgresStore::Open(url, connections, error);
     error = "--db takes sqlite:PATH or postgresql://...";
     return nullptr;
 }
