@@ -6,6 +6,7 @@
 
 #include "engine/core/random.h"
 #include "levels/board.h"
+#include "levels/coverage.h"
 #include "levels/greedy.h"
 #include "levels/shapes.h"
 #include "levels/solver.h"
@@ -146,6 +147,45 @@ TEST(GeneratorTest, DeepPilesPlayAsIfEveryOverlapWereListed) {
             EXPECT_EQ(a.nodes, b.nodes) << cards << " cards, deal " << deal;
             EXPECT_EQ(a.line, b.line) << cards << " cards, deal " << deal;
             EXPECT_EQ(PlayGreedy(direct, kinds, 7), PlayGreedy(every, kinds, 7));
+        }
+    }
+}
+
+// A picture filled to an extent is redrawn as large as fits it: within it both ways, and so close
+// in at least one that another card and a layer's offset across or down would not fit. Filled to
+// the board area, the game shows it at scale 1.
+TEST(GeneratorTest, FillingAnExtentGrowsThePictureToItAndNoFurther) {
+    struct Case {
+        const char* shape;
+        int cards;
+        float width;
+        float height;
+    };
+    const float w = kBoardAreaWidth, h = kBoardAreaHeight;
+    const Case cases[] = {
+        {"pyramid", 42, w, h},    {"heart", 60, w, h},       {"ring", 36, w, h},
+        {"tower", 75, w, h},      {"butterfly", 78, w, h},   {"staircase", 66, w, h},
+        {"hourglass", 72, w, h},  {"cat", 84, w, h},         {"kite", 54, w, h},
+        {"square", 111, w, h},    {"diamond", 36, 600, 900}, {"square", 48, 1000, 500},
+        {"fish", 75, 1000, 1100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(c.cards) + " cards in " +
+                     std::to_string(int(c.width)) + " x " + std::to_string(int(c.height)));
+        const GenerateResult r = GenerateLevel({c.shape, 1, c.cards, 0, c.width, c.height});
+        ASSERT_TRUE(r.level) << r.error;
+        EXPECT_EQ(int(r.level->Nodes.size()), c.cards);
+        const float across = r.level->rect.width + kCardWidth;
+        const float down = r.level->rect.height + kCardHeight;
+        EXPECT_LE(across, c.width + 0.01f);
+        EXPECT_LE(down, c.height + 0.01f);
+        // A layer's half-card offset may be trimmed away with the cards above the count.
+        EXPECT_TRUE(across + 1.5f * kCardWidth > c.width || down + 1.5f * kCardHeight > c.height)
+            << across << " x " << down;
+        if (c.width == w && c.height == h) {
+            const ScreenUse use = MeasureScreenUse(*r.level);
+            EXPECT_EQ(use.scale, 1.0f);
+            EXPECT_GE(use.box, 0.5) << "box " << use.box;
         }
     }
 }

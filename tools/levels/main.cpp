@@ -13,7 +13,7 @@ void Usage(std::ostream& out) {
            "  generate --shape NAME --seed N [--cards C] [--layers L] [--fill 1] -o FILE\n"
            "  solve FILE [--kinds K] [--deals N] [--capacity C] [--seed S] [--nodes LIMIT]\n"
            "  pack [--plan FILE] [--out DIR] [--only MODE] [--threads T]\n"
-           "  report [--levels DIR] -o FILE.png    plot of the adventure pack's difficulty\n"
+           "  report [--levels DIR] [-o FILE.png]  the curve of the adventure and rank packs\n"
            "  difficulty FILE... [--kinds K] [--deals N] [--seed S] [--skills casual,strong]\n"
            "             [--capacity C] [--nodes LIMIT] [--slot-deals N] [--solve 0|1] [--threads "
            "T]\n"
