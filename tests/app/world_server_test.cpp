@@ -226,7 +226,9 @@ TEST_F(WorldServerTest, TheDailyChallengeIsPlayedAsTheServerDealsItAndRankedOnTh
                 "ButtonDaily\nuntil 240 " + kName + "ButtonSkip\nwait 0.5\nprint " + kName +
                 "TitleArea/Title\ntap " + kName + "EnterName\ntype Cy3\ntap " + kName +
                 "ButtonSave\nwait 0.5\ntap Home/Screen/TabBar/TabLeaderboard\nuntil 60 " + kBoard +
-                "BoardLine World · all time\nquit\n",
+                "BoardLine World · all time\n"
+                // The rank board stays empty; it answers only once the queue is sent.
+                "until 60 " + kBoard + "Frame/Empty\nquit\n",
             &output);
         shown = ShownScore(output);
         if (shown > 0) {
