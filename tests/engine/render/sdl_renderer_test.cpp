@@ -507,6 +507,31 @@ protected:
         fill->SetFillAmount(0.7f);
         w.driver.Frames(1);
     }
+    // Big shadowed panels beside the layer's tiles, faces and texts: enough to start helpers.
+    static void Panels(World& w) {
+        GameObject* canvas = w.board->Parent();
+        for (int i = 0; i < 4; ++i) {
+            GameObject* panel = canvas->CreateChild("Panel");
+            panel->SetSize({float(900 - i * 60), float(1500 - i * 90)});
+            panel->SetAnchoredPosition({float(i * 15), float(-i * 20)});
+            ShapeStyle s;
+            s.cornerRadius = float(40 + 5 * i);
+            s.top = Color::Hex(0xffffff, 0.3f + 0.1f * float(i));
+            s.bottom = Color::Hex(0x80c0ff, 0.5f);
+            s.borderWidth = 6;
+            s.border = Color::Hex(0x203060, 0.7f);
+            s.shadowBlur = 16;
+            panel->AddComponent<Image>(Sprite::Shape(s));
+            GameObject* icon = panel->CreateChild("Icon");
+            icon->SetSize({220, 200});
+            icon->SetAnchoredPosition({float(i * 60 - 90), 300});
+            icon->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🎁" : "🏆"));
+            GameObject* caption = panel->CreateChild("Caption");
+            caption->SetSize({600, 100});
+            caption->SetAnchoredPosition({0, float(-200 - i * 100)});
+            caption->AddComponent<Text>("Panel " + std::to_string(i), 60.0f)->SetOutlineWidth(3);
+        }
+    }
     void SetUp() override {
         Build(followed);
         Build(fresh);
@@ -643,35 +668,10 @@ TEST_F(LayerUpdateTest, ALayerDrawnAheadARowAtATimeLooksLikeOneDrawnAtOnce) {
 }
 
 TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByOne) {
-    // Big shadowed panels beside the layer's tiles, faces and texts: enough to start helpers.
-    auto panels = [](World& w) {
-        GameObject* canvas = w.board->Parent();
-        for (int i = 0; i < 4; ++i) {
-            GameObject* panel = canvas->CreateChild("Panel");
-            panel->SetSize({float(900 - i * 60), float(1500 - i * 90)});
-            panel->SetAnchoredPosition({float(i * 15), float(-i * 20)});
-            ShapeStyle s;
-            s.cornerRadius = float(40 + 5 * i);
-            s.top = Color::Hex(0xffffff, 0.3f + 0.1f * float(i));
-            s.bottom = Color::Hex(0x80c0ff, 0.5f);
-            s.borderWidth = 6;
-            s.border = Color::Hex(0x203060, 0.7f);
-            s.shadowBlur = 16;
-            panel->AddComponent<Image>(Sprite::Shape(s));
-            GameObject* icon = panel->CreateChild("Icon");
-            icon->SetSize({220, 200});
-            icon->SetAnchoredPosition({float(i * 60 - 90), 300});
-            icon->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🎁" : "🏆"));
-            GameObject* caption = panel->CreateChild("Caption");
-            caption->SetSize({600, 100});
-            caption->SetAnchoredPosition({0, float(-200 - i * 100)});
-            caption->AddComponent<Text>("Panel " + std::to_string(i), 60.0f)->SetOutlineWidth(3);
-        }
-    };
     World helped, alone;
     for (World* w : {&helped, &alone}) {
         Build(*w);
-        panels(*w);
+        Panels(*w);
         w->driver.Frames(1);
         w->backend = Open(w->driver.GetRuntime());
         ASSERT_TRUE(w->backend);
@@ -694,6 +694,67 @@ TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByO
     ASSERT_TRUE(alone.backend->Screenshot(alone.driver.GetRuntime(), dir + "/b.png", &error))
         << error;
     EXPECT_EQ(alone.backend->Renderer().TexturesMade(), made) << "the same pictures";
+    PixelImage a, b;
+    ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differ += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(LayerUpdateTest, WhatLiesOutsideTheWindowIsNeitherMadeNorDrawn) {
+    // The other page of a pager: a shadowed panel whose shadow ends three pixels past the right
+    // edge, a face on it, a turned card whose shadowed corner stays outside, and a face above
+    // the top.
+    auto page = [](World& w) {
+        GameObject* canvas = w.board->Parent();
+        GameObject* panel = canvas->CreateChild("Page");
+        panel->SetSize({600, 1200});
+        panel->SetAnchoredPosition({540 + 300 + 16 + 12, 0});
+        ShapeStyle s;
+        s.cornerRadius = 40;
+        s.top = s.bottom = Color::Hex(0xffffff, 0.5f);
+        s.shadowBlur = 12;
+        s.shadowOffset = {0, 4};
+        panel->AddComponent<Image>(Sprite::Shape(s));
+        panel->CreateChild("Face")->AddComponent<Image>(Sprite::Emoji("🎁"));
+        GameObject* card = canvas->CreateChild("Card");
+        card->SetSize({200, 200});
+        card->SetAnchoredPosition({-540 - 180, 300});
+        card->SetLocalRotation(45);
+        card->AddComponent<Image>(Sprite::Shape(s));
+        GameObject* above = canvas->CreateChild("Above");
+        above->SetSize({200, 180});
+        above->SetAnchoredPosition({0, 960 + 100});
+        above->AddComponent<Image>(Sprite::Emoji("🏆"));
+    };
+    World with, without;
+    for (World* w : {&with, &without}) {
+        Build(*w);
+        Panels(*w);
+        if (w == &with)
+            page(*w);
+        w->driver.Frames(1);
+        w->backend = Open(w->driver.GetRuntime());
+        ASSERT_TRUE(w->backend);
+        w->driver.Frames(1);
+        DrawList list;
+        BuildDrawList(w->driver.GetRuntime(), list);
+        w->backend->Renderer().MakeAll(list, w->backend->GetViewport(), true);
+    }
+    EXPECT_GE(without.backend->Renderer().TexturesMade(), 10u);
+    EXPECT_EQ(with.backend->Renderer().TexturesMade(), without.backend->Renderer().TexturesMade())
+        << "the first frame makes only what shows";
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(with.backend->Screenshot(with.driver.GetRuntime(), dir + "/a.png", &error))
+        << error;
+    ASSERT_TRUE(without.backend->Screenshot(without.driver.GetRuntime(), dir + "/b.png", &error))
+        << error;
+    EXPECT_EQ(with.backend->Renderer().TexturesMade(), without.backend->Renderer().TexturesMade())
+        << "nor does drawing it";
     PixelImage a, b;
     ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
     ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;

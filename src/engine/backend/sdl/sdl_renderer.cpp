@@ -665,47 +665,47 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
 
     const Cached* tex = nullptr;
     uint64_t pictureKey = 0;
-    int padding = 0;
     const int tw = whole.w, th = whole.h;
-    if (c.kind == DrawKind::Shape) {
-        const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
-        padding = ShapePadding(*c.shape, ppu);
-        if (!bounds) {
-            const uint64_t style = StyleHash(*c.shape);
-            const uint64_t key = ShapeTextureKey(tw, th, ppu, style);
-            if (inRegion_ && m.exact && p.axisAligned && crop >= 1.0f && !radial &&
-                int64_t(tw + 2 * padding) * int64_t(th + 2 * padding) >= kBandedPixels &&
-                cache_.count(key) == 0) {
-                SetClip(list, c.clip, m);
-                DrawBanded(StripOf(key, *c.shape, tw, th, ppu), c.color, whole.x - padding,
-                           whole.y - padding);
-                return;
-            }
-            tex = Texture(key, ShapeFamily(style), kShape, c, tw, th, ppu, m.exact);
-            pictureKey = key;
-        }
-    } else if (c.kind == DrawKind::Emoji) {
-        if (!bounds) {
-            pictureKey = EmojiTextureKey(tw, th, *c.emoji);
-            tex = Texture(pictureKey, EmojiFamily(*c.emoji), kEmoji, c, tw, th, 1, m.exact);
-        }
-    } else if (c.kind == DrawKind::Sparkle) {
-        const int size = std::max(tw, th);
-        if (!bounds)
-            tex = Texture(SparkleKey(size), SparkleKey(0), kSparkle, c, size, size, 1);
-    }
-    const int pad = tex ? tex->pad : padding;
-
+    const float ppu = c.kind == DrawKind::Shape ? std::round(full.ppu * 100.0f) / 100.0f : 1.0f;
+    const int padding = c.kind == DrawKind::Shape ? ShapePadding(*c.shape, ppu) : 0;
+    // A rotated area may reach as far as its diagonal.
+    const float reach =
+        p.axisAligned
+            ? 0.0f
+            : (std::hypot(full.width, full.height) - std::min(full.width, full.height)) * 0.5f;
+    Bounds area;
+    area.Add(float(whole.x - padding) - reach, float(whole.y - padding) - reach,
+             float(whole.w + 2 * padding) + 2 * reach, float(whole.h + 2 * padding) + 2 * reach);
     if (bounds) {
-        // A rotated area may reach as far as its diagonal.
-        const float reach =
-            p.axisAligned
-                ? 0.0f
-                : (std::hypot(full.width, full.height) - std::min(full.width, full.height)) * 0.5f;
-        bounds->Add(float(whole.x - pad) - reach, float(whole.y - pad) - reach,
-                    float(whole.w + 2 * pad) + 2 * reach, float(whole.h + 2 * pad) + 2 * reach);
+        bounds->Add(area);
         return;
     }
+    // What cannot land on the target is not drawn, and its picture not even made; the pixel of
+    // slack is the one ItemBounds gives for rounding in the blits.
+    if (!Bounds{area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1}.Overlaps(
+            Visible(list, c.clip, m)))
+        return;
+    if (c.kind == DrawKind::Shape) {
+        const uint64_t style = StyleHash(*c.shape);
+        const uint64_t key = ShapeTextureKey(tw, th, ppu, style);
+        if (inRegion_ && m.exact && p.axisAligned && crop >= 1.0f && !radial &&
+            int64_t(tw + 2 * padding) * int64_t(th + 2 * padding) >= kBandedPixels &&
+            cache_.count(key) == 0) {
+            SetClip(list, c.clip, m);
+            DrawBanded(StripOf(key, *c.shape, tw, th, ppu), c.color, whole.x - padding,
+                       whole.y - padding);
+            return;
+        }
+        tex = Texture(key, ShapeFamily(style), kShape, c, tw, th, ppu, m.exact);
+        pictureKey = key;
+    } else if (c.kind == DrawKind::Emoji) {
+        pictureKey = EmojiTextureKey(tw, th, *c.emoji);
+        tex = Texture(pictureKey, EmojiFamily(*c.emoji), kEmoji, c, tw, th, 1, m.exact);
+    } else if (c.kind == DrawKind::Sparkle) {
+        const int size = std::max(tw, th);
+        tex = Texture(SparkleKey(size), SparkleKey(0), kSparkle, c, size, size, 1);
+    }
+    const int pad = tex ? tex->pad : padding;
     SetClip(list, c.clip, m);
     if (radial) {
         DrawRadial(c, m, tex);
@@ -870,6 +870,13 @@ SdlRenderer::Bounds SdlRenderer::ClipArea(const DrawList& list, int clip, const 
     const Rect& r = list.clips[size_t(clip)];
     return {int(std::lround(r.x + m.dx)), int(std::lround(m.dy - r.y - r.height)),
             int(std::lround(r.x + r.width + m.dx)), int(std::lround(m.dy - r.y))};
+}
+
+SdlRenderer::Bounds SdlRenderer::Visible(const DrawList& list, int clip, const Mapping& m) const {
+    Bounds area = target_.Intersect(ClipArea(list, clip, m));
+    if (inRegion_)
+        area = area.Intersect(region_);
+    return area;
 }
 
 SdlRenderer::Bounds SdlRenderer::ItemBounds(const DrawList& list, const DrawCommand& c,
@@ -1065,6 +1072,7 @@ bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
     if (damage.empty())
         return true;
     SDL_SetRenderTarget(renderer_, l.texture);
+    target_ = {0, 0, l.width, l.height};
     bool drew = false;
     for (const Bounds& d : damage) {
         if (!ahead) {
@@ -1263,6 +1271,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     SetClip(list, -1, {});
     int windowWidth = 0, windowHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
+    target_ = {0, 0, windowWidth, windowHeight};
     // A first picture that holds the background and covers the viewport replaces it.
     const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
     bool covered = false;
@@ -1577,7 +1586,7 @@ void SdlRenderer::DropJobs() {
     nextJob_ = 0;
 }
 
-void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
+void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport, bool shownOnly) {
     DropJobs();
     for (auto& [key, strip] : strips_)
         strip.pinned = false;
@@ -1598,8 +1607,16 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
         for (const DrawCommand& c : layer.commands)
             commands.push_back(&c);
     }
+    const Bounds screen{viewport.x, viewport.y, viewport.x + viewport.width,
+                        viewport.y + viewport.height};
     for (const DrawCommand* command : commands) {
         const DrawCommand& c = *command;
+        if (shownOnly && c.kind != DrawKind::Text) {
+            Bounds b;
+            Command(c, resting, window, &b);
+            if (b.Intersect(screen).Intersect(ClipArea(resting, c.clip, window)).Empty())
+                continue;
+        }
         if (c.kind == DrawKind::Text) {
             const Placement box = Place(c, window.dx, window.dy);
             Job job;
@@ -1735,7 +1752,8 @@ void SdlRenderer::Keep(const Job& job, Strip strip) {
 void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool helpers) {
     if (!helpers || !memoryTextures_)
         return;
-    Prepare(list, viewport);
+    // What lies outside the window (the other pages of a pager) is made after the first frame.
+    Prepare(list, viewport, true);
     // A picture and where its texture's pixels are, locked while helpers fill them; a big shape
     // of a layer is drawn in bands from a strip instead.
     struct Picture {

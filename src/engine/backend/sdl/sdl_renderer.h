@@ -75,7 +75,8 @@ public:
     // are not cached yet, to be made by PrepareSome before they are first drawn. They stay until
     // the next Prepare, whatever the cache's size: shapes as strips, whose textures are widened
     // from them when drawn and go as any other.
-    void Prepare(const DrawList& resting, const Viewport& viewport);
+    // With `shownOnly`, only the pictures that show in the viewport (texts all the same).
+    void Prepare(const DrawList& resting, const Viewport& viewport, bool shownOnly = false);
     // Makes queued pictures for about `seconds`: a large picture is made a band of rows at a
     // time, so the time is kept; true while some remain.
     bool PrepareSome(double seconds);
@@ -244,6 +245,8 @@ private:
     void DrawWindowCommand(const DrawList& list, const DrawCommand& c, const Mapping& m,
                            Item* item);
     static Bounds ClipArea(const DrawList& list, int clip, const Mapping& m);
+    // The pixels of the target a command clipped to `clip` may draw on.
+    Bounds Visible(const DrawList& list, int clip, const Mapping& m) const;
     // Adds `b` to areas that never overlap; `tight` joins areas only where that draws few more
     // pixels, else any that lie near.
     static void AddDamage(std::vector<Bounds>& damage, Bounds b, bool tight = false);
@@ -350,6 +353,8 @@ private:
     bool premultipliedBlend_ = false;
     int premultipliedMode_ = 0;
     int currentClip_ = -2;
+    // The pixels of the current target.
+    Bounds target_{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
     // While a part of a picture is redrawn, every drawing is clipped to it (target pixels).
     Bounds region_;
     bool inRegion_ = false;
