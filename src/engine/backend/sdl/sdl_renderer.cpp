@@ -211,6 +211,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
     // present to the next; a GPU's back buffer does not.
     keepsWindow_ = turnsOnCopy_;
     memoryTextures_ = turnsOnCopy_;
+    // A layer that holds what lies under it is opaque: in the window's own format it is composed
+    // by copying its rows rather than converting each pixel.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (!premultipliedBlend_ && window &&
+        SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+        layerFormat_ = SDL_PIXELFORMAT_RGB888;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -1046,7 +1052,7 @@ bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
             }
             DestroyLayer(l);
             l.texture = spare ? spare
-                              : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                              : SDL_CreateTexture(renderer_, layerFormat_,
                                                   SDL_TEXTUREACCESS_TARGET, w, h);
             if (!l.texture) {
                 Logger::Warning("cannot make a layer texture: ", SDL_GetError());

@@ -351,6 +351,8 @@ private:
     Viewport lastViewport_;
     bool drewOnce_ = false;
     bool premultipliedBlend_ = false;
+    // The pixel format of layer pictures.
+    uint32_t layerFormat_ = 0x16362004;  // SDL_PIXELFORMAT_ARGB8888
     int premultipliedMode_ = 0;
     int currentClip_ = -2;
     // The pixels of the current target.
