@@ -672,6 +672,19 @@ TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByO
     for (World* w : {&helped, &alone}) {
         Build(*w);
         Panels(*w);
+        // Under everything, a layer without texts, whose texture the helpers' time makes too.
+        GameObject* backdrop = w->board->Parent()->CreateChild("Backdrop");
+        backdrop->StretchToParent();
+        backdrop->AddComponent<RenderLayer>();
+        ShapeStyle sky;
+        sky.top = Color::Hex(0x80c0ff);
+        sky.bottom = Color::Hex(0xffc0e0);
+        backdrop->AddComponent<Image>(Sprite::Shape(sky))->SetPreserveAspect(false);
+        GameObject* dot = backdrop->CreateChild("Dot");
+        dot->SetSize({90, 90});
+        dot->SetAnchoredPosition({-300, 700});
+        dot->AddComponent<Image>(Sprite::Shape(sky), Color::Hex(0xffffff, 0.3f));
+        backdrop->SetAsFirstSibling();
         w->driver.Frames(1);
         w->backend = Open(w->driver.GetRuntime());
         ASSERT_TRUE(w->backend);

@@ -1051,9 +1051,9 @@ bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
                 return false;
             }
             DestroyLayer(l);
-            l.texture = spare ? spare
-                              : SDL_CreateTexture(renderer_, layerFormat_,
-                                                  SDL_TEXTUREACCESS_TARGET, w, h);
+            l.texture =
+                spare ? spare
+                      : SDL_CreateTexture(renderer_, layerFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
             if (!l.texture) {
                 Logger::Warning("cannot make a layer texture: ", SDL_GetError());
                 l.empty = true;
@@ -1755,6 +1755,29 @@ void SdlRenderer::Keep(const Job& job, Strip strip) {
     KeepStrip(job.key, std::move(strip));
 }
 
+void SdlRenderer::MakeLayerTextures(const DrawList& list, const Viewport& viewport) {
+    for (const DrawLayer& layer : list.layers) {
+        if (layers_.count(layer.objectId) != 0)
+            continue;
+        // Where a text would reach is known only once its picture is made.
+        Bounds extent;
+        bool texts = false;
+        for (const DrawCommand& c : layer.commands) {
+            texts = texts || c.kind == DrawKind::Text;
+            if (c.kind == DrawKind::Text)
+                continue;
+            if (const Bounds b = ItemBounds(list, c, viewport); !b.Empty())
+                extent.Add(b);
+        }
+        if (texts || extent.Empty())
+            continue;
+        const int w = extent.x1 - extent.x0, h = extent.y1 - extent.y0;
+        if (SDL_Texture* t =
+                SDL_CreateTexture(renderer_, layerFormat_, SDL_TEXTUREACCESS_TARGET, w, h))
+            spare_.push_back({t, w, h});
+    }
+}
+
 void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool helpers) {
     if (!helpers || !memoryTextures_)
         return;
@@ -1816,42 +1839,38 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
         DropJobs();
         return;
     }
-    // The fonts take one caller at a time: a helper of their own draws the emoji's glyphs, then
-    // the texts, while this thread makes the textures (and nothing here measures text meanwhile).
+    // Each face takes one caller at a time: a helper draws the emoji's glyphs and another the
+    // texts (nothing here measures text meanwhile), while this thread makes the textures.
     std::atomic<bool> glyphsReady{false};
     std::vector<SDL_Surface*> textSurfaces(texts.size(), nullptr);
-    auto fontWork = [&] {
+    auto glyphWork = [&] {
         for (Picture& p : pictures) {
             if (p.job->kind == kEmoji)
                 p.native = fonts_.Emoji(p.job->emoji);
         }
         glyphsReady = true;
         glyphsReady.notify_all();
+    };
+    auto textWork = [&] {
         for (size_t i = 0; i < texts.size(); ++i) {
             const Job& t = *texts[i];
             textSurfaces[i] = fonts_.RenderLines(t.lines, t.width, t.outline, TextAlign(t.align));
         }
     };
-    std::optional<std::thread> fontHelper;
+    std::optional<std::thread> glyphHelper, textHelper;
     try {
-        fontHelper.emplace(fontWork);
+        glyphHelper.emplace(glyphWork);
     } catch (const std::system_error&) {
-        fontWork();
+        glyphWork();
     }
-    for (Picture& p : pictures) {
-        if (p.banded)
-            continue;
-        p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
-        void* pixels = nullptr;
-        if (p.texture && SDL_LockTexture(p.texture, nullptr, &pixels, &p.pitch) != 0) {
-            SDL_DestroyTexture(p.texture);
-            p.texture = nullptr;
-        }
-        p.pixels = static_cast<uint8_t*>(pixels);
+    try {
+        textHelper.emplace(textWork);
+    } catch (const std::system_error&) {
+        textWork();
     }
-    // Tasks of a band of a shape's rows, or a whole emoji; the emoji last, as they wait for
-    // their glyphs.
+    // Tasks of a band of a shape's rows, or a whole emoji: first the shapes of layers drawn in
+    // bands from a strip, which need no texture, and the emoji last, as they wait for their
+    // glyphs.
     struct Task {
         size_t picture = 0;
         int firstRow = 0;
@@ -1859,21 +1878,23 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
     };
     std::vector<Task> tasks;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const Picture& p = pictures[i];
-        if (p.job->kind == kEmoji) {
-            continue;
-        } else if (p.banded) {
-            tasks.push_back({i, 0, p.height});
-        } else if (p.texture) {
-            const int band = std::max(1, (1 << 14) / p.width);
-            for (int y = 0; y < p.height; y += band)
-                tasks.push_back({i, y, std::min(band, p.height - y)});
-        }
-    }
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        if (pictures[i].job->kind == kEmoji && pictures[i].texture)
+        if (pictures[i].banded)
             tasks.push_back({i, 0, pictures[i].height});
     }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = pictures[i];
+        if (p.job->kind == kEmoji || p.banded)
+            continue;
+        const int band = std::max(1, (1 << 14) / p.width);
+        for (int y = 0; y < p.height; y += band)
+            tasks.push_back({i, y, std::min(band, p.height - y)});
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].job->kind == kEmoji)
+            tasks.push_back({i, 0, pictures[i].height});
+    }
+    // The textures are made here while helpers begin with the strips.
+    std::atomic<bool> texturesReady{false};
     std::atomic<size_t> next{0};
     auto work = [&] {
         // Rows for a band of any shape, made once: a helper allocates as little as it can.
@@ -1882,6 +1903,11 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
         for (size_t t = next++; t < tasks.size(); t = next++) {
             Picture& p = pictures[tasks[t].picture];
             const Job& job = *p.job;
+            if (!p.banded) {
+                texturesReady.wait(false);
+                if (!p.pixels)
+                    continue;
+            }
             if (job.kind == kEmoji) {
                 glyphsReady.wait(false);
                 const PixelImage image = Resample(p.native, job.width, job.height);
@@ -1924,11 +1950,29 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
             break;  // this thread does the rest
         }
     }
+    for (Picture& p : pictures) {
+        if (p.banded)
+            continue;
+        p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        void* pixels = nullptr;
+        if (p.texture && SDL_LockTexture(p.texture, nullptr, &pixels, &p.pitch) != 0) {
+            SDL_DestroyTexture(p.texture);
+            p.texture = nullptr;
+        }
+        p.pixels = static_cast<uint8_t*>(pixels);
+    }
+    texturesReady = true;
+    texturesReady.notify_all();
+    // A new texture's memory is cleared as it is made: the layers' are made meanwhile too.
+    MakeLayerTextures(list, viewport);
     work();
     for (std::thread& t : running)
         t.join();
-    if (fontHelper)
-        fontHelper->join();
+    if (glyphHelper)
+        glyphHelper->join();
+    if (textHelper)
+        textHelper->join();
     for (size_t i = 0; i < texts.size(); ++i) {
         uint64_t key = 0, family = 0;
         const Job& t = *texts[i];

@@ -276,6 +276,9 @@ private:
     // The strip of a shape job from its rows, or of an emoji job from its glyph's picture; any
     // thread may make them.
     static Strip ShapeStrip(const Job& job, PixelStrip pixels);
+    // Textures for the layers of `list` not drawn yet, of the size each will take, kept as spares
+    // for the frame to take.
+    void MakeLayerTextures(const DrawList& list, const Viewport& viewport);
     static Strip EmojiStrip(const Job& job, const PixelImage& native);
     void Keep(const Job& job, Strip strip);
     // How long a whole job (a text or an emoji) should take, by the pace of the last of its
