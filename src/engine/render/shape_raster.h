@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include <vector>
 
 #include "engine/render/pixel_image.h"
@@ -68,5 +71,18 @@ int ShapePadding(const ShapeStyle& style, float pixelsPerUnit);
 
 // A white four-pointed sparkle of `size` pixels, for particles without a sprite.
 PixelImage RasterizeSparkle(int size);
+// How much of a pixel a sparkle of `size` pixels covers at (u, v) pixels from its centre; inline,
+// as a turned sparkle asks it for each pixel it draws.
+inline float SparkleCoverage(float u, float v, float size) {
+    const float c = std::max(2.0f, size) * 0.5f;
+    const float dx = std::abs(u) / c, dy = std::abs(v) / c;
+    // Only inside the diamond |x| + |y| <= 1, widened by the soft edge.
+    if (dx + dy >= (1.0f + 1.0f / c) * (1.0f + 1.0f / c))
+        return 0.0f;
+    // A four-pointed star: |x|^0.5 + |y|^0.5 <= 1 pinches the diamond's sides inwards.
+    const float f = std::sqrt(dx) + std::sqrt(dy);
+    const float edge = (f - 1.0f) * c * 0.5f;
+    return std::clamp(0.5f - edge, 0.0f, 1.0f);
+}
 
 }  // namespace engine

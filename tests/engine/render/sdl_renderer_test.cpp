@@ -11,6 +11,7 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_png.h"
 #include "engine/render/render_layer.h"
+#include "engine/render/shape_raster.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -898,6 +899,97 @@ TEST_F(LayerUpdateTest, ALayerUpdatedInPlaceLooksLikeOneDrawnAfresh) {
     };
     for (const Change& c : changes)
         Step(c.what, c.apply, c.part);
+}
+
+TEST(SparkleTest, ATurnedSparkleKeepsItsShapeAndShowsOnlyItsOwnColourOverWhatLiesUnder) {
+    TestDriver driver;
+    SdlBackendOptions options;
+    options.headless = true;
+    options.width = 270;
+    options.height = 480;
+    std::string error;
+    auto backend = SdlBackend::Create(driver.GetRuntime(), options, &error);
+    ASSERT_TRUE(backend) << error;
+    SdlRenderer& renderer = backend->Renderer();
+    const Viewport viewport = backend->GetViewport();
+    ASSERT_EQ(viewport.width, 270);
+    ASSERT_EQ(viewport.height, 480);
+    constexpr float kSize = 48;
+    // How much of the upright picture the sparkle covers, in whole pixels.
+    const PixelImage upright = RasterizeSparkle(int(kSize));
+    double cover = 0;
+    for (uint32_t p : upright.pixels)
+        cover += AlphaOf(p) / 255.0;
+    struct Case {
+        const char* what;
+        uint32_t under;
+        Color tint;
+        float angle;
+    };
+    const Case cases[] = {
+        {"upright, white on a white face", 0xf4f4ff, Color::Hex(0xffffff), 0},
+        {"turned, white on a white face", 0xf4f4ff, Color::Hex(0xffffff), 31},
+        {"turned, yellow on the sky", 0x2060c0, Color::Hex(0xffd54a), 45},
+        {"turned and fading, pink on the sky", 0x2060c0, Color::Hex(0xff8fb1, 0.6f), 163.5f},
+        {"a quarter turn, pink on dark", 0x201030, Color::Hex(0xff8fb1), 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Color under = Color::Hex(c.under);
+        DrawList list;
+        DrawCommand back;
+        back.kind = DrawKind::Rect;
+        back.local = {0, 0, 270, 480};
+        back.color = under;
+        list.commands.push_back(back);
+        DrawCommand sparkle;
+        sparkle.kind = DrawKind::Sparkle;
+        sparkle.world = Affine::Trs({135, 240}, c.angle, {1, 1});
+        sparkle.local = {-kSize * 0.5f, -kSize * 0.5f, kSize, kSize};
+        sparkle.color = c.tint;
+        list.commands.push_back(sparkle);
+        ASSERT_TRUE(renderer.Draw(list, viewport, true));
+        PixelImage shown;
+        ASSERT_TRUE(renderer.ReadPixels(viewport, &shown));
+        double drawn = 0;
+        size_t outside = 0, foreign = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                const uint32_t p = shown.At(x, y);
+                const int channels[3][2] = {{RedOf(p), RedOf(c.under)},
+                                            {GreenOf(p), GreenOf(c.under)},
+                                            {BlueOf(p), BlueOf(c.under)}};
+                const int tint[3] = {int(std::lround(c.tint.r * 255)),
+                                     int(std::lround(c.tint.g * 255)),
+                                     int(std::lround(c.tint.b * 255))};
+                // Between what lies under and the sparkle's own colour, give or take the
+                // blend's rounding: no darker rim.
+                for (int k = 0; k < 3; ++k) {
+                    const int lo = std::min(channels[k][1], tint[k]) - 3;
+                    const int hi = std::max(channels[k][1], tint[k]) + 3;
+                    foreign += channels[k][0] < lo || channels[k][0] > hi;
+                }
+                const float dx = float(x) + 0.5f - 135, dy = float(y) + 0.5f - 240;
+                if (std::hypot(dx, dy) > kSize * 0.75f)
+                    outside += (p & 0xffffffu) != c.under;
+                // Its share of each pixel, from the channel that differs most.
+                int best = 0;
+                for (int k = 1; k < 3; ++k) {
+                    if (std::abs(tint[k] - channels[k][1]) >
+                        std::abs(tint[best] - channels[best][1]))
+                        best = k;
+                }
+                if (tint[best] != channels[best][1])
+                    drawn += double(channels[best][0] - channels[best][1]) /
+                             double(tint[best] - channels[best][1]);
+            }
+        }
+        EXPECT_EQ(foreign, 0u);
+        EXPECT_EQ(outside, 0u);
+        if (std::abs(int(c.under >> 8 & 0xff) - int(std::lround(c.tint.g * 255))) > 60) {
+            EXPECT_NEAR(drawn, cover * c.tint.a, cover * 0.04) << "the same area, turned";
+        }
+    }
 }
 
 }  // namespace

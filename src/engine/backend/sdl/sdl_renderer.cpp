@@ -28,7 +28,7 @@ constexpr size_t kCacheLowWater = 32u << 20;
 constexpr int64_t kBandedPixels = 1 << 18;
 // A layer drawn ahead of its frame starts with a band this high, and at most doubles it.
 constexpr int64_t kFirstFillRows = 8;
-enum TextureKind { kShape, kEmoji, kSparkle, kText };
+enum TextureKind { kShape, kEmoji, kText };
 
 Uint8 Byte(float v) {
     return Uint8(std::clamp(std::lround(v * 255.0f), 0L, 255L));
@@ -133,10 +133,6 @@ uint64_t EmojiTextureKey(int width, int height, const std::string& emoji) {
     return Hash().U64(kEmoji).U64(uint64_t(width)).U64(uint64_t(height)).Str(emoji).Value();
 }
 
-uint64_t SparkleKey(int size) {
-    return Hash().U64(kSparkle).U64(uint64_t(size)).Value();
-}
-
 // The cache key of a text picture and the family of its other sizes.
 void TextKeys(const std::vector<std::string>& lines, int pixels, int outline, int align,
               uint64_t* key, uint64_t* family) {
@@ -220,6 +216,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (sparkleTexture_)
+        SDL_DestroyTexture(sparkleTexture_);
     DropJobs();
     DropSpares();
     for (auto& [key, c] : cache_)
@@ -534,8 +532,7 @@ const SdlRenderer::Cached* SdlRenderer::Texture(uint64_t key, uint64_t family, i
                                                 float ppu, bool exact) {
     if (width <= 0 || height <= 0)
         return nullptr;
-    if (const Cached* found =
-            Lookup(key, family, float(width), float(height), exact || kind == kSparkle))
+    if (const Cached* found = Lookup(key, family, float(width), float(height), exact))
         return found;
     const float w = float(width), h = float(height);
     switch (kind) {
@@ -544,12 +541,8 @@ const SdlRenderer::Cached* SdlRenderer::Texture(uint64_t key, uint64_t family, i
             return Store(key, UploadShape(*c.shape, width, height, ppu), width + 2 * pad,
                          height + 2 * pad, pad, family, w, h);
         }
-        case kEmoji: {
-            const PixelImage image = Resample(fonts_.Emoji(*c.emoji), width, height);
-            return Store(key, Upload(image), image.width, image.height, 0, family, w, h);
-        }
         default: {
-            const PixelImage image = RasterizeSparkle(std::max(width, height));
+            const PixelImage image = Resample(fonts_.Emoji(*c.emoji), width, height);
             return Store(key, Upload(image), image.width, image.height, 0, family, w, h);
         }
     }
@@ -691,6 +684,11 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     if (!Bounds{area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1}.Overlaps(
             Visible(list, c.clip, m)))
         return;
+    if (c.kind == DrawKind::Sparkle) {
+        DrawSparkle(c, list, m, full.cx, full.cy, full.width, full.height, full.angle,
+                    std::max(tw, th), area);
+        return;
+    }
     if (c.kind == DrawKind::Shape) {
         const uint64_t style = StyleHash(*c.shape);
         const uint64_t key = ShapeTextureKey(tw, th, ppu, style);
@@ -707,9 +705,6 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     } else if (c.kind == DrawKind::Emoji) {
         pictureKey = EmojiTextureKey(tw, th, *c.emoji);
         tex = Texture(pictureKey, EmojiFamily(*c.emoji), kEmoji, c, tw, th, 1, m.exact);
-    } else if (c.kind == DrawKind::Sparkle) {
-        const int size = std::max(tw, th);
-        tex = Texture(SparkleKey(size), SparkleKey(0), kSparkle, c, size, size, 1);
     }
     const int pad = tex ? tex->pad : padding;
     SetClip(list, c.clip, m);
@@ -783,6 +778,63 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
         SDL_RenderCopyExF(renderer_, tex->texture, &src, &dst, double(full.angle), &centre,
                           SDL_FLIP_NONE);
     }
+}
+
+void SdlRenderer::DrawSparkle(const DrawCommand& c, const DrawList& list, const Mapping& m,
+                              float cx, float cy, float width, float height, float angle, int size,
+                              const Bounds& area) {
+    // Each sparkle spins every frame: its picture is drawn afresh for each copy, turned and
+    // tinted, so the copy is a plain blend rather than a turn and a tinted blend.
+    if (width <= 0 || height <= 0)
+        return;
+    // Target pixels to the picture's: turned back about the centre, then scaled to its size.
+    const float turn = angle * 0.017453292f;
+    const float cs = std::cos(turn), sn = std::sin(turn);
+    const float kx = float(size) / width, ky = float(size) / height;
+    // It lies inside the diamond |u| + |v| < reach of the picture, turned with it.
+    const float half = std::max(2.0f, float(size)) * 0.5f;
+    const float reach = half * (1.0f + 1.0f / half) * (1.0f + 1.0f / half);
+    const float ex = std::max(std::abs(reach / kx * cs), std::abs(reach / ky * sn)) + 1.0f;
+    const float ey = std::max(std::abs(reach / kx * sn), std::abs(reach / ky * cs)) + 1.0f;
+    Bounds box;
+    box.Add(cx - ex, cy - ey, 2.0f * ex, 2.0f * ey);
+    box = box.Intersect(area).Intersect(Visible(list, c.clip, m));
+    if (box.Empty())
+        return;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (!sparkleTexture_ || sparkleWidth_ < w || sparkleHeight_ < h) {
+        if (sparkleTexture_)
+            SDL_DestroyTexture(sparkleTexture_);
+        sparkleWidth_ = std::max(sparkleWidth_, w);
+        sparkleHeight_ = std::max(sparkleHeight_, h);
+        sparkleTexture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              sparkleWidth_, sparkleHeight_);
+        if (!sparkleTexture_)
+            return;
+        SDL_SetTextureBlendMode(sparkleTexture_, SDL_BLENDMODE_BLEND);
+    }
+    sparkle_.width = w;
+    sparkle_.height = h;
+    sparkle_.pixels.resize(size_t(w) * size_t(h));
+    const uint32_t rgb = uint32_t(Byte(c.color.r)) << 16 | uint32_t(Byte(c.color.g)) << 8 |
+                         uint32_t(Byte(c.color.b));
+    for (int y = 0; y < h; ++y) {
+        const float ry = float(box.y0 + y) + 0.5f - cy;
+        uint32_t* row = &sparkle_.At(0, y);
+        for (int x = 0; x < w; ++x) {
+            const float rx = float(box.x0 + x) + 0.5f - cx;
+            const float a =
+                SparkleCoverage((rx * cs + ry * sn) * kx, (ry * cs - rx * sn) * ky, float(size)) *
+                c.color.a;
+            row[x] = a > 0 ? uint32_t(a * 255.0f + 0.5f) << 24 | rgb : 0;
+        }
+    }
+    const SDL_Rect src{0, 0, w, h};
+    SDL_UpdateTexture(sparkleTexture_, &src, sparkle_.pixels.data(), w * 4);
+    SetClip(list, c.clip, m);
+    const SDL_Rect dst{box.x0, box.y0, w, h};
+    SDL_RenderCopy(renderer_, sparkleTexture_, &src, &dst);
 }
 
 void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds) {

@@ -259,6 +259,11 @@ private:
     void DrawPicture(const DrawCommand& c, const DrawList& list, const Mapping& m);
     void SetClip(const DrawList& list, int clip, const Mapping& m);
     void DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds);
+    // A sparkle made `size` pixels wide, stretched over `width` x `height` target pixels about
+    // (cx, cy) and turned by `angle` degrees clockwise; it draws only inside `area`.
+    void DrawSparkle(const DrawCommand& c, const DrawList& list, const Mapping& m, float cx,
+                     float cy, float width, float height, float angle, int size,
+                     const Bounds& area);
     void DrawRadial(const DrawCommand& c, const Mapping& m, const Cached* tex);
     const Cached* Texture(uint64_t key, uint64_t family, int kind, const DrawCommand& c, int width,
                           int height, float ppu, bool exact = true);
@@ -342,6 +347,11 @@ private:
     // The last frame drew something scaled, so the next must draw even if unchanged.
     bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
+    // What a sparkle's picture is drawn in before it is copied.
+    PixelImage sparkle_;
+    SDL_Texture* sparkleTexture_ = nullptr;
+    int sparkleWidth_ = 0;
+    int sparkleHeight_ = 0;
     struct Spare {
         SDL_Texture* texture = nullptr;
         int width = 0;
