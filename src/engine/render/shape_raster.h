@@ -71,18 +71,30 @@ int ShapePadding(const ShapeStyle& style, float pixelsPerUnit);
 
 // A white four-pointed sparkle of `size` pixels, for particles without a sprite.
 PixelImage RasterizeSparkle(int size);
-// How much of a pixel a sparkle of `size` pixels covers at (u, v) pixels from its centre; inline,
-// as a turned sparkle asks it for each pixel it draws.
+// The star of a sparkle `size` pixels wide, asked how much of a pixel it covers at many points.
+struct SparkleShape {
+    explicit SparkleShape(float size)
+        : half(std::max(2.0f, size) * 0.5f), reach((1.0f + 1.0f / half) * (1.0f + 1.0f / half)) {}
+    // At (x, y) from its centre, in half sizes (pixels / half).
+    float Cover(float x, float y) const {
+        x = std::abs(x);
+        y = std::abs(y);
+        // Only inside the diamond |x| + |y| <= 1, widened by the soft edge.
+        if (x + y >= reach)
+            return 0.0f;
+        // A four-pointed star: |x|^0.5 + |y|^0.5 <= 1 pinches the diamond's sides inwards.
+        const float f = std::sqrt(x) + std::sqrt(y);
+        return std::clamp(0.5f - (f - 1.0f) * half * 0.5f, 0.0f, 1.0f);
+    }
+    float half;
+    // Where the soft edge ends, as |x| + |y|.
+    float reach;
+};
+
+// How much of a pixel a sparkle of `size` pixels covers at (u, v) pixels from its centre.
 inline float SparkleCoverage(float u, float v, float size) {
-    const float c = std::max(2.0f, size) * 0.5f;
-    const float dx = std::abs(u) / c, dy = std::abs(v) / c;
-    // Only inside the diamond |x| + |y| <= 1, widened by the soft edge.
-    if (dx + dy >= (1.0f + 1.0f / c) * (1.0f + 1.0f / c))
-        return 0.0f;
-    // A four-pointed star: |x|^0.5 + |y|^0.5 <= 1 pinches the diamond's sides inwards.
-    const float f = std::sqrt(dx) + std::sqrt(dy);
-    const float edge = (f - 1.0f) * c * 0.5f;
-    return std::clamp(0.5f - edge, 0.0f, 1.0f);
+    const SparkleShape star(size);
+    return star.Cover(u / star.half, v / star.half);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/render/shape_raster.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -899,6 +900,56 @@ TEST_F(LayerUpdateTest, ALayerUpdatedInPlaceLooksLikeOneDrawnAfresh) {
     };
     for (const Change& c : changes)
         Step(c.what, c.apply, c.part);
+}
+
+TEST_F(SdlRendererTest, ATintedPictureBlendsIntoTheWindowAsIntoALayer) {
+    // Tints, fades and both over a backdrop of several colours, some cut by a mask: blended
+    // into the window by the renderer itself, into the layer by SDL; they must agree exactly.
+    GameObject* canvas = rt.Find("Canvas");
+    GameObject* backdrop = canvas->CreateChild("Backdrop");
+    backdrop->SetAsFirstSibling();
+    backdrop->StretchToParent();
+    ShapeStyle sky;
+    sky.top = Color::Hex(0x2060c0);
+    sky.bottom = Color::Hex(0xffe0f0);
+    backdrop->AddComponent<Image>(Sprite::Shape(sky))->SetPreserveAspect(false);
+    ShapeStyle soft;
+    soft.cornerRadius = 30;
+    soft.top = Color::Hex(0xffffff, 0.6f);
+    soft.bottom = Color::Hex(0xffcc00, 0.9f);
+    soft.borderWidth = 5;
+    soft.border = Color::Hex(0x203060, 0.8f);
+    soft.shadowBlur = 12;
+    const Color tints[] = {Color::Hex(0x2e2450, 0.4f), Color::Hex(0x9e999e),
+                           Color::Hex(0xffffff, 0.23f), Color::Hex(0x7be07b, 0.97f),
+                           Color::Hex(0x000000, 0.6f)};
+    GameObject* mask = board->CreateChild("Mask");
+    mask->SetSize({300, 260});
+    mask->SetLocalPosition({170, -300});
+    mask->AddComponent<RectMask>();
+    for (int i = 0; i < 10; ++i) {
+        GameObject* parent = i < 8 ? board : mask;
+        GameObject* o = parent->CreateChild("Tinted" + std::to_string(i));
+        o->SetSize({170, 160});
+        o->SetLocalPosition({float(i % 4) * 150.0f - 240.0f, float(i / 4) * 170.0f - 250.0f});
+        o->AddComponent<Image>(i % 2 ? Sprite::Emoji("🍪") : Sprite::Shape(soft), tints[i % 5]);
+    }
+    driver.Frames(1);
+
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/layered.png", &error)) << error;
+    board->GetComponent<RenderLayer>()->SetEnabled(false);
+    driver.Frames(1);
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/direct.png", &error)) << error;
+    PixelImage layered, direct;
+    ASSERT_TRUE(LoadPng(dir + "/layered.png", &layered, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/direct.png", &direct, &error)) << error;
+    ASSERT_EQ(direct.pixels.size(), layered.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < direct.pixels.size(); ++i)
+        differ += direct.pixels[i] != layered.pixels[i];
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST(SparkleTest, ATurnedSparkleKeepsItsShapeAndShowsOnlyItsOwnColourOverWhatLiesUnder) {

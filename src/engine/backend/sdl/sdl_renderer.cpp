@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -37,6 +41,55 @@ Uint8 Byte(float v) {
 void Tint(SDL_Texture* t, const Color& c) {
     SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(t, Byte(c.a));
+}
+
+// x / 255 rounded down, for x up to 255 * 255.
+constexpr uint32_t Div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// SDL's software blend of a tinted copy into a window of 0x00RRGGBB pixels, step for step: the
+// tint, the alpha, then the colour over what lies under, each rounded down as SDL rounds it.
+void BlendTintedRow(const uint32_t* from, uint32_t* to, int count, uint32_t mr, uint32_t mg,
+                    uint32_t mb, uint32_t ma) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, two to a register of 16-bit lanes: B, G, R, A.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma),
+                                       short(mr), short(mg), short(mb));
+    const __m128i one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    auto div255 = [&](__m128i v) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    auto blend = [&](__m128i s, __m128i d) {
+        const __m128i tinted = div255(_mm_mullo_epi16(s, tint));
+        const __m128i alpha = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i over = div255(_mm_mullo_epi16(tinted, alpha));
+        const __m128i under = div255(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha)));
+        return _mm_add_epi16(over, under);
+    };
+    const __m128i rgb = _mm_set1_epi32(0x00ffffff);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        const __m128i low = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i high = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_and_si128(_mm_packus_epi16(low, high), rgb));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint32_t s = from[x], d = to[x];
+        const uint32_t a = Div255((s >> 24) * ma), keep = 255 - a;
+        const uint32_t r = Div255(((s >> 16) & 0xff) * mr), g = Div255(((s >> 8) & 0xff) * mg),
+                       b = Div255((s & 0xff) * mb);
+        // An opaque pixel keeps its colour (times 255 / 255), a clear one what lies under.
+        to[x] = (Div255(r * a) + Div255(keep * ((d >> 16) & 0xff))) << 16 |
+                (Div255(g * a) + Div255(keep * ((d >> 8) & 0xff))) << 8 |
+                (Div255(b * a) + Div255(keep * (d & 0xff)));
+    }
 }
 
 // Where a command's area lands on the target: its centre, size in pixels and rotation.
@@ -246,8 +299,8 @@ void SdlRenderer::DestroyLayer(Layer& l) {
 }
 
 SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(),
+                                       image.width, image.height);
     if (!t)
         return nullptr;
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
@@ -259,8 +312,7 @@ SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
 SDL_Texture* SdlRenderer::UploadShape(const ShapeStyle& style, int width, int height, float ppu) {
     const int pad = ShapePadding(style, ppu);
     const int w = width + 2 * pad, h = height + 2 * pad;
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(), w, h);
     if (!t)
         return nullptr;
     // Bands of about 16k pixels, so the picture is never whole in memory besides the texture.
@@ -278,8 +330,7 @@ SDL_Texture* SdlRenderer::UploadShape(const ShapeStyle& style, int width, int he
 
 SDL_Texture* SdlRenderer::Upload(const PixelStrip& strip) {
     const int w = strip.Width(), h = strip.Height();
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(), w, h);
     if (!t)
         return nullptr;
     const int band = std::max(1, (1 << 14) / w);
@@ -673,8 +724,13 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
             ? 0.0f
             : (std::hypot(full.width, full.height) - std::min(full.width, full.height)) * 0.5f;
     Bounds area;
-    area.Add(float(whole.x - padding) - reach, float(whole.y - padding) - reach,
-             float(whole.w + 2 * padding) + 2 * reach, float(whole.h + 2 * padding) + 2 * reach);
+    if (c.kind == DrawKind::Sparkle) {
+        area = SparkleArea(full.cx, full.cy, full.width, full.height, full.angle, std::max(tw, th));
+    } else {
+        area.Add(float(whole.x - padding) - reach, float(whole.y - padding) - reach,
+                 float(whole.w + 2 * padding) + 2 * reach,
+                 float(whole.h + 2 * padding) + 2 * reach);
+    }
     if (bounds) {
         bounds->Add(area);
         return;
@@ -755,7 +811,8 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     const SDL_Rect src{0, 0, crop < 1.0f ? shownWidth + pad : tex->width, tex->height};
     if (p.axisAligned) {
         const SDL_Rect dst{whole.x - pad, whole.y - pad, src.w, src.h};
-        SDL_RenderCopy(renderer_, tex->texture, &src, &dst);
+        if (!BlendTinted(*tex, src, dst, c.color, Visible(list, c.clip, m)))
+            SDL_RenderCopy(renderer_, tex->texture, &src, &dst);
     } else {
         // Rotate about the centre of the whole area, whatever part of it is shown.
         const float kx = full.width / float(tw), ky = full.height / float(th);
@@ -780,28 +837,92 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     }
 }
 
-void SdlRenderer::DrawSparkle(const DrawCommand& c, const DrawList& list, const Mapping& m,
-                              float cx, float cy, float width, float height, float angle, int size,
-                              const Bounds& area) {
-    // Each sparkle spins every frame: its picture is drawn afresh for each copy, turned and
-    // tinted, so the copy is a plain blend rather than a turn and a tinted blend.
+SdlRenderer::Bounds SdlRenderer::SparkleArea(float cx, float cy, float width, float height,
+                                             float angle, int size) {
     if (width <= 0 || height <= 0)
-        return;
-    // Target pixels to the picture's: turned back about the centre, then scaled to its size.
+        return {};
+    // The star lies inside the diamond |u| + |v| < reach of its picture, turned with it; a
+    // pixel more for the edge.
     const float turn = angle * 0.017453292f;
     const float cs = std::cos(turn), sn = std::sin(turn);
     const float kx = float(size) / width, ky = float(size) / height;
-    // It lies inside the diamond |u| + |v| < reach of the picture, turned with it.
     const float half = std::max(2.0f, float(size)) * 0.5f;
     const float reach = half * (1.0f + 1.0f / half) * (1.0f + 1.0f / half);
     const float ex = std::max(std::abs(reach / kx * cs), std::abs(reach / ky * sn)) + 1.0f;
     const float ey = std::max(std::abs(reach / kx * sn), std::abs(reach / ky * cs)) + 1.0f;
     Bounds box;
     box.Add(cx - ex, cy - ey, 2.0f * ex, 2.0f * ey);
-    box = box.Intersect(area).Intersect(Visible(list, c.clip, m));
-    if (box.Empty())
+    return box;
+}
+
+void SdlRenderer::DrawSparkle(const DrawCommand& c, const DrawList& list, const Mapping& m,
+                              float cx, float cy, float width, float height, float angle, int size,
+                              const Bounds& area) {
+    // Each sparkle spins every frame: it is drawn afresh for each copy, turned and tinted, rather
+    // than turned and tinted by SDL as it is copied.
+    const Bounds box = area.Intersect(Visible(list, c.clip, m));
+    if (box.Empty() || width <= 0 || height <= 0)
         return;
+    // Target pixels to the picture's: turned back about the centre, then scaled to its size.
+    const float turn = angle * 0.017453292f;
+    const float cs = std::cos(turn), sn = std::sin(turn);
+    const float kx = float(size) / width, ky = float(size) / height;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    // The star lies inside the diamond |u| + |v| < reach: in each row, the pixels between where
+    // its four sides cross the row.
+    const SparkleShape star{float(size)};
+    const float reach = star.half * star.reach;
+    auto span = [&](float ry, int* from, int* to) {
+        float lo = -1e30f, hi = 1e30f;
+        for (const float su : {-1.0f, 1.0f}) {
+            for (const float sv : {-1.0f, 1.0f}) {
+                const float k = su * cs * kx - sv * sn * ky;
+                const float r = reach - (su * ry * sn * kx + sv * ry * cs * ky);
+                if (k > 1e-6f) {
+                    hi = std::min(hi, r / k);
+                } else if (k < -1e-6f) {
+                    lo = std::max(lo, r / k);
+                } else if (r <= 0) {
+                    hi = lo;
+                }
+            }
+        }
+        const float base = float(box.x0) + 0.5f - cx;
+        *from = int(std::clamp(std::floor(lo - base), 0.0f, float(w)));
+        *to = int(std::clamp(std::ceil(hi - base) + 1.0f, float(*from), float(w)));
+    };
+    // Across a row the star's coordinates, in half sizes, move by a step each pixel.
+    const float ux = cs * kx / star.half, vx = -sn * ky / star.half;
+    const float uy = sn * kx / star.half, vy = cs * ky / star.half;
+    const float opacity = c.color.a * 255.0f;
+    auto coverage = [&](int x, float ry) {
+        const float rx = float(box.x0 + x) + 0.5f - cx;
+        return std::min(
+            255u, uint32_t(star.Cover(rx * ux + ry * uy, rx * vx + ry * vy) * opacity + 0.5f));
+    };
+    const uint32_t red = Byte(c.color.r), green = Byte(c.color.g), blue = Byte(c.color.b);
+    // Into the window, it is blended here over what the frame drew so far.
+    if (SDL_Surface* out = WindowSurface()) {
+        SDL_RenderFlush(renderer_);
+        for (int y = 0; y < h; ++y) {
+            const float ry = float(box.y0 + y) + 0.5f - cy;
+            int from = 0, to = 0;
+            span(ry, &from, &to);
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                        size_t(box.y0 + y) * size_t(out->pitch)) +
+                            box.x0;
+            for (int x = from; x < to; ++x) {
+                const uint32_t a = coverage(x, ry);
+                if (a == 0)
+                    continue;
+                const uint32_t d = row[x], keep = 255 - a;
+                row[x] = Div255(red * a + ((d >> 16) & 0xff) * keep) << 16 |
+                         Div255(green * a + ((d >> 8) & 0xff) * keep) << 8 |
+                         Div255(blue * a + (d & 0xff) * keep);
+            }
+        }
+        return;
+    }
     if (!sparkleTexture_ || sparkleWidth_ < w || sparkleHeight_ < h) {
         if (sparkleTexture_)
             SDL_DestroyTexture(sparkleTexture_);
@@ -816,18 +937,16 @@ void SdlRenderer::DrawSparkle(const DrawCommand& c, const DrawList& list, const 
     }
     sparkle_.width = w;
     sparkle_.height = h;
-    sparkle_.pixels.resize(size_t(w) * size_t(h));
-    const uint32_t rgb = uint32_t(Byte(c.color.r)) << 16 | uint32_t(Byte(c.color.g)) << 8 |
-                         uint32_t(Byte(c.color.b));
+    sparkle_.pixels.assign(size_t(w) * size_t(h), 0);
+    const uint32_t rgb = red << 16 | green << 8 | blue;
     for (int y = 0; y < h; ++y) {
         const float ry = float(box.y0 + y) + 0.5f - cy;
+        int from = 0, to = 0;
+        span(ry, &from, &to);
         uint32_t* row = &sparkle_.At(0, y);
-        for (int x = 0; x < w; ++x) {
-            const float rx = float(box.x0 + x) + 0.5f - cx;
-            const float a =
-                SparkleCoverage((rx * cs + ry * sn) * kx, (ry * cs - rx * sn) * ky, float(size)) *
-                c.color.a;
-            row[x] = a > 0 ? uint32_t(a * 255.0f + 0.5f) << 24 | rgb : 0;
+        for (int x = from; x < to; ++x) {
+            const uint32_t a = coverage(x, ry);
+            row[x] = a > 0 ? a << 24 | rgb : 0;
         }
     }
     const SDL_Rect src{0, 0, w, h};
@@ -835,6 +954,55 @@ void SdlRenderer::DrawSparkle(const DrawCommand& c, const DrawList& list, const 
     SetClip(list, c.clip, m);
     const SDL_Rect dst{box.x0, box.y0, w, h};
     SDL_RenderCopy(renderer_, sparkleTexture_, &src, &dst);
+}
+
+SDL_Surface* SdlRenderer::WindowSurface() const {
+    if (!memoryTextures_ || SDL_GetRenderTarget(renderer_))
+        return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!out || out->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(out))
+        return nullptr;
+    return out;
+}
+
+int SdlRenderer::PictureAccess() const {
+    // Where textures are memory, a picture can be read to be blended here (BlendTinted).
+    return memoryTextures_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+bool SdlRenderer::BlendTinted(const Cached& tex, const SDL_Rect& src, const SDL_Rect& dst,
+                              const Color& tint, const Bounds& visible) {
+    const Uint8 mr = Byte(tint.r), mg = Byte(tint.g), mb = Byte(tint.b), ma = Byte(tint.a);
+    // Untinted, SDL's own blend is the quick one.
+    if ((mr & mg & mb & ma) == 255)
+        return false;
+    SDL_Surface* out = WindowSurface();
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (!out || SDL_GetTextureBlendMode(tex.texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND)
+        return false;
+    Bounds area{dst.x, dst.y, dst.x + dst.w, dst.y + dst.h};
+    area = area.Intersect(visible).Intersect({0, 0, out->w, out->h});
+    if (area.Empty())
+        return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    // What was drawn before lies under it.
+    SDL_RenderFlush(renderer_);
+    if (SDL_LockTexture(tex.texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const uint32_t* from =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                              size_t(src.y + y - dst.y) * size_t(pitch)) +
+            (src.x + area.x0 - dst.x);
+        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                   size_t(y) * size_t(out->pitch)) +
+                       area.x0;
+        BlendTintedRow(from, to, area.x1 - area.x0, mr, mg, mb, ma);
+    }
+    SDL_UnlockTexture(tex.texture);
+    return true;
 }
 
 void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds) {

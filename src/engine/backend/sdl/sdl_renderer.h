@@ -259,8 +259,20 @@ private:
     void DrawPicture(const DrawCommand& c, const DrawList& list, const Mapping& m);
     void SetClip(const DrawList& list, int clip, const Mapping& m);
     void DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds);
-    // A sparkle made `size` pixels wide, stretched over `width` x `height` target pixels about
-    // (cx, cy) and turned by `angle` degrees clockwise; it draws only inside `area`.
+    // The window's pixels of 0x00RRGGBB while it is drawn into and its pixels are memory, for
+    // drawing into them here; else null.
+    SDL_Surface* WindowSurface() const;
+    // How pictures' textures are made: readable where textures are memory.
+    int PictureAccess() const;
+    // A tinted copy of `tex` at its own size into the window, blended here exactly as SDL's
+    // software renderer would blend it; false when SDL is to draw it (not tinted, not into the
+    // window, or no window surface to draw in).
+    bool BlendTinted(const Cached& tex, const SDL_Rect& src, const SDL_Rect& dst, const Color& tint,
+                     const Bounds& visible);
+    // Where a sparkle made `size` pixels wide, stretched over `width` x `height` target pixels
+    // about (cx, cy) and turned by `angle` degrees clockwise, draws; and the sparkle itself, only
+    // inside `area`.
+    static Bounds SparkleArea(float cx, float cy, float width, float height, float angle, int size);
     void DrawSparkle(const DrawCommand& c, const DrawList& list, const Mapping& m, float cx,
                      float cy, float width, float height, float angle, int size,
                      const Bounds& area);
