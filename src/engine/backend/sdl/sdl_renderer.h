@@ -25,17 +25,20 @@ namespace engine {
 class SdlFonts;
 class TextMetrics;
 
-// Draws draw lists with an SDL renderer. Shapes, emoji, sparkles and text are made at their final
-// size in pixels and cached as textures, so nearly every blit is unscaled. Each RenderLayer's
-// picture is kept in a texture of the size of what it covers; when something inside changes, only
-// the area of what changed is drawn afresh. Where the renderer cannot compose premultiplied colour
-// (SDL's software renderer), a layer's picture also holds what lies under it, so it is composed
-// by a plain copy and never read back. A frame whose hash equals the last one drawn is not drawn
-// at all. A picture seen at a new size outside any layer (a popup scaling in) is drawn scaled
-// from a cached size of the same content; the exact one is made once that size holds for a
-// second frame. Where the window keeps its picture between frames (the software renderer), only
-// the areas where the frame differs from the last one are drawn afresh; a scaled or turned copy
-// that reaches into such an area is drawn whole.
+// Draws draw lists with an SDL renderer. Shapes, emoji and text are made at their final size in
+// pixels and cached as textures, so nearly every blit is unscaled; sparkles, which spin every
+// frame, are drawn afresh at their angle. What cannot land on the target is neither drawn nor
+// made. Each RenderLayer's picture is kept in a texture of the size of what it covers; when
+// something inside changes, only the area of what changed is drawn afresh. Where the renderer
+// cannot compose premultiplied colour (SDL's software renderer), a layer's picture also holds what
+// lies under it, in the window's pixel format, so it is composed by a plain copy of its rows and
+// never read back. A frame whose hash equals the last one drawn is not drawn at all. A picture
+// seen at a new size outside any layer (a popup scaling in) is drawn scaled from a cached size of
+// the same content; the exact one is made once that size holds for a second frame. Where the window
+// keeps its picture between frames (the software renderer), only the areas where the frame differs
+// from the last one are drawn afresh; a scaled or turned copy that reaches into such an area is
+// drawn whole. There, too, a tinted copy into the window is blended by this class itself, as SDL
+// would blend it but several pixels at a time.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetrics& metrics);
@@ -359,7 +362,7 @@ private:
     // The last frame drew something scaled, so the next must draw even if unchanged.
     bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
-    // What a sparkle's picture is drawn in before it is copied.
+    // Where a sparkle into a layer is drawn before SDL copies it.
     PixelImage sparkle_;
     SDL_Texture* sparkleTexture_ = nullptr;
     int sparkleWidth_ = 0;
