@@ -934,6 +934,17 @@ TEST_F(SdlRendererTest, ATintedPictureBlendsIntoTheWindowAsIntoALayer) {
         o->SetLocalPosition({float(i % 4) * 150.0f - 240.0f, float(i / 4) * 170.0f - 250.0f});
         o->AddComponent<Image>(i % 2 ? Sprite::Emoji("🍪") : Sprite::Shape(soft), tints[i % 5]);
     }
+    // Texts with a tinted outline and shadow, one of them faded.
+    for (int i = 0; i < 3; ++i) {
+        GameObject* label = (i < 2 ? board : mask)->CreateChild("Label" + std::to_string(i));
+        label->SetSize({500, 90});
+        label->SetLocalPosition({float(i) * 60.0f - 60.0f, float(i) * 120.0f + 180.0f});
+        Text* text = label->AddComponent<Text>("Combo x" + std::to_string(i + 2), 64.0f);
+        text->SetOutlineWidth(4);
+        text->SetOutlineColor(Color::Hex(0x5a3ca0, 0.9f));
+        text->SetShadow(true);
+        text->SetColor(tints[i + 1]);
+    }
     driver.Frames(1);
 
     const std::string dir = ShotDir();

@@ -614,7 +614,19 @@ const SdlRenderer::Cached* SdlRenderer::StoreText(uint64_t key, uint64_t family,
                                                   SDL_Surface* surface, int pixels, int outline) {
     if (!surface)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    // As SDL_CreateTextureFromSurface would copy it, but readable where textures are memory.
+    SDL_Texture* t = nullptr;
+    if (memoryTextures_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        !SDL_MUSTLOCK(surface)) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(), surface->w,
+                              surface->h);
+        if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t)
+        t = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (t) {
@@ -696,7 +708,7 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     if (c.kind == DrawKind::Text) {
         if (!bounds)
             SetClip(list, c.clip, m);
-        DrawTextCommand(c, m, bounds);
+        DrawTextCommand(c, list, m, bounds);
         return;
     }
     DrawCommand cropped = c;
@@ -1005,7 +1017,8 @@ bool SdlRenderer::BlendTinted(const Cached& tex, const SDL_Rect& src, const SDL_
     return true;
 }
 
-void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds) {
+void SdlRenderer::DrawTextCommand(const DrawCommand& c, const DrawList& list, const Mapping& m,
+                                  Bounds* bounds) {
     const Text& text = *c.text;
     const Placement box = Place(c, m.dx, m.dy);
     const int pixels = int(std::lround(c.fontSize * box.ppu));
@@ -1046,18 +1059,23 @@ void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds
     const SDL_FRect around = rim ? SDL_FRect{dst.x - rimPad, dst.y - rimPad, float(rim->width) * kr,
                                              float(rim->height) * kr}
                                  : dst;
+    // At its own size a copy lands on whole pixels, so a tinted one may be blended here.
+    const bool whole = kb == 1.0f && kr == 1.0f;
+    const Bounds visible = whole ? Visible(list, c.clip, m) : Bounds{};
+    auto copy = [&](const Cached& tex, const SDL_FRect& at, const Color& tint) {
+        Tint(tex.texture, tint);
+        const SDL_Rect src{0, 0, tex.width, tex.height};
+        const SDL_Rect to{int(at.x), int(at.y), tex.width, tex.height};
+        if (!whole || !BlendTinted(tex, src, to, tint, visible))
+            SDL_RenderCopyF(renderer_, tex.texture, nullptr, &at);
+    };
     if (text.shadow) {
-        SDL_Texture* under = rim ? rim->texture : body->texture;
         const SDL_FRect shadow{around.x + float(sx), around.y + float(sy), around.w, around.h};
-        Tint(under, text.shadowColor);
-        SDL_RenderCopyF(renderer_, under, nullptr, &shadow);
+        copy(rim ? *rim : *body, shadow, text.shadowColor);
     }
-    if (rim) {
-        Tint(rim->texture, text.outlineColor);
-        SDL_RenderCopyF(renderer_, rim->texture, nullptr, &around);
-    }
-    Tint(body->texture, c.color);
-    SDL_RenderCopyF(renderer_, body->texture, nullptr, &dst);
+    if (rim)
+        copy(*rim, around, text.outlineColor);
+    copy(*body, dst, c.color);
 }
 
 uint64_t SdlRenderer::ItemHash(const DrawList& list, const DrawCommand& c) const {

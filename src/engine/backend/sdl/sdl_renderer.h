@@ -261,7 +261,8 @@ private:
     void Command(const DrawCommand& c, const DrawList& list, const Mapping& m, Bounds* bounds);
     void DrawPicture(const DrawCommand& c, const DrawList& list, const Mapping& m);
     void SetClip(const DrawList& list, int clip, const Mapping& m);
-    void DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds);
+    void DrawTextCommand(const DrawCommand& c, const DrawList& list, const Mapping& m,
+                         Bounds* bounds);
     // The window's pixels of 0x00RRGGBB while it is drawn into and its pixels are memory, for
     // drawing into them here; else null.
     SDL_Surface* WindowSurface() const;
