@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/frame_stats.h"
@@ -259,8 +262,24 @@ int main(int argc, char** argv) {
         window.height = 960;
     }
     std::string error;
-    std::unique_ptr<engine::SdlBackend> backend =
-        engine::SdlBackend::Create(runtime, window, &error);
+    std::unique_ptr<engine::SdlBackend> backend;
+    std::unique_ptr<app::FrameStats> stats;
+    // Declared after the runtime and the backend, so it goes before them; the scene goes first of
+    // all, since services call into the platform while they are torn down. Its store opens (or,
+    // on a first start, is made) on a thread of its own while SDL opens the window.
+    std::optional<platform::DesktopPlatform> desktop;
+    {
+        auto open = [&] { desktop.emplace(runtime, dataDir, deviceOptions, adBehaviour); };
+        std::optional<std::thread> opening;
+        try {
+            opening.emplace(open);
+        } catch (const std::system_error&) {
+            open();
+        }
+        backend = engine::SdlBackend::Create(runtime, window, &error);
+        if (opening)
+            opening->join();
+    }
     if (!backend) {
         if (options.headless) {
             std::fprintf(stderr, "tiletray: %s\n", error.c_str());
@@ -270,7 +289,6 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
-    std::unique_ptr<app::FrameStats> stats;
     if (!options.frameStatsFile.empty()) {
         stats = std::make_unique<app::FrameStats>(
             *backend, [&backend] { return backend->Presented(); }, options.frameStatsFile);
@@ -281,10 +299,7 @@ int main(int argc, char** argv) {
         stats->SetRenderer(backend->RendererName());
     }
     engine::Backend& frames = stats ? static_cast<engine::Backend&>(*stats) : *backend;
-    // Declared after the runtime and the backend, so it goes before them; the scene goes first of
-    // all, since services call into the platform while they are torn down.
-    platform::DesktopPlatform desktop(runtime, dataDir, deviceOptions, adBehaviour);
-    desktop.Install(runtime);
+    desktop->Install(runtime);
     runtime.GetSystem<platform::PlatformLink>().platform.server = options.server;
     struct SceneTeardown {
         engine::Runtime& runtime;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -13,6 +14,7 @@ struct LogState {
     bool toStderr = true;
     std::array<int, 4> counts{};
     std::string last;
+    std::mutex writing;
 };
 
 LogState& State() {
@@ -38,6 +40,8 @@ const char* LevelName(LogLevel level) {
 
 void Logger::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
+    // A helper thread may write while the main thread does (the store opening at start).
+    const std::lock_guard<std::mutex> lock(s.writing);
     if (level < s.minimum)
         return;
     s.counts[static_cast<size_t>(level)]++;
@@ -76,9 +80,11 @@ void Logger::SetStderr(bool enabled) {
     State().toStderr = enabled;
 }
 int Logger::Count(LogLevel level) {
+    const std::lock_guard<std::mutex> lock(State().writing);
     return State().counts[static_cast<size_t>(level)];
 }
 std::string Logger::LastMessage() {
+    const std::lock_guard<std::mutex> lock(State().writing);
     return State().last;
 }
 

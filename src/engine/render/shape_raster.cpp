@@ -251,11 +251,7 @@ PixelImage RasterizeSparkle(int size) {
     const float c = size * 0.5f;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float dx = std::abs(x + 0.5f - c) / c, dy = std::abs(y + 0.5f - c) / c;
-            // A four-pointed star: |x|^0.5 + |y|^0.5 <= 1 pinches the diamond's sides inwards.
-            const float f = std::sqrt(dx) + std::sqrt(dy);
-            const float edge = (f - 1.0f) * c * 0.5f;
-            const float a = std::clamp(0.5f - edge, 0.0f, 1.0f);
+            const float a = SparkleCoverage(x + 0.5f - c, y + 0.5f - c, float(size));
             if (a > 0)
                 out.At(x, y) = uint32_t(std::lround(a * 255.0f)) << 24 | 0xffffffu;
         }

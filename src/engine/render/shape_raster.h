@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/render/pixel_image.h"
@@ -68,5 +70,30 @@ int ShapePadding(const ShapeStyle& style, float pixelsPerUnit);
 
 // A white four-pointed sparkle of `size` pixels, for particles without a sprite.
 PixelImage RasterizeSparkle(int size);
+// The star of a sparkle `size` pixels wide, asked how much of a pixel it covers at many points.
+struct SparkleShape {
+    explicit SparkleShape(float size)
+        : half(std::max(2.0f, size) * 0.5f), reach((1.0f + 1.0f / half) * (1.0f + 1.0f / half)) {}
+    // At (x, y) from its centre, in half sizes (pixels / half).
+    float Cover(float x, float y) const {
+        x = std::abs(x);
+        y = std::abs(y);
+        // Only inside the diamond |x| + |y| <= 1, widened by the soft edge.
+        if (x + y >= reach)
+            return 0.0f;
+        // A four-pointed star: |x|^0.5 + |y|^0.5 <= 1 pinches the diamond's sides inwards.
+        const float f = std::sqrt(x) + std::sqrt(y);
+        return std::clamp(0.5f - (f - 1.0f) * half * 0.5f, 0.0f, 1.0f);
+    }
+    float half;
+    // Where the soft edge ends, as |x| + |y|.
+    float reach;
+};
+
+// How much of a pixel a sparkle of `size` pixels covers at (u, v) pixels from its centre.
+inline float SparkleCoverage(float u, float v, float size) {
+    const SparkleShape star(size);
+    return star.Cover(u / star.half, v / star.half);
+}
 
 }  // namespace engine

@@ -11,8 +11,10 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_png.h"
 #include "engine/render/render_layer.h"
+#include "engine/render/shape_raster.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -507,6 +509,31 @@ protected:
         fill->SetFillAmount(0.7f);
         w.driver.Frames(1);
     }
+    // Big shadowed panels beside the layer's tiles, faces and texts: enough to start helpers.
+    static void Panels(World& w) {
+        GameObject* canvas = w.board->Parent();
+        for (int i = 0; i < 4; ++i) {
+            GameObject* panel = canvas->CreateChild("Panel");
+            panel->SetSize({float(900 - i * 60), float(1500 - i * 90)});
+            panel->SetAnchoredPosition({float(i * 15), float(-i * 20)});
+            ShapeStyle s;
+            s.cornerRadius = float(40 + 5 * i);
+            s.top = Color::Hex(0xffffff, 0.3f + 0.1f * float(i));
+            s.bottom = Color::Hex(0x80c0ff, 0.5f);
+            s.borderWidth = 6;
+            s.border = Color::Hex(0x203060, 0.7f);
+            s.shadowBlur = 16;
+            panel->AddComponent<Image>(Sprite::Shape(s));
+            GameObject* icon = panel->CreateChild("Icon");
+            icon->SetSize({220, 200});
+            icon->SetAnchoredPosition({float(i * 60 - 90), 300});
+            icon->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🎁" : "🏆"));
+            GameObject* caption = panel->CreateChild("Caption");
+            caption->SetSize({600, 100});
+            caption->SetAnchoredPosition({0, float(-200 - i * 100)});
+            caption->AddComponent<Text>("Panel " + std::to_string(i), 60.0f)->SetOutlineWidth(3);
+        }
+    }
     void SetUp() override {
         Build(followed);
         Build(fresh);
@@ -643,35 +670,23 @@ TEST_F(LayerUpdateTest, ALayerDrawnAheadARowAtATimeLooksLikeOneDrawnAtOnce) {
 }
 
 TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByOne) {
-    // Big shadowed panels beside the layer's tiles, faces and texts: enough to start helpers.
-    auto panels = [](World& w) {
-        GameObject* canvas = w.board->Parent();
-        for (int i = 0; i < 4; ++i) {
-            GameObject* panel = canvas->CreateChild("Panel");
-            panel->SetSize({float(900 - i * 60), float(1500 - i * 90)});
-            panel->SetAnchoredPosition({float(i * 15), float(-i * 20)});
-            ShapeStyle s;
-            s.cornerRadius = float(40 + 5 * i);
-            s.top = Color::Hex(0xffffff, 0.3f + 0.1f * float(i));
-            s.bottom = Color::Hex(0x80c0ff, 0.5f);
-            s.borderWidth = 6;
-            s.border = Color::Hex(0x203060, 0.7f);
-            s.shadowBlur = 16;
-            panel->AddComponent<Image>(Sprite::Shape(s));
-            GameObject* icon = panel->CreateChild("Icon");
-            icon->SetSize({220, 200});
-            icon->SetAnchoredPosition({float(i * 60 - 90), 300});
-            icon->AddComponent<Image>(Sprite::Emoji(i % 2 ? "🎁" : "🏆"));
-            GameObject* caption = panel->CreateChild("Caption");
-            caption->SetSize({600, 100});
-            caption->SetAnchoredPosition({0, float(-200 - i * 100)});
-            caption->AddComponent<Text>("Panel " + std::to_string(i), 60.0f)->SetOutlineWidth(3);
-        }
-    };
     World helped, alone;
     for (World* w : {&helped, &alone}) {
         Build(*w);
-        panels(*w);
+        Panels(*w);
+        // Under everything, a layer without texts, whose texture the helpers' time makes too.
+        GameObject* backdrop = w->board->Parent()->CreateChild("Backdrop");
+        backdrop->StretchToParent();
+        backdrop->AddComponent<RenderLayer>();
+        ShapeStyle sky;
+        sky.top = Color::Hex(0x80c0ff);
+        sky.bottom = Color::Hex(0xffc0e0);
+        backdrop->AddComponent<Image>(Sprite::Shape(sky))->SetPreserveAspect(false);
+        GameObject* dot = backdrop->CreateChild("Dot");
+        dot->SetSize({90, 90});
+        dot->SetAnchoredPosition({-300, 700});
+        dot->AddComponent<Image>(Sprite::Shape(sky), Color::Hex(0xffffff, 0.3f));
+        backdrop->SetAsFirstSibling();
         w->driver.Frames(1);
         w->backend = Open(w->driver.GetRuntime());
         ASSERT_TRUE(w->backend);
@@ -694,6 +709,67 @@ TEST_F(LayerUpdateTest, AFirstFramesPicturesMadeOnHelpersLookLikeThoseMadeOneByO
     ASSERT_TRUE(alone.backend->Screenshot(alone.driver.GetRuntime(), dir + "/b.png", &error))
         << error;
     EXPECT_EQ(alone.backend->Renderer().TexturesMade(), made) << "the same pictures";
+    PixelImage a, b;
+    ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differ += a.pixels[i] != b.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(LayerUpdateTest, WhatLiesOutsideTheWindowIsNeitherMadeNorDrawn) {
+    // The other page of a pager: a shadowed panel whose shadow ends three pixels past the right
+    // edge, a face on it, a turned card whose shadowed corner stays outside, and a face above
+    // the top.
+    auto page = [](World& w) {
+        GameObject* canvas = w.board->Parent();
+        GameObject* panel = canvas->CreateChild("Page");
+        panel->SetSize({600, 1200});
+        panel->SetAnchoredPosition({540 + 300 + 16 + 12, 0});
+        ShapeStyle s;
+        s.cornerRadius = 40;
+        s.top = s.bottom = Color::Hex(0xffffff, 0.5f);
+        s.shadowBlur = 12;
+        s.shadowOffset = {0, 4};
+        panel->AddComponent<Image>(Sprite::Shape(s));
+        panel->CreateChild("Face")->AddComponent<Image>(Sprite::Emoji("🎁"));
+        GameObject* card = canvas->CreateChild("Card");
+        card->SetSize({200, 200});
+        card->SetAnchoredPosition({-540 - 180, 300});
+        card->SetLocalRotation(45);
+        card->AddComponent<Image>(Sprite::Shape(s));
+        GameObject* above = canvas->CreateChild("Above");
+        above->SetSize({200, 180});
+        above->SetAnchoredPosition({0, 960 + 100});
+        above->AddComponent<Image>(Sprite::Emoji("🏆"));
+    };
+    World with, without;
+    for (World* w : {&with, &without}) {
+        Build(*w);
+        Panels(*w);
+        if (w == &with)
+            page(*w);
+        w->driver.Frames(1);
+        w->backend = Open(w->driver.GetRuntime());
+        ASSERT_TRUE(w->backend);
+        w->driver.Frames(1);
+        DrawList list;
+        BuildDrawList(w->driver.GetRuntime(), list);
+        w->backend->Renderer().MakeAll(list, w->backend->GetViewport(), true);
+    }
+    EXPECT_GE(without.backend->Renderer().TexturesMade(), 10u);
+    EXPECT_EQ(with.backend->Renderer().TexturesMade(), without.backend->Renderer().TexturesMade())
+        << "the first frame makes only what shows";
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(with.backend->Screenshot(with.driver.GetRuntime(), dir + "/a.png", &error))
+        << error;
+    ASSERT_TRUE(without.backend->Screenshot(without.driver.GetRuntime(), dir + "/b.png", &error))
+        << error;
+    EXPECT_EQ(with.backend->Renderer().TexturesMade(), without.backend->Renderer().TexturesMade())
+        << "nor does drawing it";
     PixelImage a, b;
     ASSERT_TRUE(LoadPng(dir + "/a.png", &a, &error)) << error;
     ASSERT_TRUE(LoadPng(dir + "/b.png", &b, &error)) << error;
@@ -824,6 +900,158 @@ TEST_F(LayerUpdateTest, ALayerUpdatedInPlaceLooksLikeOneDrawnAfresh) {
     };
     for (const Change& c : changes)
         Step(c.what, c.apply, c.part);
+}
+
+TEST_F(SdlRendererTest, ATintedPictureBlendsIntoTheWindowAsIntoALayer) {
+    // Tints, fades and both over a backdrop of several colours, some cut by a mask: blended
+    // into the window by the renderer itself, into the layer by SDL; they must agree exactly.
+    GameObject* canvas = rt.Find("Canvas");
+    GameObject* backdrop = canvas->CreateChild("Backdrop");
+    backdrop->SetAsFirstSibling();
+    backdrop->StretchToParent();
+    ShapeStyle sky;
+    sky.top = Color::Hex(0x2060c0);
+    sky.bottom = Color::Hex(0xffe0f0);
+    backdrop->AddComponent<Image>(Sprite::Shape(sky))->SetPreserveAspect(false);
+    ShapeStyle soft;
+    soft.cornerRadius = 30;
+    soft.top = Color::Hex(0xffffff, 0.6f);
+    soft.bottom = Color::Hex(0xffcc00, 0.9f);
+    soft.borderWidth = 5;
+    soft.border = Color::Hex(0x203060, 0.8f);
+    soft.shadowBlur = 12;
+    const Color tints[] = {Color::Hex(0x2e2450, 0.4f), Color::Hex(0x9e999e),
+                           Color::Hex(0xffffff, 0.23f), Color::Hex(0x7be07b, 0.97f),
+                           Color::Hex(0x000000, 0.6f)};
+    GameObject* mask = board->CreateChild("Mask");
+    mask->SetSize({300, 260});
+    mask->SetLocalPosition({170, -300});
+    mask->AddComponent<RectMask>();
+    for (int i = 0; i < 10; ++i) {
+        GameObject* parent = i < 8 ? board : mask;
+        GameObject* o = parent->CreateChild("Tinted" + std::to_string(i));
+        o->SetSize({170, 160});
+        o->SetLocalPosition({float(i % 4) * 150.0f - 240.0f, float(i / 4) * 170.0f - 250.0f});
+        o->AddComponent<Image>(i % 2 ? Sprite::Emoji("🍪") : Sprite::Shape(soft), tints[i % 5]);
+    }
+    // Texts with a tinted outline and shadow, one of them faded.
+    for (int i = 0; i < 3; ++i) {
+        GameObject* label = (i < 2 ? board : mask)->CreateChild("Label" + std::to_string(i));
+        label->SetSize({500, 90});
+        label->SetLocalPosition({float(i) * 60.0f - 60.0f, float(i) * 120.0f + 180.0f});
+        Text* text = label->AddComponent<Text>("Combo x" + std::to_string(i + 2), 64.0f);
+        text->SetOutlineWidth(4);
+        text->SetOutlineColor(Color::Hex(0x5a3ca0, 0.9f));
+        text->SetShadow(true);
+        text->SetColor(tints[i + 1]);
+    }
+    driver.Frames(1);
+
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/layered.png", &error)) << error;
+    board->GetComponent<RenderLayer>()->SetEnabled(false);
+    driver.Frames(1);
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/direct.png", &error)) << error;
+    PixelImage layered, direct;
+    ASSERT_TRUE(LoadPng(dir + "/layered.png", &layered, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/direct.png", &direct, &error)) << error;
+    ASSERT_EQ(direct.pixels.size(), layered.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < direct.pixels.size(); ++i)
+        differ += direct.pixels[i] != layered.pixels[i];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST(SparkleTest, ATurnedSparkleKeepsItsShapeAndShowsOnlyItsOwnColourOverWhatLiesUnder) {
+    TestDriver driver;
+    SdlBackendOptions options;
+    options.headless = true;
+    options.width = 270;
+    options.height = 480;
+    std::string error;
+    auto backend = SdlBackend::Create(driver.GetRuntime(), options, &error);
+    ASSERT_TRUE(backend) << error;
+    SdlRenderer& renderer = backend->Renderer();
+    const Viewport viewport = backend->GetViewport();
+    ASSERT_EQ(viewport.width, 270);
+    ASSERT_EQ(viewport.height, 480);
+    constexpr float kSize = 48;
+    // How much of the upright picture the sparkle covers, in whole pixels.
+    const PixelImage upright = RasterizeSparkle(int(kSize));
+    double cover = 0;
+    for (uint32_t p : upright.pixels)
+        cover += AlphaOf(p) / 255.0;
+    struct Case {
+        const char* what;
+        uint32_t under;
+        Color tint;
+        float angle;
+    };
+    const Case cases[] = {
+        {"upright, white on a white face", 0xf4f4ff, Color::Hex(0xffffff), 0},
+        {"turned, white on a white face", 0xf4f4ff, Color::Hex(0xffffff), 31},
+        {"turned, yellow on the sky", 0x2060c0, Color::Hex(0xffd54a), 45},
+        {"turned and fading, pink on the sky", 0x2060c0, Color::Hex(0xff8fb1, 0.6f), 163.5f},
+        {"a quarter turn, pink on dark", 0x201030, Color::Hex(0xff8fb1), 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Color under = Color::Hex(c.under);
+        DrawList list;
+        DrawCommand back;
+        back.kind = DrawKind::Rect;
+        back.local = {0, 0, 270, 480};
+        back.color = under;
+        list.commands.push_back(back);
+        DrawCommand sparkle;
+        sparkle.kind = DrawKind::Sparkle;
+        sparkle.world = Affine::Trs({135, 240}, c.angle, {1, 1});
+        sparkle.local = {-kSize * 0.5f, -kSize * 0.5f, kSize, kSize};
+        sparkle.color = c.tint;
+        list.commands.push_back(sparkle);
+        ASSERT_TRUE(renderer.Draw(list, viewport, true));
+        PixelImage shown;
+        ASSERT_TRUE(renderer.ReadPixels(viewport, &shown));
+        double drawn = 0;
+        size_t outside = 0, foreign = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                const uint32_t p = shown.At(x, y);
+                const int channels[3][2] = {{RedOf(p), RedOf(c.under)},
+                                            {GreenOf(p), GreenOf(c.under)},
+                                            {BlueOf(p), BlueOf(c.under)}};
+                const int tint[3] = {int(std::lround(c.tint.r * 255)),
+                                     int(std::lround(c.tint.g * 255)),
+                                     int(std::lround(c.tint.b * 255))};
+                // Between what lies under and the sparkle's own colour, give or take the
+                // blend's rounding: no darker rim.
+                for (int k = 0; k < 3; ++k) {
+                    const int lo = std::min(channels[k][1], tint[k]) - 3;
+                    const int hi = std::max(channels[k][1], tint[k]) + 3;
+                    foreign += channels[k][0] < lo || channels[k][0] > hi;
+                }
+                const float dx = float(x) + 0.5f - 135, dy = float(y) + 0.5f - 240;
+                if (std::hypot(dx, dy) > kSize * 0.75f)
+                    outside += (p & 0xffffffu) != c.under;
+                // Its share of each pixel, from the channel that differs most.
+                int best = 0;
+                for (int k = 1; k < 3; ++k) {
+                    if (std::abs(tint[k] - channels[k][1]) >
+                        std::abs(tint[best] - channels[best][1]))
+                        best = k;
+                }
+                if (tint[best] != channels[best][1])
+                    drawn += double(channels[best][0] - channels[best][1]) /
+                             double(tint[best] - channels[best][1]);
+            }
+        }
+        EXPECT_EQ(foreign, 0u);
+        EXPECT_EQ(outside, 0u);
+        if (std::abs(int(c.under >> 8 & 0xff) - int(std::lround(c.tint.g * 255))) > 60) {
+            EXPECT_NEAR(drawn, cover * c.tint.a, cover * 0.04) << "the same area, turned";
+        }
+    }
 }
 
 }  // namespace

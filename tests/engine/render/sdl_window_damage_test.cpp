@@ -9,6 +9,7 @@
 #include "engine/render/render_layer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/particle_burst.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ protected:
         GameObject* glow = nullptr;
         GameObject* dim = nullptr;
         GameObject* popup = nullptr;
+        GameObject* sparkles = nullptr;
     };
 
     std::unique_ptr<SdlBackend> Open(Runtime& rt) {
@@ -105,6 +107,9 @@ protected:
         label->AddComponent<Text>("Level 12", 64.0f)->SetOutlineWidth(3);
         w.card = Tile(canvas, "Card", "🍒");
         w.card->SetAnchoredPosition({-180, 330});
+        w.sparkles = canvas->CreateChild("Sparkles");
+        w.sparkles->SetAnchoredPosition({-60, 250});
+        w.sparkles->AddComponent<ParticleBurst>()->playOnStart = false;
         w.dim = canvas->CreateChild("Dim");
         w.dim->StretchToParent();
         w.dim->AddComponent<Image>(Sprite{}, Color::Hex(0x000000, 0.55f));
@@ -229,6 +234,9 @@ TEST_P(WindowDamageTest, DrawingOnlyWhatChangedLooksLikeDrawingTheWholeWindow) {
              w.panel->SetAnchoredPosition({230, -480});
              w.panel->SetLocalScale({0.88f, 0.88f});
          }},
+        {"sparkles burst over the board and a tile", true,
+         [](World& w) { w.sparkles->GetComponent<ParticleBurst>()->Play(); }},
+        {"sparkles spin, fly and fade", true, [](World& w) { w.driver.Frames(14); }},
         {"a card comes to rest under where a popup opens", true,
          [](World& w) {
              w.card->SetAnchoredPosition({120, 20});

@@ -205,6 +205,7 @@ TTF_Font* SdlFonts::Face(int pixelSize, int outline, const std::string& forText)
 
 Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
     const int pixels = std::max(1, int(std::lround(fontSize)));
+    const std::lock_guard<std::mutex> lock(textFaces_);
     std::string key = std::to_string(pixels);
     key += ' ';
     key += utf8;
@@ -229,6 +230,7 @@ Vec2 SdlFonts::MeasureLine(const std::string& utf8, float fontSize) const {
 
 SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pixelSize,
                                    int outlinePixels, TextAlign align) {
+    const std::lock_guard<std::mutex> lock(textFaces_);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i)

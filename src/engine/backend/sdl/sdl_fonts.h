@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,7 +20,8 @@ namespace engine {
 // The game's fonts through SDL2_ttf: the text face (Comfortaa Bold, else DejaVu Sans Bold) opened
 // once and resized to each pixel size asked for, and the colour emoji face, whose pictures are
 // kept at their native size.
-// A missing face is reported once and replaced, never fatal.
+// A missing face is reported once and replaced, never fatal. The text faces and the emoji face
+// may be used from two threads at once, each by one.
 class SdlFonts : public TextMeasurer {
 public:
     SdlFonts();
@@ -63,6 +65,8 @@ private:
         int outline = 0;
     };
     mutable Face_ faces_[2];
+    // Held while the text faces are used: an emoji the emoji face lacks is drawn with them.
+    mutable std::mutex textFaces_;
     // Line sizes in pixels by pixel size and text: measuring asks again and again for the same
     // lines, and each change of size starts the font's glyphs afresh.
     mutable std::unordered_map<std::string, std::pair<int, int>> measured_;

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -28,7 +32,7 @@ constexpr size_t kCacheLowWater = 32u << 20;
 constexpr int64_t kBandedPixels = 1 << 18;
 // A layer drawn ahead of its frame starts with a band this high, and at most doubles it.
 constexpr int64_t kFirstFillRows = 8;
-enum TextureKind { kShape, kEmoji, kSparkle, kText };
+enum TextureKind { kShape, kEmoji, kText };
 
 Uint8 Byte(float v) {
     return Uint8(std::clamp(std::lround(v * 255.0f), 0L, 255L));
@@ -37,6 +41,55 @@ Uint8 Byte(float v) {
 void Tint(SDL_Texture* t, const Color& c) {
     SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(t, Byte(c.a));
+}
+
+// x / 255 rounded down, for x up to 255 * 255.
+constexpr uint32_t Div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// SDL's software blend of a tinted copy into a window of 0x00RRGGBB pixels, step for step: the
+// tint, the alpha, then the colour over what lies under, each rounded down as SDL rounds it.
+void BlendTintedRow(const uint32_t* from, uint32_t* to, int count, uint32_t mr, uint32_t mg,
+                    uint32_t mb, uint32_t ma) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, two to a register of 16-bit lanes: B, G, R, A.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma),
+                                       short(mr), short(mg), short(mb));
+    const __m128i one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    auto div255 = [&](__m128i v) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    auto blend = [&](__m128i s, __m128i d) {
+        const __m128i tinted = div255(_mm_mullo_epi16(s, tint));
+        const __m128i alpha = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i over = div255(_mm_mullo_epi16(tinted, alpha));
+        const __m128i under = div255(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha)));
+        return _mm_add_epi16(over, under);
+    };
+    const __m128i rgb = _mm_set1_epi32(0x00ffffff);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        const __m128i low = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i high = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_and_si128(_mm_packus_epi16(low, high), rgb));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint32_t s = from[x], d = to[x];
+        const uint32_t a = Div255((s >> 24) * ma), keep = 255 - a;
+        const uint32_t r = Div255(((s >> 16) & 0xff) * mr), g = Div255(((s >> 8) & 0xff) * mg),
+                       b = Div255((s & 0xff) * mb);
+        // An opaque pixel keeps its colour (times 255 / 255), a clear one what lies under.
+        to[x] = (Div255(r * a) + Div255(keep * ((d >> 16) & 0xff))) << 16 |
+                (Div255(g * a) + Div255(keep * ((d >> 8) & 0xff))) << 8 |
+                (Div255(b * a) + Div255(keep * (d & 0xff)));
+    }
 }
 
 // Where a command's area lands on the target: its centre, size in pixels and rotation.
@@ -133,10 +186,6 @@ uint64_t EmojiTextureKey(int width, int height, const std::string& emoji) {
     return Hash().U64(kEmoji).U64(uint64_t(width)).U64(uint64_t(height)).Str(emoji).Value();
 }
 
-uint64_t SparkleKey(int size) {
-    return Hash().U64(kSparkle).U64(uint64_t(size)).Value();
-}
-
 // The cache key of a text picture and the family of its other sizes.
 void TextKeys(const std::vector<std::string>& lines, int pixels, int outline, int align,
               uint64_t* key, uint64_t* family) {
@@ -211,9 +260,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
     // present to the next; a GPU's back buffer does not.
     keepsWindow_ = turnsOnCopy_;
     memoryTextures_ = turnsOnCopy_;
+    // A layer that holds what lies under it is opaque: in the window's own format it is composed
+    // by copying its rows rather than converting each pixel.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (!premultipliedBlend_ && window &&
+        SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+        layerFormat_ = SDL_PIXELFORMAT_RGB888;
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (sparkleTexture_)
+        SDL_DestroyTexture(sparkleTexture_);
     DropJobs();
     DropSpares();
     for (auto& [key, c] : cache_)
@@ -242,8 +299,8 @@ void SdlRenderer::DestroyLayer(Layer& l) {
 }
 
 SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(),
+                                       image.width, image.height);
     if (!t)
         return nullptr;
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
@@ -255,8 +312,7 @@ SDL_Texture* SdlRenderer::Upload(const PixelImage& image) {
 SDL_Texture* SdlRenderer::UploadShape(const ShapeStyle& style, int width, int height, float ppu) {
     const int pad = ShapePadding(style, ppu);
     const int w = width + 2 * pad, h = height + 2 * pad;
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(), w, h);
     if (!t)
         return nullptr;
     // Bands of about 16k pixels, so the picture is never whole in memory besides the texture.
@@ -274,8 +330,7 @@ SDL_Texture* SdlRenderer::UploadShape(const ShapeStyle& style, int width, int he
 
 SDL_Texture* SdlRenderer::Upload(const PixelStrip& strip) {
     const int w = strip.Width(), h = strip.Height();
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(), w, h);
     if (!t)
         return nullptr;
     const int band = std::max(1, (1 << 14) / w);
@@ -528,8 +583,7 @@ const SdlRenderer::Cached* SdlRenderer::Texture(uint64_t key, uint64_t family, i
                                                 float ppu, bool exact) {
     if (width <= 0 || height <= 0)
         return nullptr;
-    if (const Cached* found =
-            Lookup(key, family, float(width), float(height), exact || kind == kSparkle))
+    if (const Cached* found = Lookup(key, family, float(width), float(height), exact))
         return found;
     const float w = float(width), h = float(height);
     switch (kind) {
@@ -538,12 +592,8 @@ const SdlRenderer::Cached* SdlRenderer::Texture(uint64_t key, uint64_t family, i
             return Store(key, UploadShape(*c.shape, width, height, ppu), width + 2 * pad,
                          height + 2 * pad, pad, family, w, h);
         }
-        case kEmoji: {
-            const PixelImage image = Resample(fonts_.Emoji(*c.emoji), width, height);
-            return Store(key, Upload(image), image.width, image.height, 0, family, w, h);
-        }
         default: {
-            const PixelImage image = RasterizeSparkle(std::max(width, height));
+            const PixelImage image = Resample(fonts_.Emoji(*c.emoji), width, height);
             return Store(key, Upload(image), image.width, image.height, 0, family, w, h);
         }
     }
@@ -564,7 +614,19 @@ const SdlRenderer::Cached* SdlRenderer::StoreText(uint64_t key, uint64_t family,
                                                   SDL_Surface* surface, int pixels, int outline) {
     if (!surface)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    // As SDL_CreateTextureFromSurface would copy it, but readable where textures are memory.
+    SDL_Texture* t = nullptr;
+    if (memoryTextures_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        !SDL_MUSTLOCK(surface)) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, PictureAccess(), surface->w,
+                              surface->h);
+        if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t)
+        t = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (t) {
@@ -646,7 +708,7 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     if (c.kind == DrawKind::Text) {
         if (!bounds)
             SetClip(list, c.clip, m);
-        DrawTextCommand(c, m, bounds);
+        DrawTextCommand(c, list, m, bounds);
         return;
     }
     DrawCommand cropped = c;
@@ -665,47 +727,54 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
 
     const Cached* tex = nullptr;
     uint64_t pictureKey = 0;
-    int padding = 0;
     const int tw = whole.w, th = whole.h;
-    if (c.kind == DrawKind::Shape) {
-        const float ppu = std::round(full.ppu * 100.0f) / 100.0f;
-        padding = ShapePadding(*c.shape, ppu);
-        if (!bounds) {
-            const uint64_t style = StyleHash(*c.shape);
-            const uint64_t key = ShapeTextureKey(tw, th, ppu, style);
-            if (inRegion_ && m.exact && p.axisAligned && crop >= 1.0f && !radial &&
-                int64_t(tw + 2 * padding) * int64_t(th + 2 * padding) >= kBandedPixels &&
-                cache_.count(key) == 0) {
-                SetClip(list, c.clip, m);
-                DrawBanded(StripOf(key, *c.shape, tw, th, ppu), c.color, whole.x - padding,
-                           whole.y - padding);
-                return;
-            }
-            tex = Texture(key, ShapeFamily(style), kShape, c, tw, th, ppu, m.exact);
-            pictureKey = key;
-        }
-    } else if (c.kind == DrawKind::Emoji) {
-        if (!bounds) {
-            pictureKey = EmojiTextureKey(tw, th, *c.emoji);
-            tex = Texture(pictureKey, EmojiFamily(*c.emoji), kEmoji, c, tw, th, 1, m.exact);
-        }
-    } else if (c.kind == DrawKind::Sparkle) {
-        const int size = std::max(tw, th);
-        if (!bounds)
-            tex = Texture(SparkleKey(size), SparkleKey(0), kSparkle, c, size, size, 1);
+    const float ppu = c.kind == DrawKind::Shape ? std::round(full.ppu * 100.0f) / 100.0f : 1.0f;
+    const int padding = c.kind == DrawKind::Shape ? ShapePadding(*c.shape, ppu) : 0;
+    // A rotated area may reach as far as its diagonal.
+    const float reach =
+        p.axisAligned
+            ? 0.0f
+            : (std::hypot(full.width, full.height) - std::min(full.width, full.height)) * 0.5f;
+    Bounds area;
+    if (c.kind == DrawKind::Sparkle) {
+        area = SparkleArea(full.cx, full.cy, full.width, full.height, full.angle, std::max(tw, th));
+    } else {
+        area.Add(float(whole.x - padding) - reach, float(whole.y - padding) - reach,
+                 float(whole.w + 2 * padding) + 2 * reach,
+                 float(whole.h + 2 * padding) + 2 * reach);
     }
-    const int pad = tex ? tex->pad : padding;
-
     if (bounds) {
-        // A rotated area may reach as far as its diagonal.
-        const float reach =
-            p.axisAligned
-                ? 0.0f
-                : (std::hypot(full.width, full.height) - std::min(full.width, full.height)) * 0.5f;
-        bounds->Add(float(whole.x - pad) - reach, float(whole.y - pad) - reach,
-                    float(whole.w + 2 * pad) + 2 * reach, float(whole.h + 2 * pad) + 2 * reach);
+        bounds->Add(area);
         return;
     }
+    // What cannot land on the target is not drawn, and its picture not even made; the pixel of
+    // slack is the one ItemBounds gives for rounding in the blits.
+    if (!Bounds{area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1}.Overlaps(
+            Visible(list, c.clip, m)))
+        return;
+    if (c.kind == DrawKind::Sparkle) {
+        DrawSparkle(c, list, m, full.cx, full.cy, full.width, full.height, full.angle,
+                    std::max(tw, th), area);
+        return;
+    }
+    if (c.kind == DrawKind::Shape) {
+        const uint64_t style = StyleHash(*c.shape);
+        const uint64_t key = ShapeTextureKey(tw, th, ppu, style);
+        if (inRegion_ && m.exact && p.axisAligned && crop >= 1.0f && !radial &&
+            int64_t(tw + 2 * padding) * int64_t(th + 2 * padding) >= kBandedPixels &&
+            cache_.count(key) == 0) {
+            SetClip(list, c.clip, m);
+            DrawBanded(StripOf(key, *c.shape, tw, th, ppu), c.color, whole.x - padding,
+                       whole.y - padding);
+            return;
+        }
+        tex = Texture(key, ShapeFamily(style), kShape, c, tw, th, ppu, m.exact);
+        pictureKey = key;
+    } else if (c.kind == DrawKind::Emoji) {
+        pictureKey = EmojiTextureKey(tw, th, *c.emoji);
+        tex = Texture(pictureKey, EmojiFamily(*c.emoji), kEmoji, c, tw, th, 1, m.exact);
+    }
+    const int pad = tex ? tex->pad : padding;
     SetClip(list, c.clip, m);
     if (radial) {
         DrawRadial(c, m, tex);
@@ -754,7 +823,8 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     const SDL_Rect src{0, 0, crop < 1.0f ? shownWidth + pad : tex->width, tex->height};
     if (p.axisAligned) {
         const SDL_Rect dst{whole.x - pad, whole.y - pad, src.w, src.h};
-        SDL_RenderCopy(renderer_, tex->texture, &src, &dst);
+        if (!BlendTinted(*tex, src, dst, c.color, Visible(list, c.clip, m)))
+            SDL_RenderCopy(renderer_, tex->texture, &src, &dst);
     } else {
         // Rotate about the centre of the whole area, whatever part of it is shown.
         const float kx = full.width / float(tw), ky = full.height / float(th);
@@ -779,7 +849,176 @@ void SdlRenderer::Command(const DrawCommand& c, const DrawList& list, const Mapp
     }
 }
 
-void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds) {
+SdlRenderer::Bounds SdlRenderer::SparkleArea(float cx, float cy, float width, float height,
+                                             float angle, int size) {
+    if (width <= 0 || height <= 0)
+        return {};
+    // The star lies inside the diamond |u| + |v| < reach of its picture, turned with it; a
+    // pixel more for the edge.
+    const float turn = angle * 0.017453292f;
+    const float cs = std::cos(turn), sn = std::sin(turn);
+    const float kx = float(size) / width, ky = float(size) / height;
+    const float half = std::max(2.0f, float(size)) * 0.5f;
+    const float reach = half * (1.0f + 1.0f / half) * (1.0f + 1.0f / half);
+    const float ex = std::max(std::abs(reach / kx * cs), std::abs(reach / ky * sn)) + 1.0f;
+    const float ey = std::max(std::abs(reach / kx * sn), std::abs(reach / ky * cs)) + 1.0f;
+    Bounds box;
+    box.Add(cx - ex, cy - ey, 2.0f * ex, 2.0f * ey);
+    return box;
+}
+
+void SdlRenderer::DrawSparkle(const DrawCommand& c, const DrawList& list, const Mapping& m,
+                              float cx, float cy, float width, float height, float angle, int size,
+                              const Bounds& area) {
+    // Each sparkle spins every frame: it is drawn afresh for each copy, turned and tinted, rather
+    // than turned and tinted by SDL as it is copied.
+    const Bounds box = area.Intersect(Visible(list, c.clip, m));
+    if (box.Empty() || width <= 0 || height <= 0)
+        return;
+    // Target pixels to the picture's: turned back about the centre, then scaled to its size.
+    const float turn = angle * 0.017453292f;
+    const float cs = std::cos(turn), sn = std::sin(turn);
+    const float kx = float(size) / width, ky = float(size) / height;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    // The star lies inside the diamond |u| + |v| < reach: in each row, the pixels between where
+    // its four sides cross the row.
+    const SparkleShape star{float(size)};
+    const float reach = star.half * star.reach;
+    auto span = [&](float ry, int* from, int* to) {
+        float lo = -1e30f, hi = 1e30f;
+        for (const float su : {-1.0f, 1.0f}) {
+            for (const float sv : {-1.0f, 1.0f}) {
+                const float k = su * cs * kx - sv * sn * ky;
+                const float r = reach - (su * ry * sn * kx + sv * ry * cs * ky);
+                if (k > 1e-6f) {
+                    hi = std::min(hi, r / k);
+                } else if (k < -1e-6f) {
+                    lo = std::max(lo, r / k);
+                } else if (r <= 0) {
+                    hi = lo;
+                }
+            }
+        }
+        const float base = float(box.x0) + 0.5f - cx;
+        *from = int(std::clamp(std::floor(lo - base), 0.0f, float(w)));
+        *to = int(std::clamp(std::ceil(hi - base) + 1.0f, float(*from), float(w)));
+    };
+    // Across a row the star's coordinates, in half sizes, move by a step each pixel.
+    const float ux = cs * kx / star.half, vx = -sn * ky / star.half;
+    const float uy = sn * kx / star.half, vy = cs * ky / star.half;
+    const float opacity = c.color.a * 255.0f;
+    auto coverage = [&](int x, float ry) {
+        const float rx = float(box.x0 + x) + 0.5f - cx;
+        return std::min(
+            255u, uint32_t(star.Cover(rx * ux + ry * uy, rx * vx + ry * vy) * opacity + 0.5f));
+    };
+    const uint32_t red = Byte(c.color.r), green = Byte(c.color.g), blue = Byte(c.color.b);
+    // Into the window, it is blended here over what the frame drew so far.
+    if (SDL_Surface* out = WindowSurface()) {
+        SDL_RenderFlush(renderer_);
+        for (int y = 0; y < h; ++y) {
+            const float ry = float(box.y0 + y) + 0.5f - cy;
+            int from = 0, to = 0;
+            span(ry, &from, &to);
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                        size_t(box.y0 + y) * size_t(out->pitch)) +
+                            box.x0;
+            for (int x = from; x < to; ++x) {
+                const uint32_t a = coverage(x, ry);
+                if (a == 0)
+                    continue;
+                const uint32_t d = row[x], keep = 255 - a;
+                row[x] = Div255(red * a + ((d >> 16) & 0xff) * keep) << 16 |
+                         Div255(green * a + ((d >> 8) & 0xff) * keep) << 8 |
+                         Div255(blue * a + (d & 0xff) * keep);
+            }
+        }
+        return;
+    }
+    if (!sparkleTexture_ || sparkleWidth_ < w || sparkleHeight_ < h) {
+        if (sparkleTexture_)
+            SDL_DestroyTexture(sparkleTexture_);
+        sparkleWidth_ = std::max(sparkleWidth_, w);
+        sparkleHeight_ = std::max(sparkleHeight_, h);
+        sparkleTexture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              sparkleWidth_, sparkleHeight_);
+        if (!sparkleTexture_)
+            return;
+        SDL_SetTextureBlendMode(sparkleTexture_, SDL_BLENDMODE_BLEND);
+    }
+    sparkle_.width = w;
+    sparkle_.height = h;
+    sparkle_.pixels.assign(size_t(w) * size_t(h), 0);
+    const uint32_t rgb = red << 16 | green << 8 | blue;
+    for (int y = 0; y < h; ++y) {
+        const float ry = float(box.y0 + y) + 0.5f - cy;
+        int from = 0, to = 0;
+        span(ry, &from, &to);
+        uint32_t* row = &sparkle_.At(0, y);
+        for (int x = from; x < to; ++x) {
+            const uint32_t a = coverage(x, ry);
+            row[x] = a > 0 ? a << 24 | rgb : 0;
+        }
+    }
+    const SDL_Rect src{0, 0, w, h};
+    SDL_UpdateTexture(sparkleTexture_, &src, sparkle_.pixels.data(), w * 4);
+    SetClip(list, c.clip, m);
+    const SDL_Rect dst{box.x0, box.y0, w, h};
+    SDL_RenderCopy(renderer_, sparkleTexture_, &src, &dst);
+}
+
+SDL_Surface* SdlRenderer::WindowSurface() const {
+    if (!memoryTextures_ || SDL_GetRenderTarget(renderer_))
+        return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!out || out->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(out))
+        return nullptr;
+    return out;
+}
+
+int SdlRenderer::PictureAccess() const {
+    // Where textures are memory, a picture can be read to be blended here (BlendTinted).
+    return memoryTextures_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+bool SdlRenderer::BlendTinted(const Cached& tex, const SDL_Rect& src, const SDL_Rect& dst,
+                              const Color& tint, const Bounds& visible) {
+    const Uint8 mr = Byte(tint.r), mg = Byte(tint.g), mb = Byte(tint.b), ma = Byte(tint.a);
+    // Untinted, SDL's own blend is the quick one.
+    if ((mr & mg & mb & ma) == 255)
+        return false;
+    SDL_Surface* out = WindowSurface();
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (!out || SDL_GetTextureBlendMode(tex.texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND)
+        return false;
+    Bounds area{dst.x, dst.y, dst.x + dst.w, dst.y + dst.h};
+    area = area.Intersect(visible).Intersect({0, 0, out->w, out->h});
+    if (area.Empty())
+        return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    // What was drawn before lies under it.
+    SDL_RenderFlush(renderer_);
+    if (SDL_LockTexture(tex.texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const uint32_t* from =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                              size_t(src.y + y - dst.y) * size_t(pitch)) +
+            (src.x + area.x0 - dst.x);
+        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                   size_t(y) * size_t(out->pitch)) +
+                       area.x0;
+        BlendTintedRow(from, to, area.x1 - area.x0, mr, mg, mb, ma);
+    }
+    SDL_UnlockTexture(tex.texture);
+    return true;
+}
+
+void SdlRenderer::DrawTextCommand(const DrawCommand& c, const DrawList& list, const Mapping& m,
+                                  Bounds* bounds) {
     const Text& text = *c.text;
     const Placement box = Place(c, m.dx, m.dy);
     const int pixels = int(std::lround(c.fontSize * box.ppu));
@@ -820,18 +1059,23 @@ void SdlRenderer::DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds
     const SDL_FRect around = rim ? SDL_FRect{dst.x - rimPad, dst.y - rimPad, float(rim->width) * kr,
                                              float(rim->height) * kr}
                                  : dst;
+    // At its own size a copy lands on whole pixels, so a tinted one may be blended here.
+    const bool whole = kb == 1.0f && kr == 1.0f;
+    const Bounds visible = whole ? Visible(list, c.clip, m) : Bounds{};
+    auto copy = [&](const Cached& tex, const SDL_FRect& at, const Color& tint) {
+        Tint(tex.texture, tint);
+        const SDL_Rect src{0, 0, tex.width, tex.height};
+        const SDL_Rect to{int(at.x), int(at.y), tex.width, tex.height};
+        if (!whole || !BlendTinted(tex, src, to, tint, visible))
+            SDL_RenderCopyF(renderer_, tex.texture, nullptr, &at);
+    };
     if (text.shadow) {
-        SDL_Texture* under = rim ? rim->texture : body->texture;
         const SDL_FRect shadow{around.x + float(sx), around.y + float(sy), around.w, around.h};
-        Tint(under, text.shadowColor);
-        SDL_RenderCopyF(renderer_, under, nullptr, &shadow);
+        copy(rim ? *rim : *body, shadow, text.shadowColor);
     }
-    if (rim) {
-        Tint(rim->texture, text.outlineColor);
-        SDL_RenderCopyF(renderer_, rim->texture, nullptr, &around);
-    }
-    Tint(body->texture, c.color);
-    SDL_RenderCopyF(renderer_, body->texture, nullptr, &dst);
+    if (rim)
+        copy(*rim, around, text.outlineColor);
+    copy(*body, dst, c.color);
 }
 
 uint64_t SdlRenderer::ItemHash(const DrawList& list, const DrawCommand& c) const {
@@ -870,6 +1114,13 @@ SdlRenderer::Bounds SdlRenderer::ClipArea(const DrawList& list, int clip, const 
     const Rect& r = list.clips[size_t(clip)];
     return {int(std::lround(r.x + m.dx)), int(std::lround(m.dy - r.y - r.height)),
             int(std::lround(r.x + r.width + m.dx)), int(std::lround(m.dy - r.y))};
+}
+
+SdlRenderer::Bounds SdlRenderer::Visible(const DrawList& list, int clip, const Mapping& m) const {
+    Bounds area = target_.Intersect(ClipArea(list, clip, m));
+    if (inRegion_)
+        area = area.Intersect(region_);
+    return area;
 }
 
 SdlRenderer::Bounds SdlRenderer::ItemBounds(const DrawList& list, const DrawCommand& c,
@@ -1038,9 +1289,9 @@ bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
                 return false;
             }
             DestroyLayer(l);
-            l.texture = spare ? spare
-                              : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_TARGET, w, h);
+            l.texture =
+                spare ? spare
+                      : SDL_CreateTexture(renderer_, layerFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
             if (!l.texture) {
                 Logger::Warning("cannot make a layer texture: ", SDL_GetError());
                 l.empty = true;
@@ -1065,6 +1316,7 @@ bool SdlRenderer::UpdateLayer(const DrawList& list, size_t index, uint64_t under
     if (damage.empty())
         return true;
     SDL_SetRenderTarget(renderer_, l.texture);
+    target_ = {0, 0, l.width, l.height};
     bool drew = false;
     for (const Bounds& d : damage) {
         if (!ahead) {
@@ -1263,6 +1515,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Viewport& viewport, bool forc
     SetClip(list, -1, {});
     int windowWidth = 0, windowHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
+    target_ = {0, 0, windowWidth, windowHeight};
     // A first picture that holds the background and covers the viewport replaces it.
     const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
     bool covered = false;
@@ -1577,7 +1830,7 @@ void SdlRenderer::DropJobs() {
     nextJob_ = 0;
 }
 
-void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
+void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport, bool shownOnly) {
     DropJobs();
     for (auto& [key, strip] : strips_)
         strip.pinned = false;
@@ -1598,8 +1851,16 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport) {
         for (const DrawCommand& c : layer.commands)
             commands.push_back(&c);
     }
+    const Bounds screen{viewport.x, viewport.y, viewport.x + viewport.width,
+                        viewport.y + viewport.height};
     for (const DrawCommand* command : commands) {
         const DrawCommand& c = *command;
+        if (shownOnly && c.kind != DrawKind::Text) {
+            Bounds b;
+            Command(c, resting, window, &b);
+            if (b.Intersect(screen).Intersect(ClipArea(resting, c.clip, window)).Empty())
+                continue;
+        }
         if (c.kind == DrawKind::Text) {
             const Placement box = Place(c, window.dx, window.dy);
             Job job;
@@ -1732,10 +1993,34 @@ void SdlRenderer::Keep(const Job& job, Strip strip) {
     KeepStrip(job.key, std::move(strip));
 }
 
+void SdlRenderer::MakeLayerTextures(const DrawList& list, const Viewport& viewport) {
+    for (const DrawLayer& layer : list.layers) {
+        if (layers_.count(layer.objectId) != 0)
+            continue;
+        // Where a text would reach is known only once its picture is made.
+        Bounds extent;
+        bool texts = false;
+        for (const DrawCommand& c : layer.commands) {
+            texts = texts || c.kind == DrawKind::Text;
+            if (c.kind == DrawKind::Text)
+                continue;
+            if (const Bounds b = ItemBounds(list, c, viewport); !b.Empty())
+                extent.Add(b);
+        }
+        if (texts || extent.Empty())
+            continue;
+        const int w = extent.x1 - extent.x0, h = extent.y1 - extent.y0;
+        if (SDL_Texture* t =
+                SDL_CreateTexture(renderer_, layerFormat_, SDL_TEXTUREACCESS_TARGET, w, h))
+            spare_.push_back({t, w, h});
+    }
+}
+
 void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool helpers) {
     if (!helpers || !memoryTextures_)
         return;
-    Prepare(list, viewport);
+    // What lies outside the window (the other pages of a pager) is made after the first frame.
+    Prepare(list, viewport, true);
     // A picture and where its texture's pixels are, locked while helpers fill them; a big shape
     // of a layer is drawn in bands from a strip instead.
     struct Picture {
@@ -1792,42 +2077,38 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
         DropJobs();
         return;
     }
-    // The fonts take one caller at a time: a helper of their own draws the emoji's glyphs, then
-    // the texts, while this thread makes the textures (and nothing here measures text meanwhile).
+    // Each face takes one caller at a time: a helper draws the emoji's glyphs and another the
+    // texts (nothing here measures text meanwhile), while this thread makes the textures.
     std::atomic<bool> glyphsReady{false};
     std::vector<SDL_Surface*> textSurfaces(texts.size(), nullptr);
-    auto fontWork = [&] {
+    auto glyphWork = [&] {
         for (Picture& p : pictures) {
             if (p.job->kind == kEmoji)
                 p.native = fonts_.Emoji(p.job->emoji);
         }
         glyphsReady = true;
         glyphsReady.notify_all();
+    };
+    auto textWork = [&] {
         for (size_t i = 0; i < texts.size(); ++i) {
             const Job& t = *texts[i];
             textSurfaces[i] = fonts_.RenderLines(t.lines, t.width, t.outline, TextAlign(t.align));
         }
     };
-    std::optional<std::thread> fontHelper;
+    std::optional<std::thread> glyphHelper, textHelper;
     try {
-        fontHelper.emplace(fontWork);
+        glyphHelper.emplace(glyphWork);
     } catch (const std::system_error&) {
-        fontWork();
+        glyphWork();
     }
-    for (Picture& p : pictures) {
-        if (p.banded)
-            continue;
-        p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
-        void* pixels = nullptr;
-        if (p.texture && SDL_LockTexture(p.texture, nullptr, &pixels, &p.pitch) != 0) {
-            SDL_DestroyTexture(p.texture);
-            p.texture = nullptr;
-        }
-        p.pixels = static_cast<uint8_t*>(pixels);
+    try {
+        textHelper.emplace(textWork);
+    } catch (const std::system_error&) {
+        textWork();
     }
-    // Tasks of a band of a shape's rows, or a whole emoji; the emoji last, as they wait for
-    // their glyphs.
+    // Tasks of a band of a shape's rows, or a whole emoji: first the shapes of layers drawn in
+    // bands from a strip, which need no texture, and the emoji last, as they wait for their
+    // glyphs.
     struct Task {
         size_t picture = 0;
         int firstRow = 0;
@@ -1835,21 +2116,23 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
     };
     std::vector<Task> tasks;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const Picture& p = pictures[i];
-        if (p.job->kind == kEmoji) {
-            continue;
-        } else if (p.banded) {
-            tasks.push_back({i, 0, p.height});
-        } else if (p.texture) {
-            const int band = std::max(1, (1 << 14) / p.width);
-            for (int y = 0; y < p.height; y += band)
-                tasks.push_back({i, y, std::min(band, p.height - y)});
-        }
-    }
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        if (pictures[i].job->kind == kEmoji && pictures[i].texture)
+        if (pictures[i].banded)
             tasks.push_back({i, 0, pictures[i].height});
     }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = pictures[i];
+        if (p.job->kind == kEmoji || p.banded)
+            continue;
+        const int band = std::max(1, (1 << 14) / p.width);
+        for (int y = 0; y < p.height; y += band)
+            tasks.push_back({i, y, std::min(band, p.height - y)});
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].job->kind == kEmoji)
+            tasks.push_back({i, 0, pictures[i].height});
+    }
+    // The textures are made here while helpers begin with the strips.
+    std::atomic<bool> texturesReady{false};
     std::atomic<size_t> next{0};
     auto work = [&] {
         // Rows for a band of any shape, made once: a helper allocates as little as it can.
@@ -1858,6 +2141,11 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
         for (size_t t = next++; t < tasks.size(); t = next++) {
             Picture& p = pictures[tasks[t].picture];
             const Job& job = *p.job;
+            if (!p.banded) {
+                texturesReady.wait(false);
+                if (!p.pixels)
+                    continue;
+            }
             if (job.kind == kEmoji) {
                 glyphsReady.wait(false);
                 const PixelImage image = Resample(p.native, job.width, job.height);
@@ -1900,11 +2188,29 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
             break;  // this thread does the rest
         }
     }
+    for (Picture& p : pictures) {
+        if (p.banded)
+            continue;
+        p.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        void* pixels = nullptr;
+        if (p.texture && SDL_LockTexture(p.texture, nullptr, &pixels, &p.pitch) != 0) {
+            SDL_DestroyTexture(p.texture);
+            p.texture = nullptr;
+        }
+        p.pixels = static_cast<uint8_t*>(pixels);
+    }
+    texturesReady = true;
+    texturesReady.notify_all();
+    // A new texture's memory is cleared as it is made: the layers' are made meanwhile too.
+    MakeLayerTextures(list, viewport);
     work();
     for (std::thread& t : running)
         t.join();
-    if (fontHelper)
-        fontHelper->join();
+    if (glyphHelper)
+        glyphHelper->join();
+    if (textHelper)
+        textHelper->join();
     for (size_t i = 0; i < texts.size(); ++i) {
         uint64_t key = 0, family = 0;
         const Job& t = *texts[i];

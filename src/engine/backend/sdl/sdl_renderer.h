@@ -25,17 +25,20 @@ namespace engine {
 class SdlFonts;
 class TextMetrics;
 
-// Draws draw lists with an SDL renderer. Shapes, emoji, sparkles and text are made at their final
-// size in pixels and cached as textures, so nearly every blit is unscaled. Each RenderLayer's
-// picture is kept in a texture of the size of what it covers; when something inside changes, only
-// the area of what changed is drawn afresh. Where the renderer cannot compose premultiplied colour
-// (SDL's software renderer), a layer's picture also holds what lies under it, so it is composed
-// by a plain copy and never read back. A frame whose hash equals the last one drawn is not drawn
-// at all. A picture seen at a new size outside any layer (a popup scaling in) is drawn scaled
-// from a cached size of the same content; the exact one is made once that size holds for a
-// second frame. Where the window keeps its picture between frames (the software renderer), only
-// the areas where the frame differs from the last one are drawn afresh; a scaled or turned copy
-// that reaches into such an area is drawn whole.
+// Draws draw lists with an SDL renderer. Shapes, emoji and text are made at their final size in
+// pixels and cached as textures, so nearly every blit is unscaled; sparkles, which spin every
+// frame, are drawn afresh at their angle. What cannot land on the target is neither drawn nor
+// made. Each RenderLayer's picture is kept in a texture of the size of what it covers; when
+// something inside changes, only the area of what changed is drawn afresh. Where the renderer
+// cannot compose premultiplied colour (SDL's software renderer), a layer's picture also holds what
+// lies under it, in the window's pixel format, so it is composed by a plain copy of its rows and
+// never read back. A frame whose hash equals the last one drawn is not drawn at all. A picture
+// seen at a new size outside any layer (a popup scaling in) is drawn scaled from a cached size of
+// the same content; the exact one is made once that size holds for a second frame. Where the window
+// keeps its picture between frames (the software renderer), only the areas where the frame differs
+// from the last one are drawn afresh; a scaled or turned copy that reaches into such an area is
+// drawn whole. There, too, a tinted copy into the window is blended by this class itself, as SDL
+// would blend it but several pixels at a time.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetrics& metrics);
@@ -75,7 +78,8 @@ public:
     // are not cached yet, to be made by PrepareSome before they are first drawn. They stay until
     // the next Prepare, whatever the cache's size: shapes as strips, whose textures are widened
     // from them when drawn and go as any other.
-    void Prepare(const DrawList& resting, const Viewport& viewport);
+    // With `shownOnly`, only the pictures that show in the viewport (texts all the same).
+    void Prepare(const DrawList& resting, const Viewport& viewport, bool shownOnly = false);
     // Makes queued pictures for about `seconds`: a large picture is made a band of rows at a
     // time, so the time is kept; true while some remain.
     bool PrepareSome(double seconds);
@@ -244,6 +248,8 @@ private:
     void DrawWindowCommand(const DrawList& list, const DrawCommand& c, const Mapping& m,
                            Item* item);
     static Bounds ClipArea(const DrawList& list, int clip, const Mapping& m);
+    // The pixels of the target a command clipped to `clip` may draw on.
+    Bounds Visible(const DrawList& list, int clip, const Mapping& m) const;
     // Adds `b` to areas that never overlap; `tight` joins areas only where that draws few more
     // pixels, else any that lie near.
     static void AddDamage(std::vector<Bounds>& damage, Bounds b, bool tight = false);
@@ -255,7 +261,25 @@ private:
     void Command(const DrawCommand& c, const DrawList& list, const Mapping& m, Bounds* bounds);
     void DrawPicture(const DrawCommand& c, const DrawList& list, const Mapping& m);
     void SetClip(const DrawList& list, int clip, const Mapping& m);
-    void DrawTextCommand(const DrawCommand& c, const Mapping& m, Bounds* bounds);
+    void DrawTextCommand(const DrawCommand& c, const DrawList& list, const Mapping& m,
+                         Bounds* bounds);
+    // The window's pixels of 0x00RRGGBB while it is drawn into and its pixels are memory, for
+    // drawing into them here; else null.
+    SDL_Surface* WindowSurface() const;
+    // How pictures' textures are made: readable where textures are memory.
+    int PictureAccess() const;
+    // A tinted copy of `tex` at its own size into the window, blended here exactly as SDL's
+    // software renderer would blend it; false when SDL is to draw it (not tinted, not into the
+    // window, or no window surface to draw in).
+    bool BlendTinted(const Cached& tex, const SDL_Rect& src, const SDL_Rect& dst, const Color& tint,
+                     const Bounds& visible);
+    // Where a sparkle made `size` pixels wide, stretched over `width` x `height` target pixels
+    // about (cx, cy) and turned by `angle` degrees clockwise, draws; and the sparkle itself, only
+    // inside `area`.
+    static Bounds SparkleArea(float cx, float cy, float width, float height, float angle, int size);
+    void DrawSparkle(const DrawCommand& c, const DrawList& list, const Mapping& m, float cx,
+                     float cy, float width, float height, float angle, int size,
+                     const Bounds& area);
     void DrawRadial(const DrawCommand& c, const Mapping& m, const Cached* tex);
     const Cached* Texture(uint64_t key, uint64_t family, int kind, const DrawCommand& c, int width,
                           int height, float ppu, bool exact = true);
@@ -273,6 +297,9 @@ private:
     // The strip of a shape job from its rows, or of an emoji job from its glyph's picture; any
     // thread may make them.
     static Strip ShapeStrip(const Job& job, PixelStrip pixels);
+    // Textures for the layers of `list` not drawn yet, of the size each will take, kept as spares
+    // for the frame to take.
+    void MakeLayerTextures(const DrawList& list, const Viewport& viewport);
     static Strip EmojiStrip(const Job& job, const PixelImage& native);
     void Keep(const Job& job, Strip strip);
     // How long a whole job (a text or an emoji) should take, by the pace of the last of its
@@ -336,6 +363,11 @@ private:
     // The last frame drew something scaled, so the next must draw even if unchanged.
     bool provisional_ = false;
     std::unordered_map<uint64_t, Layer> layers_;
+    // Where a sparkle into a layer is drawn before SDL copies it.
+    PixelImage sparkle_;
+    SDL_Texture* sparkleTexture_ = nullptr;
+    int sparkleWidth_ = 0;
+    int sparkleHeight_ = 0;
     struct Spare {
         SDL_Texture* texture = nullptr;
         int width = 0;
@@ -348,8 +380,12 @@ private:
     Viewport lastViewport_;
     bool drewOnce_ = false;
     bool premultipliedBlend_ = false;
+    // The pixel format of layer pictures.
+    uint32_t layerFormat_ = 0x16362004;  // SDL_PIXELFORMAT_ARGB8888
     int premultipliedMode_ = 0;
     int currentClip_ = -2;
+    // The pixels of the current target.
+    Bounds target_{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
     // While a part of a picture is redrawn, every drawing is clipped to it (target pixels).
     Bounds region_;
     bool inRegion_ = false;
