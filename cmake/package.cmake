@@ -50,6 +50,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts are read from their Debian paths at run time, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-comfortaa, fonts-noto-color-emoji, fonts-dejavu-core")
+# The fonts are read from their Debian paths at run time, and libcurl is loaded when the game
+# first talks to a server: dpkg-shlibdeps sees neither.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-comfortaa, fonts-noto-color-emoji, fonts-dejavu-core, libcurl4 | libcurl4t64 | libcurl3-gnutls")
 include(CPack)

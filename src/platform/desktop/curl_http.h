@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -18,10 +19,12 @@ class Runtime;
 
 namespace platform {
 
+struct CurlLibrary;
+
 // The desktop's web client: libcurl on one worker thread of its own, which takes requests from a
 // queue and runs them side by side. Answers wait in a second queue until the frame loop collects
 // them (a few times a second while any request is open) and hands them to their callers on the
-// main thread. The worker starts with the first request.
+// main thread. The worker starts with the first request, and libcurl is loaded then.
 class CurlHttp : public Http {
 public:
     // An answer past this size is given up as a network error: nothing the game asks for is big.
@@ -60,7 +63,8 @@ private:
     std::deque<Job> incoming_;
     std::deque<std::pair<uint64_t, HttpResponse>> answered_;
     bool stop_ = false;
-    // The CURLM handle, made with the worker.
+    // libcurl and the CURLM handle, from the first request on.
+    const CurlLibrary* curl_ = nullptr;
     void* multi_ = nullptr;
     std::thread worker_;
 };
