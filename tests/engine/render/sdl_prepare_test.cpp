@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/backend/null/test_driver.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -171,6 +173,61 @@ TEST_F(SdlPrepareTest, AScaledEntranceSettlesOnTheRestingPicture) {
     ASSERT_TRUE(LoadPng(dir + "/fresh.png", &fresh, &error)) << error;
     ASSERT_EQ(settled.pixels.size(), fresh.pixels.size());
     EXPECT_EQ(settled.pixels, fresh.pixels);
+}
+
+// A window's renderer makes what it prepares on a helper: the same pictures, so the entrance
+// makes nothing and its frame is the one a renderer that made them in slices draws.
+TEST_F(SdlPrepareTest, PicturesMadeOnAHelperAreThoseFramesWouldMake) {
+    SdlRenderer& renderer = backend->Renderer();
+    renderer.PrepareOnHelper(true);
+    backend->Present(rt);
+    ASSERT_TRUE(renderer.Preparing());
+    for (int i = 0; i < 100 && renderer.PrepareSome(0.1); ++i) {
+    }
+    ASSERT_FALSE(renderer.Preparing());
+    const uint64_t made = renderer.TexturesMade();
+    EXPECT_GE(made, 5u);
+    PopIn();
+    EXPECT_EQ(renderer.TexturesMade(), made);
+
+    const std::string dir = ShotDir();
+    std::string error;
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/helper.png", &error)) << error;
+    backend.reset();
+    SdlBackendOptions options;
+    options.headless = true;
+    options.width = 270;
+    options.height = 480;
+    backend = SdlBackend::Create(rt, options, &error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_FALSE(backend->Renderer().PreparesOnHelper());
+    PresentUntilPrepared();
+    ASSERT_TRUE(backend->Screenshot(rt, dir + "/slices.png", &error)) << error;
+    PixelImage helper, slices;
+    ASSERT_TRUE(LoadPng(dir + "/helper.png", &helper, &error)) << error;
+    ASSERT_TRUE(LoadPng(dir + "/slices.png", &slices, &error)) << error;
+    EXPECT_EQ(helper.pixels, slices.pixels);
+}
+
+// A new scene's queue replaces the one the helper works on: nothing of the old one is kept,
+// whenever the helper ends it, and the renderer can go while the helper is busy.
+TEST_F(SdlPrepareTest, AQueueReplacedWhileTheHelperMakesItLeavesNothingBehind) {
+    SdlRenderer& renderer = backend->Renderer();
+    renderer.PrepareOnHelper(true);
+    backend->Present(rt);
+    renderer.PrepareSome(0);
+    renderer.Prepare(DrawList{}, Viewport{0, 0, 270, 480});
+    EXPECT_FALSE(renderer.Preparing());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    renderer.PrepareSome(0.05);
+    EXPECT_EQ(renderer.StripBytes(), 0u);
+
+    backend->Invalidate();
+    backend->Present(rt);
+    renderer.Prepare(DrawList{}, Viewport{0, 0, 270, 480});
+    backend->Present(rt);
+    renderer.PrepareSome(0);
+    backend.reset();
 }
 
 }  // namespace

@@ -142,6 +142,9 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error) {
     runtime_.GetSystem<TextMetrics>().SetMeasurer(fonts_.get());
     renderer_ =
         std::make_unique<SdlRenderer>(sdlRenderer_, *fonts_, runtime_.GetSystem<TextMetrics>());
+    // A window's frames leave the pictures made ahead to a helper. Off-screen, where scripts and
+    // tests step frames and count what each made, frames make them in slices.
+    renderer_->PrepareOnHelper(kThreads && !offscreen_);
     if (options.audio && !options.headless) {
         // Opens on its own thread; plays asked for meanwhile start once it is there.
         audio_ = std::make_unique<SdlAudioOutput>();
@@ -336,8 +339,9 @@ void SdlBackend::PrepareAhead(Runtime& runtime, double spent) {
         QueueResting(runtime);
         return;
     }
+    // A helper's pictures are taken as they are; the frame does not wait for more.
     if (renderer_->Preparing())
-        renderer_->PrepareSome(budget);
+        renderer_->PrepareSome(renderer_->PreparesOnHelper() ? 0 : budget);
 }
 
 void SdlBackend::WaitForEvent(double maxSeconds) {

@@ -254,6 +254,7 @@ SDL_Surface* SdlFonts::RenderLines(const std::vector<std::string>& lines, int pi
 }
 
 PixelImage SdlFonts::Emoji(const std::string& utf8) {
+    const std::lock_guard<std::mutex> lock(emojiLock_);
     if (auto it = emoji_.find(utf8); it != emoji_.end())
         return it->second.Expand();
     PixelImage picture;

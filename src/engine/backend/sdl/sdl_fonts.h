@@ -20,8 +20,8 @@ namespace engine {
 // The game's fonts through SDL2_ttf: the text face (Comfortaa Bold, else DejaVu Sans Bold) opened
 // once and resized to each pixel size asked for, and the colour emoji face, whose pictures are
 // kept at their native size.
-// A missing face is reported once and replaced, never fatal. The text faces and the emoji face
-// may be used from two threads at once, each by one.
+// A missing face is reported once and replaced, never fatal. Any thread may use them: the text
+// faces take one caller at a time, and the emoji face another.
 class SdlFonts : public TextMeasurer {
 public:
     SdlFonts();
@@ -70,6 +70,8 @@ private:
     // Line sizes in pixels by pixel size and text: measuring asks again and again for the same
     // lines, and each change of size starts the font's glyphs afresh.
     mutable std::unordered_map<std::string, std::pair<int, int>> measured_;
+    // Held while the emoji face and its pictures are used.
+    std::mutex emojiLock_;
     TTF_Font* emojiFace_ = nullptr;
     bool warnedEmoji_ = false;
     bool ttfOpen_ = false;

@@ -269,6 +269,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts, const TextMetr
 }
 
 SdlRenderer::~SdlRenderer() {
+    StopHelper();
     if (sparkleTexture_)
         SDL_DestroyTexture(sparkleTexture_);
     DropJobs();
@@ -1828,6 +1829,11 @@ void SdlRenderer::Evict() {
 void SdlRenderer::DropJobs() {
     jobs_.clear();
     nextJob_ = 0;
+    // The helper ends what it is making and leaves the rest.
+    if (batch_) {
+        batch_->cancelled = true;
+        batch_.reset();
+    }
 }
 
 void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport, bool shownOnly) {
@@ -1945,14 +1951,31 @@ bool SdlRenderer::Run(Job& job, double seconds) {
         Keep(job, ShapeStrip(job, std::move(job.strip)));
         return true;
     }
-    if (job.kind == kEmoji) {
-        Keep(job, EmojiStrip(job, fonts_.Emoji(job.emoji)));
-        return true;
+    if (std::optional<Strip> strip = MakeStrip(job))
+        Keep(job, std::move(*strip));
+    return true;
+}
+
+std::optional<SdlRenderer::Strip> SdlRenderer::MakeStrip(const Job& job) const {
+    if (job.kind == kShape) {
+        const int pad = ShapePadding(job.shape, job.ppu);
+        const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
+        PixelStrip strip(w);
+        const int band = std::max(1, (1 << 14) / w);
+        PixelImage rows(w, std::min(band, h));
+        for (int y = 0; y < h; y += band) {
+            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, y, rows);
+            strip.AddRows(rows, std::min(band, h - y));
+        }
+        strip.Finish();
+        return ShapeStrip(job, std::move(strip));
     }
+    if (job.kind == kEmoji)
+        return EmojiStrip(job, fonts_.Emoji(job.emoji));
     SDL_Surface* surface =
         fonts_.RenderLines(job.lines, job.width, job.outline, TextAlign(job.align));
     if (!surface)
-        return true;
+        return std::nullopt;
     Strip strip;
     strip.pixels = SurfaceStrip(surface);
     SDL_FreeSurface(surface);
@@ -1961,8 +1984,64 @@ bool SdlRenderer::Run(Job& job, double seconds) {
     strip.pad = job.outline;
     strip.innerWidth = strip.innerHeight = float(job.width);
     strip.pixels.Finish();
-    Keep(job, std::move(strip));
-    return true;
+    return strip;
+}
+
+void SdlRenderer::HandToHelper() {
+    if (!helper_.joinable()) {
+        try {
+            helper_ = std::thread([this] { Helper(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: frames make them, a slice at a time.
+            useHelper_ = false;
+            return;
+        }
+    }
+    batch_ = std::make_shared<Batch>();
+    batch_->jobs.assign(std::make_move_iterator(jobs_.begin() + std::ptrdiff_t(nextJob_)),
+                        std::make_move_iterator(jobs_.end()));
+    jobs_.clear();
+    nextJob_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(helperMutex_);
+        handed_ = batch_;
+    }
+    helperWake_.notify_one();
+}
+
+void SdlRenderer::Helper() {
+    while (true) {
+        std::shared_ptr<Batch> batch;
+        {
+            std::unique_lock<std::mutex> lock(helperMutex_);
+            helperWake_.wait(lock, [this] { return stopHelper_ || handed_; });
+            if (stopHelper_)
+                return;
+            batch = std::move(handed_);
+        }
+        for (size_t i = 0; i < batch->jobs.size() && !batch->cancelled; ++i) {
+            std::optional<Strip> strip = MakeStrip(batch->jobs[i]);
+            std::lock_guard<std::mutex> lock(batch->mutex);
+            batch->made.emplace_back(i, std::move(strip));
+            batch->changed.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(batch->mutex);
+        batch->finished = true;
+        batch->changed.notify_all();
+    }
+}
+
+void SdlRenderer::StopHelper() {
+    if (batch_)
+        batch_->cancelled = true;
+    if (!helper_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(helperMutex_);
+        stopHelper_ = true;
+    }
+    helperWake_.notify_one();
+    helper_.join();
 }
 
 SdlRenderer::Strip SdlRenderer::ShapeStrip(const Job& job, PixelStrip pixels) {
@@ -2265,6 +2344,32 @@ void SdlRenderer::Learn(const Job& job, double seconds) {
 bool SdlRenderer::PrepareSome(double seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    if (useHelper_ && !batch_ && Preparing())
+        HandToHelper();
+    if (batch_) {
+        const Clock::time_point until =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                        std::max(0.0, seconds)));
+        std::vector<std::pair<size_t, std::optional<Strip>>> made;
+        bool finished = false;
+        {
+            std::unique_lock<std::mutex> lock(batch_->mutex);
+            batch_->changed.wait_until(lock, until, [&] { return batch_->finished; });
+            made.swap(batch_->made);
+            finished = batch_->finished;
+        }
+        for (auto& [index, strip] : made) {
+            const Job& job = batch_->jobs[index];
+            // Drawn, and so made, since it was handed over.
+            if (auto it = strips_.find(job.key); it != strips_.end())
+                it->second.pinned = true;
+            else if (strip)
+                Keep(job, std::move(*strip));
+        }
+        if (finished)
+            batch_.reset();
+        return Preparing();
+    }
     double spent = 0;
     while (Preparing()) {
         // A text or a picture is made whole; one begun near the end of the time, or that the

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -81,9 +87,14 @@ public:
     // With `shownOnly`, only the pictures that show in the viewport (texts all the same).
     void Prepare(const DrawList& resting, const Viewport& viewport, bool shownOnly = false);
     // Makes queued pictures for about `seconds`: a large picture is made a band of rows at a
-    // time, so the time is kept; true while some remain.
+    // time, so the time is kept; true while some remain. With a helper, the queue goes to it
+    // and this takes what it has made, waiting up to `seconds` for the rest.
     bool PrepareSome(double seconds);
-    bool Preparing() const { return nextJob_ < jobs_.size(); }
+    bool Preparing() const { return nextJob_ < jobs_.size() || batch_ != nullptr; }
+    // Queued pictures are made on a thread of their own from now on, so a frame spends nothing
+    // on them and they are done in the time they take rather than in slices of frames.
+    void PrepareOnHelper(bool on) { useHelper_ = on; }
+    bool PreparesOnHelper() const { return useHelper_; }
     // Makes the pictures `list` draws now, as Draw would make them, with `helpers` on threads of
     // their own: shapes and emoji straight into their textures on several, the emoji's glyphs and
     // the texts on one (the fonts take one caller at a time), while this one makes the textures.
@@ -294,6 +305,22 @@ private:
     const Cached* Lookup(uint64_t key, uint64_t family, float width, float height, bool exact);
     // Makes some of a job; true when it is done.
     bool Run(Job& job, double seconds);
+    // A text's or an emoji's strip, or a shape's whole; nothing for a text that draws nothing.
+    // Any thread may make one: the fonts take one caller at a time.
+    std::optional<Strip> MakeStrip(const Job& job) const;
+    // The queue handed to the helper, and what it has made of it so far.
+    struct Batch {
+        std::vector<Job> jobs;
+        std::atomic<bool> cancelled{false};
+        std::mutex mutex;
+        std::condition_variable changed;
+        // Guarded by `mutex`: the jobs made, by index, and whether the helper is done.
+        std::vector<std::pair<size_t, std::optional<Strip>>> made;
+        bool finished = false;
+    };
+    void HandToHelper();
+    void Helper();
+    void StopHelper();
     // The strip of a shape job from its rows, or of an emoji job from its glyph's picture; any
     // thread may make them.
     static Strip ShapeStrip(const Job& job, PixelStrip pixels);
@@ -354,6 +381,15 @@ private:
     std::unordered_set<uint64_t> wantedNow_;
     std::vector<Job> jobs_;
     size_t nextJob_ = 0;
+    bool useHelper_ = false;
+    // The batch the helper works on, until all it made is kept.
+    std::shared_ptr<Batch> batch_;
+    std::thread helper_;
+    std::mutex helperMutex_;
+    std::condition_variable helperWake_;
+    // Guarded by `helperMutex_`.
+    std::shared_ptr<Batch> handed_;
+    bool stopHelper_ = false;
     uint64_t texturesMade_ = 0;
     uint64_t picturesTurned_ = 0;
     // SDL turns a picture afresh on every copy (its software renderer).
