@@ -159,6 +159,10 @@ BEGIN
 END
 $$;
 )sql"},
+    // Expired tickets are swept out.
+    {2, R"sql(
+CREATE INDEX tickets_expires ON tickets (expires);
+)sql"},
 };
 
 const std::pair<const char*, const char*> kStatements[] = {
@@ -169,6 +173,10 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"create_ticket",
      "INSERT INTO tickets (id, player, kind, board, seed, created, expires, finished) "
      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING"},
+    // Rows another server is sweeping are left to it.
+    {"drop_tickets",
+     "DELETE FROM tickets WHERE id IN (SELECT id FROM tickets WHERE expires < $1 "
+     "ORDER BY expires LIMIT $2 FOR UPDATE SKIP LOCKED)"},
     {"find_ticket",
      "SELECT player, kind, board, seed, created, expires, finished FROM tickets WHERE id = $1"},
     {"finish_ticket", "SELECT finish_ticket($1, $2, $3, $4, $5::text[], $6::text[], $7::bigint[])"},
@@ -458,6 +466,15 @@ std::optional<Ticket> PostgresStore::FindTicket(std::string_view id) {
         ticket.expires = r[5].as<int64_t>();
         ticket.finished = r[6].as<int64_t>();
         return ticket;
+    });
+}
+
+int64_t PostgresStore::DropTickets(Millis expiredBefore, int most) {
+    return pool_->Run([&](pqxx::connection& c, int) {
+        pqxx::work work{c};
+        auto result = work.exec_prepared("drop_tickets", expiredBefore, most);
+        work.commit();
+        return int64_t(result.affected_rows());
     });
 }
 

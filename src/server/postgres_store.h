@@ -30,6 +30,7 @@ public:
     std::optional<Ticket> FindTicket(std::string_view id) override;
     FinishStatus FinishTicket(std::string_view id, std::string_view player, Millis now,
                               std::span<const Submission> submissions) override;
+    int64_t DropTickets(Millis expiredBefore, int most) override;
 
     std::vector<Row> Top(std::string_view board, int limit) override;
     std::optional<Row> Find(std::string_view board, std::string_view player) override;

@@ -1,6 +1,7 @@
 #include "server/service.h"
 
 #include <charconv>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "levels/sha256.h"
@@ -301,11 +302,28 @@ Response Service::StartRun(const Request& r) {
         if (attempt == 2)
             return Error(500, "internal", "no run id could be made");
     }
+    SweepTickets(now);
     return Json(201, {{"run", t.id},
                       {"board", t.kind == "rank" ? std::string("rank") : t.board},
                       {"seed", t.seed},
                       {"expires", TimeText(t.expires)},
                       {"levels", levels}});
+}
+
+void Service::SweepTickets(Millis now) {
+    Millis due = nextSweep_.load();
+    // One request of one thread sweeps; the others go on.
+    if (now < due || !nextSweep_.compare_exchange_strong(due, now + kSweepEveryMillis))
+        return;
+    try {
+        const int64_t dropped = store_.DropTickets(now - kKeepExpiredMillis, kSweepMost);
+        // A full sweep leaves more: the next start sweeps again.
+        if (dropped == kSweepMost)
+            nextSweep_ = now;
+    } catch (const StoreError& e) {
+        // The run was started; the sweep waits for its next turn.
+        std::fprintf(stderr, "tiletray-server: sweeping expired runs failed: %s\n", e.what());
+    }
 }
 
 Response Service::FinishRun(const Request& r, std::string_view id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ namespace server {
 inline constexpr size_t kMaxBodyBytes = 256 * 1024;
 // How long a run id may be finished after it was handed out.
 inline constexpr Millis kTicketMillis = Millis(48) * 3600 * 1000;
+// How long an expired run id is kept, so a late finish is told it expired rather than that it
+// is unknown; then it is swept out, at most this often and this many at a time.
+inline constexpr Millis kKeepExpiredMillis = Millis(7) * 24 * 3600 * 1000;
+inline constexpr Millis kSweepEveryMillis = Millis(10) * 60 * 1000;
+inline constexpr int kSweepMost = 5000;
 
 // One HTTP request as the API sees it.
 struct Request {
@@ -62,12 +68,15 @@ private:
     Response Health();
     // The player a request's bearer token names.
     std::optional<std::string> Authorize(const Request& r);
+    // Drops run ids kept past their time, when a sweep is due.
+    void SweepTickets(Millis now);
 
     Store& store_;
     const Catalogue& levels_;
     Clock clock_;
     RateLimiter byAddress_;
     RateLimiter byPlayer_;
+    std::atomic<Millis> nextSweep_{0};
 };
 
 // The name a finished run is entered under: 1 to 16 printable characters once the spaces

@@ -64,6 +64,10 @@ CREATE TABLE score_counts (
     PRIMARY KEY (board, score)
 ) WITHOUT ROWID;
 )sql"},
+    // Expired tickets are swept out.
+    {2, R"sql(
+CREATE INDEX tickets_expires ON tickets (expires);
+)sql"},
 };
 
 int64_t BucketOf(int64_t score) {
@@ -440,6 +444,15 @@ std::optional<Ticket> SqliteStore::FindTicket(std::string_view id) {
         return std::nullopt;
     return Ticket{q.Text(0), q.Text(1), q.Text(2), q.Text(3),
                   q.Text(4), q.Int(5),  q.Int(6),  q.Int(7)};
+}
+
+int64_t SqliteStore::DropTickets(Millis expiredBefore, int most) {
+    Lease c(*this);
+    Query q(*c,
+            "DELETE FROM tickets WHERE id IN "
+            "(SELECT id FROM tickets WHERE expires < ? ORDER BY expires LIMIT ?)");
+    q.Bind(expiredBefore).Bind(int64_t(most)).Run();
+    return sqlite3_changes(c->db);
 }
 
 FinishStatus SqliteStore::FinishTicket(std::string_view id, std::string_view player, Millis now,

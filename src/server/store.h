@@ -93,6 +93,9 @@ public:
     // written unless the status is Done.
     virtual FinishStatus FinishTicket(std::string_view id, std::string_view player, Millis now,
                                       std::span<const Submission> submissions) = 0;
+    // Deletes up to `most` tickets that expired before `expiredBefore`, finished or not, oldest
+    // first; how many went.
+    virtual int64_t DropTickets(Millis expiredBefore, int most) = 0;
 
     // The best `limit` entries, best first.
     virtual std::vector<Row> Top(std::string_view board, int limit) = 0;

@@ -82,7 +82,7 @@ protected:
 TEST_F(ServerProcessTest, AnHonestRunIsRankedAndForgeriesLeaveTheBoardsAsTheyWere) {
     Start();
     EXPECT_EQ(server->Address(), "127.0.0.1:" + std::to_string(server->Port()));
-    EXPECT_EQ(Call("GET", "/healthz"), (json{{"ok", true}, {"store", "sqlite"}, {"version", 1}}));
+    EXPECT_EQ(Call("GET", "/healthz"), (json{{"ok", true}, {"store", "sqlite"}, {"version", 2}}));
     const auto [player, token] = NewPlayer();
     const json start = StartRun(token);
     ASSERT_EQ(start["levels"].size(), levels->Rank().size());

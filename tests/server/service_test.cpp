@@ -253,6 +253,30 @@ TEST_F(ServiceTest, ARunExpiresFortyEightHoursAfterItStarts) {
     EXPECT_EQ(Finish(early, token, test::FinishBody("P", second.score, second)).status, 200);
 }
 
+// Run ids nobody finished are kept a week past their time, so a late finish still hears that
+// it expired, and are then swept out by a later start.
+TEST_F(ServiceTest, ExpiredRunsAreSweptAWeekAfterTheirTime) {
+    const auto [p, token] = NewPlayer();
+    const json old = Start(token);
+    const json finished = Start(token);
+    const PlayedRun run = PlayRanked(finished, 1);
+    ASSERT_EQ(Finish(finished, token, test::FinishBody("P", run.score, run)).status, 200);
+    const auto id = [](const json& start) { return start["run"].get<std::string>(); };
+
+    now += kTicketMillis + kKeepExpiredMillis - kHour;
+    Start(token);
+    EXPECT_TRUE(store->FindTicket(id(old)).has_value()) << "not a week past its time yet";
+    EXPECT_EQ(Finish(old, token, test::FinishBody("P", run.score, run)).status, 410);
+
+    now += kHour + 1;
+    const json late = Start(token);
+    EXPECT_EQ(store->FindTicket(id(old)), std::nullopt);
+    EXPECT_EQ(store->FindTicket(id(finished)), std::nullopt);
+    EXPECT_TRUE(store->FindTicket(id(late)).has_value());
+    EXPECT_EQ(Finish(old, token, test::FinishBody("P", run.score, run)).status, 404);
+    EXPECT_EQ(Board("rank")["players"], 1) << "the board keeps what the run put on it";
+}
+
 TEST_F(ServiceTest, TheWeeklyBoardRestartsOnMondayAtMidnightUtc) {
     const auto [p, token] = NewPlayer();
     // Sunday, the last millisecond of the week.
@@ -362,7 +386,7 @@ TEST_F(ServiceTest, RoutesAndQueriesOutsideTheContractAreRefused) {
     EXPECT_EQ(Board("rank-week-2026-11-30")["board"], "rank-week-2026-11-30");
     const Response health = Call("GET", "/healthz");
     EXPECT_EQ(health.status, 200);
-    EXPECT_EQ(Body(health), (json{{"ok", true}, {"store", "sqlite"}, {"version", 1}}));
+    EXPECT_EQ(Body(health), (json{{"ok", true}, {"store", "sqlite"}, {"version", 2}}));
     EXPECT_TRUE(Service::IsApi("/v1/boards/rank?limit=3"));
     EXPECT_TRUE(Service::IsApi("/healthz"));
     EXPECT_FALSE(Service::IsApi("/index.html"));

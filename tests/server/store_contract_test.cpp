@@ -177,6 +177,38 @@ TEST_P(StoreContractTest, TicketsComeBackAsMadeAndAnIdIsTakenOnce) {
     EXPECT_EQ(store_->FindTicket("r_d"), daily);
 }
 
+TEST_P(StoreContractTest, TicketsExpiredBeforeTheCutAreDroppedOldestFirstAndTheRestStay) {
+    // Expiry times around the cut at kT0 + 10 h; one of them finished.
+    const struct {
+        const char* id;
+        Millis expires;
+        bool finished;
+        bool dropped;
+    } tickets[] = {
+        {"r_oldest", kT0 + kHour, false, true},
+        {"r_finished", kT0 + 2 * kHour, true, true},
+        {"r_old", kT0 + 3 * kHour, false, true},
+        {"r_at_the_cut", kT0 + 10 * kHour, false, false},
+        {"r_live", kT0 + 48 * kHour, false, false},
+    };
+    for (const auto& t : tickets) {
+        ASSERT_TRUE(store_->CreateTicket(
+            {t.id, "p_a", "rank", "", std::string(64, '0'), kT0, t.expires, 0}));
+        if (t.finished) {
+            ASSERT_EQ(store_->FinishTicket(t.id, "p_a", kT0 + 1, {}), FinishStatus::Done);
+        }
+    }
+    EXPECT_EQ(store_->DropTickets(kT0 + 10 * kHour, 2), 2) << "no more than asked";
+    EXPECT_EQ(store_->FindTicket("r_oldest"), std::nullopt);
+    EXPECT_EQ(store_->FindTicket("r_finished"), std::nullopt);
+    EXPECT_TRUE(store_->FindTicket("r_old").has_value()) << "the oldest go first";
+    EXPECT_EQ(store_->DropTickets(kT0 + 10 * kHour, 100), 1);
+    for (const auto& t : tickets) {
+        EXPECT_EQ(store_->FindTicket(t.id).has_value(), !t.dropped) << t.id;
+    }
+    EXPECT_EQ(store_->DropTickets(kT0 + 10 * kHour, 100), 0);
+}
+
 TEST_P(StoreContractTest, AFinishIsDoneOnlyForTheOwnersLiveTicketAndOtherwiseWritesNothing) {
     struct Case {
         const char* what;

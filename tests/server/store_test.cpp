@@ -255,7 +255,7 @@ TEST(SqliteStoreTest, AReopenedFileKeepsItsBoardsAndANewerSchemaIsRefused) {
     {
         auto store = OpenStore("sqlite:" + dir.File("a/b.db"), 2, error);
         ASSERT_TRUE(store) << error;
-        EXPECT_EQ(store->SchemaVersion(), 1);
+        EXPECT_EQ(store->SchemaVersion(), 2);
         EXPECT_EQ(store->Find("rank", "p_1"), (Row{1, {"p_1", "Ann", 7, 5}}));
         EXPECT_EQ(store->Kind(), "sqlite");
     }
@@ -263,8 +263,23 @@ TEST(SqliteStoreTest, AReopenedFileKeepsItsBoardsAndANewerSchemaIsRefused) {
         auto store = SqliteStore::Open(dir.File("a/b.db"), 1, error);
         ASSERT_TRUE(store);
     }
-    // A server from a later release migrated the file further.
+    // A file of the first release takes the later steps at start-up, and keeps its boards.
     sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("a/b.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP INDEX tickets_expires; "
+                           "DELETE FROM schema_migrations WHERE version > 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        auto store = OpenStore("sqlite:" + dir.File("a/b.db"), 1, error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->SchemaVersion(), 2);
+        EXPECT_EQ(store->Find("rank", "p_1"), (Row{1, {"p_1", "Ann", 7, 5}}));
+        EXPECT_EQ(store->DropTickets(1000, 10), 1);
+    }
+    // A server from a later release migrated the file further.
     ASSERT_EQ(sqlite3_open(dir.File("a/b.db").c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_migrations (version, applied) VALUES (99, 0)",
                            nullptr, nullptr, nullptr),
