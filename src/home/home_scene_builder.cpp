@@ -95,7 +95,9 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
     board->spriteTop = {engine::Sprite::Emoji("🥇"), engine::Sprite::Emoji("🥈"),
                         engine::Sprite::Emoji("🥉")};
 
-    GameObject* view = Stretch(frame, "List", 24, 30, 24, 30);
+    GameObject* view = Stretch(frame, "List", board->listSide, board->listInset,
+                               board->listSide, board->listInset);
+    board->listView = view;
     view->AddComponent<engine::RectMask>();
     auto* hit = view->AddComponent<engine::Image>();
     hit->SetColor(Color::Clear());
@@ -106,6 +108,14 @@ LeaderBoardsPopup* BuildLeaderboardPage(GameObject* page, engine::PageScroll* pa
     scroll->content = content;
     scroll->crossAxis = pages;
     board->listContent = content;
+
+    GameObject* own = frame->CreateChild("Own");
+    own->SetAnchors({0, 0}, {1, 0});
+    own->SetPivot({0.5f, 0});
+    own->SetAnchoredPosition({0, board->listInset});
+    own->SetSizeDelta({-2 * board->listSide, board->rowHeight});
+    own->SetActive(false);
+    board->ownArea = own;
 
     GameObject* poolObject = frame->CreateChild("RowPool");
     board->userTemplate = poolObject->AddComponent<engine::ObjectPool>(MakeLeaderRow);

@@ -17,8 +17,9 @@ void LeaderBoardsPopup::SetInfoItemsTopUsers() {
     for (ItemsTopPlayer* row : rows_)
         userTemplate->Release(&row->Object());
     rows_.clear();
-    auto place = [this](const ItemUser& user, int place, float y) {
-        engine::GameObject* object = userTemplate->Get(listContent);
+    auto place = [this](const ItemUser& user, int place, float y,
+                        engine::GameObject* parent) {
+        engine::GameObject* object = userTemplate->Get(parent);
         object->SetAnchors({0, 1}, {1, 1});
         object->SetPivot({0.5f, 1});
         object->SetAnchoredPosition({0, -y});
@@ -30,12 +31,21 @@ void LeaderBoardsPopup::SetInfoItemsTopUsers() {
         rows_.push_back(row);
     };
     for (int i = 0; i < maxTop; ++i)
-        place(lstUser[size_t(i)], i, float(i) * rowHeight);
+        place(lstUser[size_t(i)], i, float(i) * rowHeight, listContent);
     float height = float(maxTop) * rowHeight;
-    if (ownRow) {
-        place(*ownRow, maxTop, height + ownRowGap);
+    if (ownRow && ownArea && listView) {
+        // Below the list rather than at its end, so a long board needs no scroll to find it.
+        place(*ownRow, maxTop, 0, ownArea);
+        listView->SetOffsets({listSide, listInset + ownRowGap + rowHeight},
+                             {-listSide, -listInset});
+    } else if (ownRow) {
+        place(*ownRow, maxTop, height + ownRowGap, listContent);
         height += ownRowGap + rowHeight;
     }
+    if (ownArea)
+        ownArea->SetActive(ownRow.has_value() && listView);
+    if (listView && !ownRow)
+        listView->SetOffsets({listSide, listInset}, {-listSide, -listInset});
     if (listContent)
         listContent->SetSize({listContent->Size().x, std::max(1.0f, height)});
     if (emptyState)

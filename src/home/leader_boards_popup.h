@@ -48,6 +48,12 @@ public:
     float rowHeight = 150.0f;
     // Room between the top rows and the player's own row below them.
     float ownRowGap = 40.0f;
+    // The scrolled list of top rows inside the panel, the room it keeps from the panel's edges,
+    // and where the player's own row stays below it, in view however far the list is scrolled.
+    engine::GameObject* listView = nullptr;
+    float listSide = 24.0f;
+    float listInset = 30.0f;
+    engine::GameObject* ownArea = nullptr;
     // Room the panel keeps around its rows, and between it and the page's top and bottom.
     float framePadding = 60.0f;
     float frameTop = 230.0f;

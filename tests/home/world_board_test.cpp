@@ -99,6 +99,14 @@ TEST_F(WorldHomeTest, TheWorldBoardShowsItsTopRowsAndThePlayersOwnRow) {
     EXPECT_EQ(rows[12]->nameUser->text, "Me");
     EXPECT_TRUE(rows[12]->Mine());
     EXPECT_FALSE(rows[12]->imgTop->Object().ActiveSelf());
+    // Twelve rows run past the panel; the player's own row stays in view below them, unscrolled.
+    game.driver.Frames(1);
+    const engine::Rect list = Board().listView->WorldRect();
+    const engine::Rect panel = Board().frame->WorldRect();
+    const engine::Rect own = rows[12]->Object().WorldRect();
+    ASSERT_LT(rows[11]->Object().WorldRect().y, list.y) << "the top rows overflow the list";
+    EXPECT_LE(own.y + own.height, list.y + 0.5f);
+    EXPECT_GE(own.y, panel.y - 0.5f);
 
     // This week's board, through the switch.
     ASSERT_TRUE(game.driver.Press("Home/Screen/Pages/Content/Leaderboard/BoardSwitch/ThisWeek"));
