@@ -29,13 +29,7 @@ std::string ShotDir() {
 class SdlPrepareTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SdlBackendOptions options;
-        options.headless = true;
-        options.width = 270;
-        options.height = 480;
-        std::string error;
-        backend = SdlBackend::Create(rt, options, &error);
-        ASSERT_TRUE(backend) << error;
+        ASSERT_NO_FATAL_FAILURE(OpenBackend());
         GameObject* canvas = rt.CreateObject("Canvas");
         canvas->AddComponent<Canvas>();
         canvas->CreateChild("Hud")->AddComponent<Text>("Level 1", 60.0f);
@@ -59,6 +53,26 @@ protected:
         text.SetOutlineWidth(6);
         popup->SetActive(false);
         driver.Frames(1);
+    }
+    // A renderer of its own, which has seen nothing yet.
+    void OpenBackend() {
+        backend.reset();
+        SdlBackendOptions options;
+        options.headless = true;
+        options.width = 270;
+        options.height = 480;
+        std::string error;
+        backend = SdlBackend::Create(rt, options, &error);
+        ASSERT_TRUE(backend) << error;
+    }
+    // The frame as the backend draws it now.
+    PixelImage Shot(const std::string& name) {
+        const std::string path = ShotDir() + "/" + name + ".png";
+        std::string error;
+        PixelImage image;
+        EXPECT_TRUE(backend->Screenshot(rt, path, &error)) << error;
+        EXPECT_TRUE(LoadPng(path, &image, &error)) << error;
+        return image;
     }
     // Presents frames until the renderer has made every queued picture.
     void PresentUntilPrepared() {
@@ -156,21 +170,10 @@ TEST_F(SdlPrepareTest, ANewPictureAfterPreparationIsMadeWhenDrawn) {
 TEST_F(SdlPrepareTest, AScaledEntranceSettlesOnTheRestingPicture) {
     PresentUntilPrepared();
     PopIn();
-    const std::string dir = ShotDir();
-    std::string error;
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/settled.png", &error)) << error;
+    const PixelImage settled = Shot("settled");
     // A renderer that never saw the entrance draws the same frame.
-    backend.reset();
-    SdlBackendOptions options;
-    options.headless = true;
-    options.width = 270;
-    options.height = 480;
-    backend = SdlBackend::Create(rt, options, &error);
-    ASSERT_TRUE(backend) << error;
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/fresh.png", &error)) << error;
-    PixelImage settled, fresh;
-    ASSERT_TRUE(LoadPng(dir + "/settled.png", &settled, &error)) << error;
-    ASSERT_TRUE(LoadPng(dir + "/fresh.png", &fresh, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(OpenBackend());
+    const PixelImage fresh = Shot("fresh");
     ASSERT_EQ(settled.pixels.size(), fresh.pixels.size());
     EXPECT_EQ(settled.pixels, fresh.pixels);
 }
@@ -190,22 +193,12 @@ TEST_F(SdlPrepareTest, PicturesMadeOnAHelperAreThoseFramesWouldMake) {
     PopIn();
     EXPECT_EQ(renderer.TexturesMade(), made);
 
-    const std::string dir = ShotDir();
-    std::string error;
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/helper.png", &error)) << error;
-    backend.reset();
-    SdlBackendOptions options;
-    options.headless = true;
-    options.width = 270;
-    options.height = 480;
-    backend = SdlBackend::Create(rt, options, &error);
-    ASSERT_TRUE(backend) << error;
+    const PixelImage helper = Shot("helper");
+    ASSERT_NO_FATAL_FAILURE(OpenBackend());
     ASSERT_FALSE(backend->Renderer().PreparesOnHelper());
     PresentUntilPrepared();
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/slices.png", &error)) << error;
-    PixelImage helper, slices;
-    ASSERT_TRUE(LoadPng(dir + "/helper.png", &helper, &error)) << error;
-    ASSERT_TRUE(LoadPng(dir + "/slices.png", &slices, &error)) << error;
+    const PixelImage slices = Shot("slices");
+    ASSERT_FALSE(helper.pixels.empty());
     EXPECT_EQ(helper.pixels, slices.pixels);
 }
 

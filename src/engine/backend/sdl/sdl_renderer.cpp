@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -1922,30 +1923,13 @@ void SdlRenderer::Prepare(const DrawList& resting, const Viewport& viewport, boo
 }
 
 bool SdlRenderer::Run(Job& job, double seconds) {
-    using Clock = std::chrono::steady_clock;
     if (auto it = strips_.find(job.key); it != strips_.end()) {
         // Drawn, and so made, since it was queued.
         it->second.pinned = true;
         return true;
     }
     if (job.kind == kShape) {
-        const Clock::time_point start = Clock::now();
-        const int pad = ShapePadding(job.shape, job.ppu);
-        const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
-        if (job.strip.Width() != w)
-            job.strip = PixelStrip(w);
-        // Bands of about 16k pixels, each made well under a millisecond.
-        const int band = std::max(1, (1 << 14) / w);
-        PixelImage rows(w, std::min(band, h - job.rowsDone));
-        while (job.rowsDone < h) {
-            const int n = std::min(band, h - job.rowsDone);
-            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, job.rowsDone, rows);
-            job.strip.AddRows(rows, n);
-            job.rowsDone += n;
-            if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
-                break;
-        }
-        if (job.rowsDone < h)
+        if (!AddShapeRows(job, job.strip, job.rowsDone, seconds))
             return false;
         job.strip.Finish();
         Keep(job, ShapeStrip(job, std::move(job.strip)));
@@ -1956,17 +1940,32 @@ bool SdlRenderer::Run(Job& job, double seconds) {
     return true;
 }
 
+bool SdlRenderer::AddShapeRows(const Job& job, PixelStrip& strip, int& done, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const int pad = ShapePadding(job.shape, job.ppu);
+    const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
+    if (strip.Width() != w)
+        strip = PixelStrip(w);
+    // Bands of about 16k pixels, each made well under a millisecond.
+    const int band = std::max(1, (1 << 14) / w);
+    PixelImage rows(w, std::min(band, h - done));
+    while (done < h) {
+        const int n = std::min(band, h - done);
+        RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, done, rows);
+        strip.AddRows(rows, n);
+        done += n;
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
+            break;
+    }
+    return done >= h;
+}
+
 std::optional<SdlRenderer::Strip> SdlRenderer::MakeStrip(const Job& job) const {
     if (job.kind == kShape) {
-        const int pad = ShapePadding(job.shape, job.ppu);
-        const int w = std::max(1, job.width) + 2 * pad, h = std::max(1, job.height) + 2 * pad;
-        PixelStrip strip(w);
-        const int band = std::max(1, (1 << 14) / w);
-        PixelImage rows(w, std::min(band, h));
-        for (int y = 0; y < h; y += band) {
-            RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, y, rows);
-            strip.AddRows(rows, std::min(band, h - y));
-        }
+        PixelStrip strip;
+        int done = 0;
+        AddShapeRows(job, strip, done, std::numeric_limits<double>::infinity());
         strip.Finish();
         return ShapeStrip(job, std::move(strip));
     }
@@ -2235,17 +2234,7 @@ void SdlRenderer::MakeAll(const DrawList& list, const Viewport& viewport, bool h
                 continue;
             }
             if (p.banded) {
-                PixelStrip strip(p.width);
-                const int band = std::max(1, (1 << 14) / p.width);
-                rows.width = p.width;
-                rows.height = std::min(band, p.height);
-                rows.pixels.resize(size_t(rows.width) * size_t(rows.height));
-                for (int y = 0; y < p.height; y += band) {
-                    RasterizeShapeRows(job.shape, job.width, job.height, job.ppu, y, rows);
-                    strip.AddRows(rows, std::min(band, p.height - y));
-                }
-                strip.Finish();
-                p.strip = ShapeStrip(job, std::move(strip));
+                p.strip = *MakeStrip(job);
                 continue;
             }
             rows.width = p.width;

@@ -308,6 +308,9 @@ private:
     // A text's or an emoji's strip, or a shape's whole; nothing for a text that draws nothing.
     // Any thread may make one: the fonts take one caller at a time.
     std::optional<Strip> MakeStrip(const Job& job) const;
+    // Adds bands of a shape job's rows to `strip` from row `done` on, until every row is in or
+    // `seconds` have passed; true once every row is in.
+    static bool AddShapeRows(const Job& job, PixelStrip& strip, int& done, double seconds);
     // The queue handed to the helper, and what it has made of it so far.
     struct Batch {
         std::vector<Job> jobs;
