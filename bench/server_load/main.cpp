@@ -2,8 +2,6 @@
 // lookup's latency at 10^4..10^6 players and the server's memory, on SQLite and on PostgreSQL.
 // Every measure is the median of a few runs; every run sends a fixed number of requests and
 // stops at a time limit.
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -317,25 +315,6 @@ std::string LoadAverage() {
     return Fixed(one, 1);
 }
 
-std::string Machine() {
-    std::string cpu = "unknown CPU";
-    std::ifstream info("/proc/cpuinfo");
-    for (std::string line; std::getline(info, line);) {
-        if (line.rfind("model name", 0) == 0) {
-            cpu = line.substr(line.find(':') + 2);
-            break;
-        }
-    }
-    long memKb = 0;
-    std::ifstream mem("/proc/meminfo");
-    std::string key;
-    mem >> key >> memKb;
-    utsname name{};
-    uname(&name);
-    return cpu + ", " + std::to_string(std::thread::hardware_concurrency()) +
-           " hardware threads, " + std::to_string(memKb / 1024 / 1024) + " GiB, Linux " +
-           name.release;
-}
 
 bool ParseArgs(int argc, char** argv, Settings& s) {
     for (int i = 1; i < argc; ++i) {
@@ -487,7 +466,7 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "Leaderboard server, median of " << s.runs << " runs (bench/server_load)\n"
-              << "Machine: " << Machine() << "; load average " << loadBefore << " at the start, "
+              << "Machine: " << bench::Machine() << "; load average " << loadBefore << " at the start, "
               << LoadAverage() << " at the end\n"
               << "Runs: the casual player's ranked runs, " << Fixed(levelsPerRun, 1)
               << " levels each on average, started and finished over " << s.clients

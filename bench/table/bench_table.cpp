@@ -3,10 +3,7 @@
 // 1053x1872. Start-up, memory and idle CPU are medians of interleaved runs of whole processes;
 // play frames come from the game's --frame-stats while a script taps through a shipped level;
 // the rest comes from the in-process benchmark programs next to this one. Details go to the log.
-#include <sched.h>
 #include <sys/stat.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -621,33 +618,6 @@ std::string Met(bool ok) {
     return ok ? "yes" : "no";
 }
 
-std::string Machine() {
-    std::string cpu;
-    std::ifstream info("/proc/cpuinfo");
-    for (std::string line; std::getline(info, line);) {
-        if (line.rfind("model name", 0) == 0) {
-            cpu = line.substr(line.find(':') + 2);
-            break;
-        }
-    }
-    long memKb = 0;
-    std::ifstream mem("/proc/meminfo");
-    for (std::string line; std::getline(mem, line);) {
-        if (line.rfind("MemTotal:", 0) == 0)
-            memKb = std::atol(line.c_str() + 9);
-    }
-    utsname u{};
-    uname(&u);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(online);
-    const std::string cores =
-        usable < online ? std::to_string(usable) + " of " + std::to_string(online) + " cores"
-                        : std::to_string(online) + " cores";
-    return cpu + ", " + cores + ", " + std::to_string(memKb / 1024 / 1024) + " GB, Linux " +
-           u.release;
-}
 
 void Print(const std::vector<Row>& rows, std::FILE* out) {
     const Row head{"figure", "Tile Tray", "floor", "× floor", "goal", "met"};
@@ -986,7 +956,7 @@ int main(int argc, char** argv) {
             std::fprintf(out, "\n(%zu) %s", i + 1, notes[i].c_str());
         if (!notes.empty())
             std::fprintf(out, "\n");
-        std::fprintf(out, "\nMachine: %s; Xvfb, window %s, SDL renderer: %s.\n", Machine().c_str(),
+        std::fprintf(out, "\nMachine: %s; Xvfb, window %s, SDL renderer: %s.\n", bench::Machine().c_str(),
                      kSize, renderers.empty() ? "?" : renderers.c_str());
         std::fprintf(out,
                      "Whole processes, medians of %d interleaved runs: first frame = process "

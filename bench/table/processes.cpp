@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -23,6 +26,34 @@ int64_t MonotonicNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::string Machine() {
+    std::string cpu;
+    std::ifstream info("/proc/cpuinfo");
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            cpu = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    long memKb = 0;
+    std::ifstream mem("/proc/meminfo");
+    for (std::string line; std::getline(mem, line);) {
+        if (line.rfind("MemTotal:", 0) == 0)
+            memKb = std::atol(line.c_str() + 9);
+    }
+    utsname u{};
+    uname(&u);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(online);
+    const std::string cores =
+        usable < online ? std::to_string(usable) + " of " + std::to_string(online) + " cores"
+                        : std::to_string(online) + " cores";
+    return cpu + ", " + cores + ", " + std::to_string(memKb / 1024 / 1024) + " GB, Linux " +
+           u.release;
 }
 
 void SleepSeconds(double seconds) {

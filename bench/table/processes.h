@@ -12,6 +12,8 @@ namespace bench {
 // CLOCK_MONOTONIC in nanoseconds, the clock the measured programs write their first frame in.
 int64_t MonotonicNs();
 void SleepSeconds(double seconds);
+// The machine a run measured: its CPU, the cores this process may use, memory and kernel.
+std::string Machine();
 
 struct Ended {
     // The exit code, or 128 + the signal that ended it; -1 when it could not be waited for.

@@ -33,19 +33,19 @@ void LeaderBoardsPopup::SetInfoItemsTopUsers() {
     for (int i = 0; i < maxTop; ++i)
         place(lstUser[size_t(i)], i, float(i) * rowHeight, listContent);
     float height = float(maxTop) * rowHeight;
-    if (ownRow && ownArea && listView) {
-        // Below the list rather than at its end, so a long board needs no scroll to find it.
+    // Below the list rather than at its end, so a long board needs no scroll to find it.
+    const bool pinned = ownRow && ownArea && listView;
+    if (pinned) {
         place(*ownRow, maxTop, 0, ownArea);
-        listView->SetOffsets({listSide, listInset + ownRowGap + rowHeight},
-                             {-listSide, -listInset});
     } else if (ownRow) {
         place(*ownRow, maxTop, height + ownRowGap, listContent);
         height += ownRowGap + rowHeight;
     }
     if (ownArea)
-        ownArea->SetActive(ownRow.has_value() && listView);
-    if (listView && !ownRow)
-        listView->SetOffsets({listSide, listInset}, {-listSide, -listInset});
+        ownArea->SetActive(pinned);
+    if (listView)
+        listView->SetOffsets({listSide, listInset + (pinned ? ownRowGap + rowHeight : 0.0f)},
+                             {-listSide, -listInset});
     if (listContent)
         listContent->SetSize({listContent->Size().x, std::max(1.0f, height)});
     if (emptyState)
