@@ -67,6 +67,15 @@ protected:
         backend->Present(rt);
         return backend->Presented() > before;
     }
+    // The frame as the backend draws it now, kept in the test's folder as NAME.png.
+    PixelImage Shot(const std::string& name) {
+        const std::string path = ShotDir() + "/" + name + ".png";
+        std::string error;
+        PixelImage image;
+        EXPECT_TRUE(backend->Screenshot(rt, path, &error)) << error;
+        EXPECT_TRUE(LoadPng(path, &image, &error)) << error;
+        return image;
+    }
 
     TestDriver driver;
     Runtime& rt = driver.GetRuntime();
@@ -297,16 +306,10 @@ TEST_F(SdlRendererTest, CachedLayerLooksLikeDrawingItDirectly) {
     board->Child(1)->GetComponent<Image>()->SetSprite(Sprite::Shape(soft));
     driver.Frames(1);
 
-    const std::string dir = ShotDir();
-    std::string error;
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/layered.png", &error)) << error;
+    const PixelImage layered = Shot("layered");
     board->GetComponent<RenderLayer>()->SetEnabled(false);
     driver.Frames(1);
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/direct.png", &error)) << error;
-
-    PixelImage layered, direct;
-    ASSERT_TRUE(LoadPng(dir + "/layered.png", &layered, &error)) << error;
-    ASSERT_TRUE(LoadPng(dir + "/direct.png", &direct, &error)) << error;
+    const PixelImage direct = Shot("direct");
     ASSERT_EQ(layered.width, 270);
     ASSERT_EQ(layered.height, 480);
     ASSERT_EQ(direct.pixels.size(), layered.pixels.size());
@@ -338,21 +341,15 @@ TEST_F(SdlRendererTest, ABigShapeInALayerIsDrawnInBandsAsItsTextureWouldDrawIt) 
     sky->AddComponent<Image>(Sprite::Shape(style));
     driver.Frames(1);
 
-    const std::string dir = ShotDir();
-    std::string error;
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/banded.png", &error)) << error;
+    const PixelImage banded = Shot("banded");
     // 600 x 1050 pixels at this window's scale: no texture holds it.
     const size_t whole = 600u * 1050u * 4u;
     EXPECT_LT(backend->Renderer().CachedTextureBytes(), whole);
     EXPECT_GT(backend->Renderer().StripBytes(), 0u);
     backdrop->GetComponent<RenderLayer>()->SetEnabled(false);
     driver.Frames(1);
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/whole.png", &error)) << error;
+    const PixelImage fromTexture = Shot("whole");
     EXPECT_GE(backend->Renderer().CachedTextureBytes(), whole) << "drawn from its texture";
-
-    PixelImage banded, fromTexture;
-    ASSERT_TRUE(LoadPng(dir + "/banded.png", &banded, &error)) << error;
-    ASSERT_TRUE(LoadPng(dir + "/whole.png", &fromTexture, &error)) << error;
     ASSERT_EQ(banded.pixels.size(), fromTexture.pixels.size());
     EXPECT_EQ(banded.pixels, fromTexture.pixels);
 }
@@ -385,18 +382,12 @@ TEST_F(SdlRendererTest, APictureTurnedOnceInALayerDrawsTheSamePixelsAsTurningItO
     }
     driver.Frames(1);
 
-    const std::string dir = ShotDir();
-    std::string error;
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/turned.png", &error)) << error;
+    const PixelImage turned = Shot("turned");
     EXPECT_EQ(backend->Renderer().PicturesTurned(), 3u) << "one a size and angle";
     // Drawn straight into the frame, SDL turns each tile as it copies it.
     backdrop->GetComponent<RenderLayer>()->SetEnabled(false);
     driver.Frames(1);
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/direct.png", &error)) << error;
-
-    PixelImage turned, direct;
-    ASSERT_TRUE(LoadPng(dir + "/turned.png", &turned, &error)) << error;
-    ASSERT_TRUE(LoadPng(dir + "/direct.png", &direct, &error)) << error;
+    const PixelImage direct = Shot("direct");
     ASSERT_EQ(turned.pixels.size(), direct.pixels.size());
     int differing = 0;
     for (size_t i = 0; i < direct.pixels.size(); ++i)
@@ -439,13 +430,10 @@ TEST_F(SdlRendererTest, AnEffectOverALayerDrawsEachFrameWithoutRedrawingTheLayer
     }
 
     // Over the board: over the tiles after its own too, unlike a part of the layer.
-    const std::string dir = ShotDir();
-    std::string error;
     light->SetColor(Color::Hex(0xff0000));
     driver.Frames(1);
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/over.png", &error)) << error;
-    PixelImage shot;
-    ASSERT_TRUE(LoadPng(dir + "/over.png", &shot, &error)) << error;
+    const PixelImage shot = Shot("over");
+    ASSERT_FALSE(shot.pixels.empty());
     // Tile 2's centre-left, inside the glow's reach: red, not the tile's cream.
     const Vec2 inside = board->Child(2)->WorldRect().Center() - Vec2{14, 0};
     const uint32_t p = shot.At(int(inside.x), 479 - int(inside.y));
@@ -947,15 +935,10 @@ TEST_F(SdlRendererTest, ATintedPictureBlendsIntoTheWindowAsIntoALayer) {
     }
     driver.Frames(1);
 
-    const std::string dir = ShotDir();
-    std::string error;
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/layered.png", &error)) << error;
+    const PixelImage layered = Shot("layered");
     board->GetComponent<RenderLayer>()->SetEnabled(false);
     driver.Frames(1);
-    ASSERT_TRUE(backend->Screenshot(rt, dir + "/direct.png", &error)) << error;
-    PixelImage layered, direct;
-    ASSERT_TRUE(LoadPng(dir + "/layered.png", &layered, &error)) << error;
-    ASSERT_TRUE(LoadPng(dir + "/direct.png", &direct, &error)) << error;
+    const PixelImage direct = Shot("direct");
     ASSERT_EQ(direct.pixels.size(), layered.pixels.size());
     size_t differ = 0;
     for (size_t i = 0; i < direct.pixels.size(); ++i)
