@@ -221,36 +221,31 @@ CurlHttp::~CurlHttp() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    curl_->multi_wakeup(static_cast<CURLM*>(multi_));
+    if (ready_)
+        curl_->multi_wakeup(static_cast<CURLM*>(multi_));
     worker_.join();
-    curl_->multi_cleanup(static_cast<CURLM*>(multi_));
+    if (ready_)
+        curl_->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void CurlHttp::Send(HttpRequest request, std::function<void(HttpResponse)> done) {
     const uint64_t id = ++lastId_;
     waiting_[id] = std::move(done);
-    std::string unusable;
-    if (offline_) {
-        unusable = "no network connection (--offline)";
-    } else if (!worker_.joinable()) {
-        curl_ = LoadCurl(&unusable);
-        if (curl_) {
-            multi_ = curl_->multi_init();
-            worker_ = std::thread([this] { Worker(); });
-        }
-    }
-    if (!unusable.empty()) {
-        HttpResponse response;
-        response.networkError = std::move(unusable);
+    if (!offline_ && !worker_.joinable())
+        worker_ = std::thread([this] { Worker(); });
+    {
         std::lock_guard<std::mutex> lock(mutex_);
-        answered_.emplace_back(id, std::move(response));
-    } else {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
+        if (offline_ || !unusable_.empty()) {
+            HttpResponse response;
+            response.networkError = offline_ ? "no network connection (--offline)" : unusable_;
+            answered_.emplace_back(id, std::move(response));
+        } else {
             incoming_.push_back({id, std::move(request)});
         }
-        curl_->multi_wakeup(static_cast<CURLM*>(multi_));
     }
+    // Until the worker has libcurl, it takes what waits as it starts.
+    if (ready_)
+        curl_->multi_wakeup(static_cast<CURLM*>(multi_));
     SchedulePoll();
 }
 
@@ -289,8 +284,24 @@ void CurlHttp::Poll() {
 }
 
 void CurlHttp::Worker() {
-    const CurlLibrary* curl = curl_;
-    auto* multi = static_cast<CURLM*>(multi_);
+    // Loading libcurl and its libraries takes milliseconds: here, not on the frame thread.
+    std::string error;
+    const CurlLibrary* curl = LoadCurl(&error);
+    if (!curl) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unusable_ = error;
+        for (Job& job : incoming_) {
+            HttpResponse response;
+            response.networkError = error;
+            answered_.emplace_back(job.id, std::move(response));
+        }
+        incoming_.clear();
+        return;
+    }
+    auto* multi = curl->multi_init();
+    curl_ = curl;
+    multi_ = multi;
+    ready_ = true;
     std::vector<Transfer*> running;
     while (true) {
         std::deque<Job> jobs;

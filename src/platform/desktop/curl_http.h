@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -24,7 +25,7 @@ struct CurlLibrary;
 // The desktop's web client: libcurl on one worker thread of its own, which takes requests from a
 // queue and runs them side by side. Answers wait in a second queue until the frame loop collects
 // them (a few times a second while any request is open) and hands them to their callers on the
-// main thread. The worker starts with the first request, and libcurl is loaded then.
+// main thread. The worker starts with the first request and loads libcurl itself.
 class CurlHttp : public Http {
 public:
     // An answer past this size is given up as a network error: nothing the game asks for is big.
@@ -63,9 +64,12 @@ private:
     std::deque<Job> incoming_;
     std::deque<std::pair<uint64_t, HttpResponse>> answered_;
     bool stop_ = false;
-    // libcurl and the CURLM handle, from the first request on.
+    // Why no request can go out (libcurl could not be loaded); empty while they can.
+    std::string unusable_;
+    // libcurl and the CURLM handle, set by the worker before `ready_`.
     const CurlLibrary* curl_ = nullptr;
     void* multi_ = nullptr;
+    std::atomic<bool> ready_{false};
     std::thread worker_;
 };
 
